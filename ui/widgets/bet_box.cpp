@@ -1,0 +1,201 @@
+#include "ui/widgets/bet_box.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QToolButton>
+
+#include <algorithm>
+#include <limits>
+
+namespace zelvora {
+
+namespace {
+
+// Inset of the arrow pair from the edit's outer edge, so the arrows sit inside its frame.
+constexpr int ArrowInset = 2;
+
+}  // namespace
+
+BetBox::BetBox(QWidget* parent)
+    : QWidget(parent), edit_(new QLineEdit(this)), up_(new QToolButton(this)),
+      down_(new QToolButton(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(edit_);
+    edit_->setFocusPolicy(Qt::StrongFocus);
+    edit_->setText(QString::number(Minimum));
+    // Keep typed text clear of the arrows that lie over the edit's right end.
+    edit_->setTextMargins(0, 0, ArrowWidth, 0);
+    edit_->installEventFilter(this);
+
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* arrow : {up_, down_}) {
+        arrow->setFocusPolicy(Qt::NoFocus);
+        arrow->setAutoRepeat(true);
+        arrow->setAutoRaise(false);
+    }
+    connect(up_, &QToolButton::clicked, this, [this] { stepBy(1); });
+    connect(down_, &QToolButton::clicked, this, [this] { stepBy(-1); });
+
+    applyColors();
+    layoutChildren();
+}
+
+std::optional<int> BetBox::parseWholeNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    if (i == t.size())
+        return std::nullopt;
+    // Accumulate towards the sign's side, so INT_MIN fits and nothing overflows; once past
+    // the int range the value stays at the bound while the remaining digits are checked.
+    constexpr int lo = std::numeric_limits<int>::min();
+    constexpr int hi = std::numeric_limits<int>::max();
+    int value = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c - u'0';
+        if (negative)
+            value = value < (lo + digit) / 10 ? lo : value * 10 - digit;
+        else
+            value = value > (hi - digit) / 10 ? hi : value * 10 + digit;
+    }
+    return value;
+}
+
+int BetBox::parseValue(const QString& text)
+{
+    return parseWholeNumber(text).value_or(Minimum);
+}
+
+QString BetBox::clampedText(const QString& text)
+{
+    const std::optional<int> value = parseWholeNumber(text);
+    if (!value)
+        return text;
+    if (*value < Minimum)
+        return QString::number(Minimum);
+    if (*value > Maximum)
+        return QString::number(Maximum);
+    return text;
+}
+
+int BetBox::value() const
+{
+    return parseValue(edit_->text());
+}
+
+void BetBox::setValue(int value)
+{
+    edit_->setText(QString::number(std::clamp(value, Minimum, Maximum)));
+}
+
+QString BetBox::text() const
+{
+    return edit_->text();
+}
+
+void BetBox::setText(const QString& text)
+{
+    edit_->setText(text);
+}
+
+void BetBox::stepBy(int steps)
+{
+    // Wide arithmetic: value() may be near either end of int.
+    const long long next = static_cast<long long>(value()) + steps;
+    setValue(static_cast<int>(std::clamp<long long>(next, Minimum, Maximum)));
+}
+
+void BetBox::setTextColor(const QColor& color)
+{
+    textColor_ = color;
+    applyColors();
+}
+
+void BetBox::setBackgroundColor(const QColor& color)
+{
+    backgroundColor_ = color;
+    applyColors();
+}
+
+void BetBox::applyColors()
+{
+    QPalette pal = edit_->palette();
+    pal.setColor(QPalette::Base, backgroundColor_);
+    // The disabled group keeps the style's greyed text, so a disabled box looks disabled.
+    pal.setColor(QPalette::Active, QPalette::Text, textColor_);
+    pal.setColor(QPalette::Inactive, QPalette::Text, textColor_);
+    edit_->setPalette(pal);
+}
+
+QSize BetBox::sizeHint() const
+{
+    return {65, 34};
+}
+
+void BetBox::applyClamp()
+{
+    const QString clamped = clampedText(edit_->text());
+    if (clamped != edit_->text())
+        edit_->setText(clamped);
+}
+
+bool BetBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+            if (mods == Qt::NoModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+                stepBy(key->key() == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // Switching to another window or opening the edit's context menu does not leave
+            // the box; the player comes back to the text as typed.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                applyClamp();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BetBox::changeEvent(QEvent* event)
+{
+    // Disabling the box takes the focus from it; clamp here as well, since no focus-out
+    // event arrives while the window is inactive.
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        applyClamp();
+    QWidget::changeEvent(event);
+}
+
+void BetBox::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void BetBox::layoutChildren()
+{
+    edit_->setGeometry(rect());
+    const int inner = std::max(0, height() - 2 * ArrowInset);
+    const int upHeight = inner / 2;
+    const int x = std::max(0, width() - ArrowInset - ArrowWidth);
+    up_->setGeometry(x, ArrowInset, ArrowWidth, upHeight);
+    down_->setGeometry(x, ArrowInset + upHeight, ArrowWidth, inner - upHeight);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <optional>
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+namespace zelvora {
+
+// The bet entry: a one-line edit for a whole number with an up/down arrow pair at its right
+// edge. The text is free while it is being typed; it is brought into Minimum..Maximum when the
+// focus leaves, and anything that is not a whole number reads as Minimum.
+class BetBox : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int Minimum = 1;
+    static constexpr int Maximum = 100;
+    // Width of the arrow pair at the right edge.
+    static constexpr int ArrowWidth = 15;
+
+    explicit BetBox(QWidget* parent = nullptr);
+
+    // The whole number the text holds (saturated into int), or Minimum for any other text.
+    int value() const;
+    // Clamped to Minimum..Maximum; replaces the text.
+    void setValue(int value);
+
+    QString text() const;
+    // Exactly as given, no clamp, as if typed.
+    void setText(const QString& text);
+
+    // value() + steps, clamped to Minimum..Maximum.
+    void stepBy(int steps);
+
+    void setTextColor(const QColor& color);
+    QColor textColor() const { return textColor_; }
+
+    void setBackgroundColor(const QColor& color);
+    QColor backgroundColor() const { return backgroundColor_; }
+
+    QLineEdit* lineEdit() const { return edit_; }
+    QToolButton* upButton() const { return up_; }
+    QToolButton* downButton() const { return down_; }
+
+    // The whole number in text, saturated into int: optional blanks around an optional sign
+    // and ASCII digits. Empty for any other text.
+    static std::optional<int> parseWholeNumber(const QString& text);
+    // What value() returns for text.
+    static int parseValue(const QString& text);
+    // What the box shows once the focus has left it: a whole number outside
+    // Minimum..Maximum becomes the nearer bound, any other text stays exactly as it is.
+    static QString clampedText(const QString& text);
+
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyClamp();
+    void applyColors();
+    void layoutChildren();
+
+    QLineEdit* edit_;
+    QToolButton* up_;
+    QToolButton* down_;
+    QColor textColor_{0, 0, 0};
+    QColor backgroundColor_{255, 255, 255};
+};
+
+}  // namespace zelvora

@@ -1,0 +1,80 @@
+#include "ui/widgets/number_cell.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace zelvora {
+
+NumberCell::NumberCell(int number, QWidget* parent)
+    : QWidget(parent), number_(number), text_(QString::number(number))
+{
+    // The board is played with the mouse only; cells never enter the tab chain.
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void NumberCell::setText(const QString& text)
+{
+    text_ = text;
+    update();
+}
+
+void NumberCell::setTextColor(const QColor& color)
+{
+    textColor_ = color;
+    update();
+}
+
+void NumberCell::setBackgroundColor(const QColor& color)
+{
+    backgroundColor_ = color;
+    update();
+}
+
+void NumberCell::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), backgroundColor_);
+    // The border lies on the outermost pixels, so neighbours that overlap by one pixel share
+    // a single line.
+    const QRect r = rect();
+    const QColor black(0, 0, 0);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), black);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), black);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), black);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), black);
+    if (text_.isEmpty())
+        return;
+    painter.setFont(font());
+    painter.setPen(textColor_);
+    painter.setClipRect(r.adjusted(1, 1, -1, -1));
+    painter.drawText(r.adjusted(1, 1, -1, -1), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                     text_);
+}
+
+void NumberCell::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void NumberCell::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const bool wasPressed = pressed_;
+        pressed_ = false;
+        event->accept();
+        // A press dragged out of the cell and released there is no click, as with a button.
+        if (wasPressed && rect().contains(event->position().toPoint()))
+            emit clicked(number_);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "canberra_sound.h"
+#include "help_client.h"
+#include "ui/window_services.h"
+
+namespace zelvora {
+
+// The platform as the main window sees it on a Linux desktop: canberra for the sounds, our
+// help viewer for help, a blocking sleep and Qt's event processing for the pace of a draw,
+// and Qt's message box.
+class DesktopServices : public WindowServices {
+public:
+    DesktopServices(QString applicationTitle, QString programDirectory);
+
+    // The window the message boxes are modal to.
+    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+    HelpClient& help() { return help_; }
+
+    void systemBeep() override;
+    void playWinSound() override;
+    void showHelpFile(const QString& fileName) override;
+    void showHelpContext(int contextId) override;
+    void quitHelp() override;
+    void pause(int ms) override;
+    void processMessages() override;
+    void showMessage(const QString& text) override;
+    std::uint32_t clockSeed() override;
+
+private:
+    QString title_;
+    HelpClient help_;
+    CanberraSound sound_;
+    QPointer<QWidget> mainWindow_;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,190 @@
+#include "help_client.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
+#include <utility>
+
+#include "help_protocol.h"
+
+namespace zelvora {
+
+HelpClient::HelpClient(QString viewerDirectory) : viewerDirectory_(std::move(viewerDirectory)) {}
+
+HelpClient::~HelpClient() {
+    dropConnection();
+    stopViewer();
+}
+
+QString HelpClient::gameHelpPath(const QString& programDirectory) {
+    const QDir dir(programDirectory);
+    const QString staged = QDir::cleanPath(dir.absoluteFilePath(QLatin1String(GameHelpFile)));
+    if (QFileInfo(staged).isFile())
+        return staged;
+    return QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../share/zelvora/") + QLatin1String(GameHelpFile)));
+}
+
+std::optional<std::string> HelpClient::jumpCommand(const char* topic) {
+    char buffer[JumpBufferSize];
+    const int length = std::snprintf(buffer, sizeof buffer, JumpTemplate, topic);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer)
+        return std::nullopt;
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+void HelpClient::showHelpFile(const QString& fileName) {
+    helpFile_ = fileName;
+    if (!request({QLatin1String(HelpProtocol::Contents), helpFile_}, Start::IfNeeded))
+        return;
+    const auto jump = jumpCommand("");
+    if (!jump)
+        return;
+    request({QLatin1String(HelpProtocol::Command), helpFile_, QString::fromStdString(*jump)}, Start::IfNeeded);
+}
+
+void HelpClient::context(int contextId) {
+    request({QLatin1String(HelpProtocol::Context), helpFile_, QString::number(contextId)}, Start::IfNeeded);
+}
+
+void HelpClient::quit() {
+    if (!connectToViewer(Start::Never)) {
+        stopViewer();
+        return;
+    }
+    request({QLatin1String(HelpProtocol::Quit), helpFile_}, Start::Never);
+    dropConnection();
+    if (viewer_ && !viewer_->waitForFinished(QuitWaitMs))
+        stopViewer();
+}
+
+qint64 HelpClient::viewerProcessId() const {
+    return viewer_ && viewer_->state() != QProcess::NotRunning ? viewer_->processId() : 0;
+}
+
+QString HelpClient::socketPath() {
+    if (socketPath_.isEmpty())
+        socketPath_ = HelpProtocol::socketPath(getpid());
+    return socketPath_;
+}
+
+bool HelpClient::request(const QStringList& fields, Start start) {
+    if (!connectToViewer(start))
+        return false;
+    const QByteArray frame = HelpProtocol::encode(fields);
+    QDeadlineTimer deadline(AnswerTimeoutMs);
+    if (socket_->write(frame) != frame.size()) {
+        dropConnection();
+        return false;
+    }
+    while (socket_->bytesToWrite() > 0) {
+        if (!socket_->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+            dropConnection();
+            stopViewer();
+            return false;
+        }
+    }
+    QByteArray buffer;
+    QStringList answer;
+    for (;;) {
+        buffer.append(socket_->readAll());
+        const HelpProtocol::Take taken = HelpProtocol::take(buffer, answer);
+        if (taken == HelpProtocol::Take::Frame)
+            return answer.value(0) == QLatin1String(HelpProtocol::Ok);
+        if (taken == HelpProtocol::Take::Malformed || deadline.hasExpired()
+            || !socket_->waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            // Dead, hung or confused: forget this viewer, the next request starts a new one.
+            dropConnection();
+            stopViewer();
+            return false;
+        }
+    }
+}
+
+bool HelpClient::connectToViewer(Start start) {
+    if (socket_ && socket_->state() == QLocalSocket::ConnectedState) {
+        // A viewer that has gone leaves the connection closed; notice it before writing.
+        socket_->waitForReadyRead(0);
+        socket_->readAll();
+        if (socket_->state() == QLocalSocket::ConnectedState)
+            return true;
+    }
+    dropConnection();
+    if (tryConnect())
+        return true;
+    if (start == Start::Never)
+        return false;
+    return startViewer();
+}
+
+bool HelpClient::tryConnect() {
+    const QString path = socketPath();
+    if (path.isEmpty())
+        return false;
+    auto* socket = new QLocalSocket;
+    socket->connectToServer(path);
+    if (!socket->waitForConnected(ConnectTimeoutMs)) {
+        delete socket;
+        return false;
+    }
+    // The private directory already keeps others out; this also catches a socket that is
+    // not served by this user.
+    const auto uid = HelpProtocol::peerUid(socket->socketDescriptor());
+    if (!uid || *uid != getuid()) {
+        socket->abort();
+        delete socket;
+        return false;
+    }
+    socket_ = socket;
+    return true;
+}
+
+bool HelpClient::startViewer() {
+    stopViewer();
+    viewer_ = new QProcess;
+    // Our own copy beside the game, never one found through PATH.
+    viewer_->setProgram(QDir(viewerDirectory_).absoluteFilePath(QLatin1String(ViewerProgram)));
+    viewer_->setArguments({});
+    viewer_->setProcessChannelMode(QProcess::ForwardedChannels);
+    viewer_->setStandardInputFile(QProcess::nullDevice());
+    viewer_->start(QIODevice::NotOpen);
+    if (!viewer_->waitForStarted(StartTimeoutMs)) {
+        stopViewer();
+        return false;
+    }
+    const QDeadlineTimer deadline(StartTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (tryConnect())
+            return true;
+        if (viewer_->waitForFinished(20))
+            break;
+    }
+    stopViewer();
+    return false;
+}
+
+void HelpClient::dropConnection() {
+    if (!socket_)
+        return;
+    socket_->abort();
+    delete socket_;
+    socket_ = nullptr;
+}
+
+void HelpClient::stopViewer() {
+    if (!viewer_)
+        return;
+    if (viewer_->state() != QProcess::NotRunning) {
+        viewer_->kill();
+        viewer_->waitForFinished(QuitWaitMs);
+    }
+    delete viewer_;
+    viewer_ = nullptr;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+class QLocalSocket;
+class QProcess;
+
+namespace zelvora {
+
+// The game's side of the help viewer: holds the current help file and makes the help
+// requests. The viewer, zelvora-help from the game's own directory, is started at the first
+// request that needs it and then talked to over a private local socket. Every wait is
+// bounded, so a dead or hung viewer can hold the game only for moments; a viewer that died
+// is started again at the next request.
+class HelpClient {
+public:
+    static constexpr const char* ViewerProgram = "zelvora-help";
+    static constexpr const char* GameHelpFile = "Zelvora.hlp";
+    // The jump macro for a topic: an empty document name stands for the current document.
+    static constexpr const char* JumpTemplate = "JumpID(\"\",\"%s\")";
+    // Room for 255 characters and the terminating zero.
+    static constexpr std::size_t JumpBufferSize = 256;
+
+    static constexpr int ConnectTimeoutMs = 1000;
+    // A new viewer is a new Qt program: give it time to come up.
+    static constexpr int StartTimeoutMs = 10000;
+    static constexpr int AnswerTimeoutMs = 5000;
+    static constexpr int QuitWaitMs = 2000;
+
+    // viewerDirectory holds zelvora-help; the game passes its own directory.
+    explicit HelpClient(QString viewerDirectory);
+    ~HelpClient();
+    HelpClient(const HelpClient&) = delete;
+    HelpClient& operator=(const HelpClient&) = delete;
+
+    // The fixed absolute path of the game's help document: staged beside the program in the
+    // build tree, or in the installed data directory.
+    static QString gameHelpPath(const QString& programDirectory);
+    // JumpTemplate filled with topic, or nothing when it would not fit the buffer.
+    static std::optional<std::string> jumpCommand(const char* topic);
+
+    void setHelpFile(const QString& fileName) { helpFile_ = fileName; }
+    const QString& helpFile() const { return helpFile_; }
+
+    // Makes fileName the current help file, asks for its contents and, only when the viewer
+    // reports success, sends the empty jump.
+    void showHelpFile(const QString& fileName);
+    // Asks for a context of the current help file.
+    void context(int contextId);
+    // Tells a running viewer to quit, naming the current help file; starts none.
+    void quit();
+
+    // The viewer this client started, 0 when none is running.
+    qint64 viewerProcessId() const;
+    // Where the viewer of this game listens.
+    QString socketPath();
+
+private:
+    enum class Start { IfNeeded, Never };
+
+    // The viewer's answer: true for success, false for failure or no answer.
+    bool request(const QStringList& fields, Start start);
+    bool connectToViewer(Start start);
+    bool tryConnect();
+    bool startViewer();
+    void dropConnection();
+    void stopViewer();
+
+    QString viewerDirectory_;
+    QString helpFile_;
+    QString socketPath_;
+    QLocalSocket* socket_ = nullptr;
+    QProcess* viewer_ = nullptr;
+};
+
+}  // namespace zelvora

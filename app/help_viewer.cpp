@@ -1,0 +1,99 @@
+#include "help_viewer.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "help_browser.h"
+
+namespace zelvora {
+
+HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
+    : QWidget(parent), locator_(std::move(locator)) {
+    setObjectName(QStringLiteral("HelpViewer"));
+    browser_ = new HelpBrowser(locator_, this);
+    browser_->setObjectName(QStringLiteral("document"));
+    back_ = new QPushButton(tr("&Back"), this);
+    back_->setObjectName(QStringLiteral("back"));
+    forward_ = new QPushButton(tr("&Forward"), this);
+    forward_->setObjectName(QStringLiteral("forward"));
+    close_ = new QPushButton(tr("&Close"), this);
+    close_->setObjectName(QStringLiteral("close"));
+    back_->setEnabled(false);
+    forward_->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(back_);
+    buttons->addWidget(forward_);
+    buttons->addStretch(1);
+    buttons->addWidget(close_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(browser_, 1);
+
+    connect(back_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+    connect(forward_, &QPushButton::clicked, browser_, &QTextBrowser::forward);
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
+    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::updateTitle);
+
+    resize(DefaultWidth, DefaultHeight);
+    updateTitle();
+}
+
+bool HelpViewer::present(const QString& fileName) {
+    const auto path = locator_.resolve(fileName);
+    if (!path || !browser_->openDocument(*path))
+        return false;
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+bool HelpViewer::showContents(const QString& fileName) {
+    return present(fileName);
+}
+
+bool HelpViewer::runCommand(const QString& fileName, const QString& command) {
+    static const QString pattern = QString::fromLatin1(R"re(^\s*JumpID\(\s*"([^"]*)"\s*,\s*"([^"]*)"\s*\)\s*$)re");
+    static const QRegularExpression jump(pattern);
+    const QRegularExpressionMatch match = jump.match(command);
+    if (!match.hasMatch())
+        return false;
+    const QString document = match.captured(1);
+    const QString topic = match.captured(2);
+    const QString target = document.isEmpty() ? fileName : document;
+    const auto path = locator_.resolve(target);
+    if (!path)
+        return false;
+    if (*path != browser_->currentDocument() && !present(target))
+        return false;
+    show();
+    raise();
+    browser_->jumpTo(topic);
+    return true;
+}
+
+bool HelpViewer::showContext(const QString& fileName, const QString& contextId) {
+    bool isNumber = false;
+    const qint64 id = contextId.toLongLong(&isNumber);
+    if (!isNumber || !present(fileName))
+        return false;
+    if (id != 0)
+        browser_->jumpTo(QStringLiteral("context-") + QString::number(id));
+    return true;
+}
+
+void HelpViewer::updateTitle() {
+    const QString title = browser_->documentTitle();
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Zelvora Help")
+                                   : QStringLiteral("Zelvora Help \u2014 ") + title);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "document_locator.h"
+
+class QPushButton;
+
+namespace zelvora {
+
+class HelpBrowser;
+
+// The help viewer's window: the document with Back, Forward and Close. It carries out the
+// game's requests; closing the window only hides it, the viewer stays ready for the next one.
+class HelpViewer : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultWidth = 640;
+    static constexpr int DefaultHeight = 560;
+
+    explicit HelpViewer(DocumentLocator locator, QWidget* parent = nullptr);
+
+    // Shows the contents topic (the top) of the document named; false when it cannot be
+    // found or read.
+    bool showContents(const QString& fileName);
+    // Runs the jump macro JumpID("document","topic") on the document named; an empty document
+    // is the current one, an empty topic its contents topic. Anything else is refused.
+    bool runCommand(const QString& fileName, const QString& command);
+    // Shows a context of the document named. Our documents have one topic per context id
+    // "context-<id>"; an id without one shows the contents.
+    bool showContext(const QString& fileName, const QString& contextId);
+
+    HelpBrowser& browser() { return *browser_; }
+    const DocumentLocator& locator() const { return locator_; }
+
+private:
+    bool present(const QString& fileName);
+    void updateTitle();
+
+    DocumentLocator locator_;
+    HelpBrowser* browser_ = nullptr;
+    QPushButton* back_ = nullptr;
+    QPushButton* forward_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+}  // namespace zelvora

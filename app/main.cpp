@@ -1,0 +1,38 @@
+// zelvora: the game. Start-up creates the application object, sets the current help file,
+// makes the main window and runs its messages; destroying the window tells help to quit.
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "application_title.h"
+#include "desktop_services.h"
+#include "display_check.h"
+#include "help_client.h"
+#include "ui/t_form1.h"
+
+#ifdef ZELVORA_HAVE_ICONS
+#include "app_icon.h"
+#endif
+
+int main(int argc, char** argv) {
+    // The game takes no command line; argc and argv go only to the application object.
+    if (!zelvora::DisplayCheck::prepare("zelvora"))
+        return zelvora::DisplayCheck::ExitCode;
+    QApplication app(argc, argv);
+    zelvora::DisplayCheck::done();
+#ifdef ZELVORA_HAVE_ICONS
+    QApplication::setWindowIcon(zelvora::appIcon());
+#endif
+
+    const QString programDir = QCoreApplication::applicationDirPath();
+    zelvora::DesktopServices services(zelvora::applicationTitle(QCoreApplication::applicationFilePath()),
+                                      programDir);
+    services.help().setHelpFile(zelvora::HelpClient::gameHelpPath(programDir));
+    int result = 0;
+    {
+        zelvora::TForm1 form(services);
+        services.setMainWindow(&form);
+        form.show();
+        result = app.exec();
+    }
+    return result;
+}

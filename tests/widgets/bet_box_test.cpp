@@ -346,8 +346,15 @@ TEST_F(BetBoxTest, PaintsItsTextAndBackgroundColours)
     box->setBackgroundColor(Aqua);
     EXPECT_EQ(box->textColor(), Navy);
     box->setValue(88);
+    box->setPalette(test::probePalette());
     const QImage image = test::render(*box);
     EXPECT_GT(test::countColor(image, Aqua), image.width() * image.height() / 3);
+    // A sunken edge, as on the other edit boxes of the platform.
+    EXPECT_TRUE(test::is(image, 0, 10, test::DarkColor));
+    EXPECT_TRUE(test::is(image, 1, 10, test::ShadowColor));
+    EXPECT_TRUE(test::is(image, image.width() - 1, 10, test::LightColor));
+    EXPECT_TRUE(test::is(image, 10, image.height() - 2, test::MidlightColor));
+    EXPECT_TRUE(test::is(image, 2, 10, Aqua));
     const QRect ink = test::boundsOf(image, Navy);
     ASSERT_FALSE(ink.isNull());
     EXPECT_LT(ink.right(), box->width() - BetBox::ArrowWidth) << "text runs under the arrows";

@@ -1,9 +1,12 @@
 #include "ui/widgets/bet_box.h"
 
+#include "ui/widgets/edge_lines.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QToolButton>
 
@@ -14,8 +17,8 @@ namespace zelvora {
 
 namespace {
 
-// Inset of the arrow pair from the edit's outer edge, so the arrows sit inside its frame.
-constexpr int ArrowInset = 2;
+// Width of the sunken edge the box paints around its edit and arrows.
+constexpr int EdgeWidth = 2;
 
 }  // namespace
 
@@ -27,8 +30,8 @@ BetBox::BetBox(QWidget* parent)
     setFocusProxy(edit_);
     edit_->setFocusPolicy(Qt::StrongFocus);
     edit_->setText(QString::number(Minimum));
-    // Keep typed text clear of the arrows that lie over the edit's right end.
-    edit_->setTextMargins(0, 0, ArrowWidth, 0);
+    // The box draws its own sunken edge, the same whatever the style, around edit and arrows.
+    edit_->setFrame(false);
     edit_->installEventFilter(this);
 
     up_->setArrowType(Qt::UpArrow);
@@ -41,6 +44,7 @@ BetBox::BetBox(QWidget* parent)
     connect(up_, &QToolButton::clicked, this, [this] { stepBy(1); });
     connect(down_, &QToolButton::clicked, this, [this] { stepBy(-1); });
 
+    setAttribute(Qt::WA_OpaquePaintEvent);
     applyColors();
     layoutChildren();
 }
@@ -132,6 +136,7 @@ void BetBox::setBackgroundColor(const QColor& color)
 
 void BetBox::applyColors()
 {
+    update();
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Base, backgroundColor_);
     // The disabled group keeps the style's greyed text, so a disabled box looks disabled.
@@ -190,12 +195,20 @@ void BetBox::resizeEvent(QResizeEvent* event)
 
 void BetBox::layoutChildren()
 {
-    edit_->setGeometry(rect());
-    const int inner = std::max(0, height() - 2 * ArrowInset);
-    const int upHeight = inner / 2;
-    const int x = std::max(0, width() - ArrowInset - ArrowWidth);
-    up_->setGeometry(x, ArrowInset, ArrowWidth, upHeight);
-    down_->setGeometry(x, ArrowInset + upHeight, ArrowWidth, inner - upHeight);
+    const QRect inside = rect().adjusted(EdgeWidth, EdgeWidth, -EdgeWidth, -EdgeWidth);
+    const int arrowWidth = std::min(ArrowWidth, std::max(0, inside.width()));
+    edit_->setGeometry(inside.adjusted(0, 0, -arrowWidth, 0));
+    const int upHeight = inside.height() / 2;
+    const int x = inside.right() + 1 - arrowWidth;
+    up_->setGeometry(x, inside.top(), arrowWidth, upHeight);
+    down_->setGeometry(x, inside.top() + upHeight, arrowWidth, inside.height() - upHeight);
+}
+
+void BetBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), backgroundColor_);
+    drawSunkenEdge(painter, rect(), palette());
 }
 
 }  // namespace zelvora

@@ -20,7 +20,7 @@ class BetBox : public QWidget {
 public:
     static constexpr int Minimum = 1;
     static constexpr int Maximum = 100;
-    // Width of the arrow pair at the right edge.
+    // Width of the arrow pair at the right edge, inside the box's two-pixel sunken edge.
     static constexpr int ArrowWidth = 15;
 
     explicit BetBox(QWidget* parent = nullptr);
@@ -62,6 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyClamp();

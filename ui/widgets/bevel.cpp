@@ -1,24 +1,12 @@
 #include "ui/widgets/bevel.h"
 
+#include "ui/widgets/edge_lines.h"
+
 #include <QPainter>
 #include <QPalette>
 
 namespace zelvora {
 
-namespace {
-
-// A one-pixel outline of r: top and left in topLeft, right and bottom in bottomRight.
-void outline(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
-{
-    if (r.width() <= 0 || r.height() <= 0)
-        return;
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
-    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
-    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
-    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
-}
-
-}  // namespace
 
 Bevel::Bevel(QWidget* parent) : QWidget(parent)
 {
@@ -49,7 +37,7 @@ void Bevel::paintEvent(QPaintEvent*)
     const bool raised = style_ == Style::Raised;
     const QRect r = rect();
     if (shape_ == Shape::Box) {
-        outline(painter, r, raised ? light : dark, raised ? dark : light);
+        drawEdgeLines(painter, r, raised ? light : dark, raised ? dark : light);
         return;
     }
     // The etched frame: two offset outlines, the lower-right one first so the other lies on
@@ -58,8 +46,8 @@ void Bevel::paintEvent(QPaintEvent*)
     const QColor front = raised ? light : dark;
     const QRect lowerRight = r.adjusted(1, 1, 0, 0);
     const QRect upperLeft = r.adjusted(0, 0, -1, -1);
-    outline(painter, lowerRight, back, back);
-    outline(painter, upperLeft, front, front);
+    drawEdgeLines(painter, lowerRight, back, back);
+    drawEdgeLines(painter, upperLeft, front, front);
 }
 
 }  // namespace zelvora

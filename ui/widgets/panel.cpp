@@ -1,5 +1,7 @@
 #include "ui/widgets/panel.h"
 
+#include "ui/widgets/edge_lines.h"
+
 #include <QPainter>
 #include <QPalette>
 
@@ -8,19 +10,6 @@
 namespace zelvora {
 
 namespace {
-
-// One band of 3D lines on the outer pixels of r: top and left in topLeft, right and bottom
-// in bottomRight (which owns the top-right and bottom-left corners).
-void drawEdgeLines(QPainter& painter, const QRect& r, const QColor& topLeft,
-                   const QColor& bottomRight)
-{
-    if (r.width() <= 0 || r.height() <= 0)
-        return;
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
-    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
-    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
-    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
-}
 
 // A bevel of the given width inside r; returns what is left inside it.
 QRect drawBevel(QPainter& painter, QRect r, Panel::BevelCut cut, int width, const QPalette& pal)
@@ -103,17 +92,10 @@ void Panel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QPalette& pal = palette();
     painter.fillRect(rect(), backgroundColor_);
-    if (borderSingle_) {
-        // The sunken two-line client edge: shadow over highlight outside, dark shadow over
-        // the light face inside.
-        drawEdgeLines(painter, rect(), pal.color(QPalette::Active, QPalette::Dark),
-                      pal.color(QPalette::Active, QPalette::Light));
-        drawEdgeLines(painter, rect().adjusted(1, 1, -1, -1),
-                      pal.color(QPalette::Active, QPalette::Shadow),
-                      pal.color(QPalette::Active, QPalette::Midlight));
-    }
-    QRect inside = drawBevel(painter, clientRect(), bevelOuter_, 1, pal);
-    inside = drawBevel(painter, inside, bevelInner_, bevelWidth_, pal);
+    if (borderSingle_)
+        drawSunkenEdge(painter, rect(), pal);
+    const QRect insideOuter = drawBevel(painter, clientRect(), bevelOuter_, 1, pal);
+    drawBevel(painter, insideOuter, bevelInner_, bevelWidth_, pal);
     if (caption_.isEmpty())
         return;
     painter.setFont(font());

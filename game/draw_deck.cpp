@@ -63,11 +63,10 @@ void DrawDeck::shuffle(std::uint32_t seed) {
     }
     source_->reseed(seed);
     for (int i = 1; i <= Size; ++i) {
-        int j = source_->nextBelow(Size - 1) + 1;
-        // A substituted source may misbehave; keep the exchange inside the deck.
-        if (j < 1 || j > Size - 1) {
-            j = j < 1 ? 1 : Size - 1;
-        }
+        // A substituted source may misbehave; keep the exchange inside the deck, and clamp before
+        // adding 1 so that even INT_MAX cannot overflow.
+        const int drawn = source_->nextBelow(Size - 1);
+        const int j = drawn < 0 ? 1 : (drawn >= Size - 1 ? Size - 1 : drawn + 1);
         std::swap(positions_[static_cast<std::size_t>(i - 1)], positions_[static_cast<std::size_t>(j - 1)]);
     }
 }

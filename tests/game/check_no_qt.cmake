@@ -1,0 +1,46 @@
+# Run by ctest with -P: fails when the rules library reaches for Qt in its sources, its include
+# path, its link libraries or the symbols its objects need.
+set(problems "")
+
+file(GLOB sources "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+if(NOT sources)
+  message(FATAL_ERROR "no sources found in ${SOURCE_DIR}")
+endif()
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    # Allowed: the rules' own headers and standard C++ headers (lower case, no extension, no path).
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*(\"game/[a-z_]+\\.h\"|<[a-z_]+>)")
+      list(APPEND problems "${source}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+
+foreach(lib IN LISTS LINKS)
+  string(TOLOWER "${lib}" lower)
+  if(lower MATCHES "qt")
+    list(APPEND problems "links ${lib}")
+  endif()
+endforeach()
+
+foreach(dir IN LISTS INCLUDES)
+  string(TOLOWER "${dir}" lower)
+  if(lower MATCHES "qt[56]?([/_-]|$)|/qt")
+    list(APPEND problems "include directory ${dir}")
+  endif()
+endforeach()
+
+execute_process(COMMAND "${NM}" -u "${ARCHIVE}" OUTPUT_VARIABLE undefined RESULT_VARIABLE nm_result)
+if(NOT nm_result EQUAL 0)
+  message(FATAL_ERROR "${NM} -u ${ARCHIVE} failed")
+endif()
+string(REGEX MATCHALL "[^\n]*(_ZN?[KVR]*[0-9]+[Qq][A-Z]|qt_)[^\n]*" qt_symbols "${undefined}")
+foreach(symbol IN LISTS qt_symbols)
+  list(APPEND problems "needs symbol ${symbol}")
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "zelvora_game depends on Qt:\n  ${text}")
+endif()
+message(STATUS "zelvora_game: standard library only, no Qt")

@@ -40,3 +40,7 @@ test-sanitize: deps $(ASAN_BUILD)/build.ninja
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# The Debian package (packaging/check-package installs it and starts the game from it).
+package: build
+	cd $(BUILD) && cpack -G DEB

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Checks what `cmake --install` lays out, to a prefix and with DESTDIR.
+
+Usage:
+  check_install.py stage BUILD_DIR PREFIX       install BUILD_DIR into PREFIX (emptied first)
+  check_install.py layout PREFIX                check the files under PREFIX
+  check_install.py destdir BUILD_DIR WORK_DIR   install with DESTDIR and check that layout
+"""
+
+import os
+import pathlib
+import shutil
+import struct
+import subprocess
+import sys
+
+EXECUTABLES = ["bin/zelvora", "bin/zelvora-help"]
+DATA = [
+    "share/zelvora/K-Ching.wav",
+    "share/zelvora/Zelvora.hlp",
+    "share/zelvora/Payout.hlp",
+    "share/applications/zelvora.desktop",
+    "share/metainfo/io.github.zelvora.Zelvora.metainfo.xml",
+    "share/icons/hicolor/scalable/apps/zelvora.svg",
+]
+PNG_ICONS = {
+    "share/icons/hicolor/16x16/apps/zelvora.png": 16,
+    "share/icons/hicolor/32x32/apps/zelvora.png": 32,
+}
+
+
+def install(build_dir, prefix, destdir=None):
+    env = dict(os.environ)
+    env.pop("DESTDIR", None)
+    if destdir:
+        env["DESTDIR"] = str(destdir)
+    res = subprocess.run(["cmake", "--install", str(build_dir), "--prefix", str(prefix)],
+                         env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if res.returncode != 0:
+        sys.exit(f"cmake --install failed:\n{res.stdout}")
+
+
+def png_size(path):
+    head = path.read_bytes()[:24]
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def layout_problems(root):
+    problems = []
+    for rel in EXECUTABLES:
+        path = root / rel
+        if not path.is_file() or not os.access(path, os.X_OK):
+            problems.append(f"{rel}: missing or not executable")
+    for rel in DATA:
+        path = root / rel
+        if not path.is_file() or path.stat().st_size == 0:
+            problems.append(f"{rel}: missing or empty")
+    for rel, size in PNG_ICONS.items():
+        path = root / rel
+        if not path.is_file():
+            problems.append(f"{rel}: missing")
+        elif png_size(path) != (size, size):
+            problems.append(f"{rel}: not a {size}x{size} PNG ({png_size(path)})")
+    wav = root / "share/zelvora/K-Ching.wav"
+    if wav.is_file() and wav.read_bytes()[:4] != b"RIFF":
+        problems.append("share/zelvora/K-Ching.wav: not a RIFF wave file")
+    # The build tree's paths must not leak into what is installed.
+    desktop = root / "share/applications/zelvora.desktop"
+    if desktop.is_file() and "Exec=zelvora" not in desktop.read_text().splitlines():
+        problems.append("the desktop entry does not start plain `zelvora` from PATH")
+    return problems
+
+
+def check_layout(root):
+    problems = layout_problems(root)
+    if problems:
+        listing = "\n".join(str(p.relative_to(root)) for p in sorted(root.rglob("*")))
+        sys.exit("install layout under %s is wrong:\n  %s\ninstalled:\n%s"
+                 % (root, "\n  ".join(problems), listing))
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "stage":
+        prefix = pathlib.Path(argv[3])
+        shutil.rmtree(prefix, ignore_errors=True)
+        install(argv[2], prefix)
+    elif len(argv) == 3 and argv[1] == "layout":
+        check_layout(pathlib.Path(argv[2]))
+    elif len(argv) == 4 and argv[1] == "destdir":
+        work = pathlib.Path(argv[3])
+        shutil.rmtree(work, ignore_errors=True)
+        prefix = "/opt/zelvora-destdir-check"
+        install(argv[2], prefix, destdir=work)
+        check_layout(work / prefix.lstrip("/"))
+        if pathlib.Path(prefix).exists():
+            sys.exit(f"DESTDIR was ignored: {prefix} exists outside it")
+        shutil.rmtree(work, ignore_errors=True)
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    print("installed" if argv[1] == "stage" else "install layout ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

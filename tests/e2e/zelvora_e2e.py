@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""End-to-end tests: the built game in a real X window, played with the mouse and keys.
+
+Usage: zelvora_e2e.py BIN_DIR SCENARIO [ARTIFACT_DIR]
+Each scenario starts its own display, window manager and game. On failure a screenshot of
+the whole screen is left in ARTIFACT_DIR as SCENARIO-failure.png.
+"""
+
+import os
+import pathlib
+import sys
+import time
+import traceback
+
+from game_window import BLACK, GRAY, OLIVE, WHITE, GameWindow, close_to
+from xsession import E2EError, XSession, wait_for
+
+ALL_FRESH = {"fresh": 80}
+# One reveal at the starting pace: two pauses of 400 ms.
+STARTING_STEP_S = 0.8
+
+
+def check(condition, message):
+    if not condition:
+        raise E2EError(message)
+
+
+def pick(game, numbers, timeout=10):
+    """Clicks each number and waits until its cell shows a red mark."""
+    for n in numbers:
+        game.click_cell(n)
+        wait_for(f"a red mark on cell {n}",
+                 lambda: game.read_cell(game.x.screenshot(), n).state == "picked", timeout)
+
+
+def select_game_2(game):
+    game.click_control("btnPlay2")
+    # LChosenB turns from greyed to normal when Game 2 takes the picks.
+    time.sleep(0.05)
+
+
+def dismiss_message_box(game, wid):
+    title = game.x.run(["xdotool", "getwindowname", wid]).strip()
+    # Message boxes carry the application's title, made from the program file's name.
+    check(title == "Zelvora", f"the message box is titled {title!r}")
+    game.x.activate(wid)
+    game.x.key("Return")
+    wait_for("the message box to close", lambda: not game.x.window_exists(wid), 10)
+
+
+# --- scenarios ------------------------------------------------------------------------------
+
+def scenario_start(x, game):
+    """The window at start: its size, fixed border, icon, the white board on olive."""
+    _, _, w, h = x.geometry(game.wid)
+    check(w == 573, f"client width is {w}, not 573")
+    check(15 <= game.menu_height <= 40, f"menu bar is {game.menu_height} px high")
+    hints = x.prop(game.wid, "WM_NORMAL_HINTS")
+    check("minimum size: 573 by" in hints and "maximum size: 573 by" in hints,
+          f"the window can be resized:\n{hints}")
+    shot = x.screenshot()
+    check(game.states(shot) == ALL_FRESH, f"cells at start: {game.states(shot)}")
+    check(close_to(game.board_background(shot), OLIVE, 10),
+          f"board is {game.board_background(shot)}, not olive")
+    icon = x.prop(game.wid, "_NET_WM_ICON")
+    check("Icon (16 x 16)" in icon and "Icon (32 x 32)" in icon,
+          "the window carries no 16 and 32 pixel icon")
+    # Both menu commands are there, Payout first.
+    check(len(game.menu_bar_items(shot)) == 2, f"menu bar items: {game.menu_bar_items(shot)}")
+
+
+def scenario_picks(x, game):
+    """Picks on both cards show A and B in red and grow the lists; a repeat is refused."""
+    list_a, list_b = game.region("LChosenA"), game.region("LChosenB")
+    pick(game, [7, 12])
+    check(game.region("LChosenA") != list_a, "Game 1's list did not change after two picks")
+    select_game_2(game)
+    pick(game, [33])
+    check(game.region("LChosenB") != list_b, "Game 2's list did not change after its pick")
+    cells = game.cells()
+    a7, a12, b33 = cells[7], cells[12], cells[33]
+    check(a7.shape == a12.shape, "the two Game 1 cells show different marks")
+    check(a7.shape != b33.shape, "the Game 2 cell shows the same mark as the Game 1 cells")
+    others = {n: c.state for n, c in cells.items() if n not in (7, 12, 33)}
+    check(set(others.values()) == {"fresh"}, f"other cells changed: {others}")
+    # The same number again: "Number Already Selected", and the board stays as it was.
+    game.click_cell(12)
+    box = game.wait_message_box()
+    dismiss_message_box(game, box)
+    after = game.cells()
+    check(after[12].shape == a12.shape and after[33].shape == b33.shape,
+          "a refused pick changed the marks")
+
+
+def scenario_limit(x, game):
+    """The sixteenth pick is refused with a message box that OK closes."""
+    pick(game, range(1, 9))
+    select_game_2(game)
+    pick(game, range(41, 48))
+    check(game.states() == {"picked": 15, "fresh": 65}, f"after 15 picks: {game.states()}")
+    game.click_cell(80)
+    box = game.wait_message_box()
+    dismiss_message_box(game, box)
+    states = game.states()
+    check(states == {"picked": 15, "fresh": 65}, f"after the refused pick: {states}")
+    check(game.read_cell(x.screenshot(), 80).state == "fresh", "cell 80 took a mark")
+    check(game.alive(), "the game died after the message box")
+
+
+def scenario_help(x, game):
+    """Help and Payout open the viewer on their documents; closing the game quits it."""
+    items = game.menu_bar_items()
+    check(len(items) == 2, f"menu bar items: {items}")
+    help_left, help_right = items[1]
+    x.click((help_left + help_right) // 2, game.origin[1] - game.menu_height // 2)
+    viewer = wait_for("the help viewer's window", game.viewer_windows, 20)[0]
+    check("zelvora" in viewer[2].lower() or "help" in viewer[2].lower(),
+          f"the viewer shows {viewer[2]!r} for Help")
+    check("payout" not in viewer[2].lower(), f"Help opened {viewer[2]!r}")
+    viewer_pid = viewer[1]
+    # Payout through its accelerator this time.
+    game.key("alt+t")
+    payout = wait_for("the viewer to show the pay table",
+                      lambda: [w for w in game.viewer_windows() if "payout" in w[2].lower()], 20)
+    check(payout[0][1] == viewer_pid, "Payout started a second viewer")
+    check(game.alive(), "the game died while the viewer opened")
+    game.focus()  # the viewer may lie over the Exit button
+    game.click_control("BitBtn1")
+    rc = game.wait_closed(20)
+    check(rc == 0, f"zelvora exited with {rc}")
+    wait_for("the viewer to quit", lambda: not game.viewer_windows(), 20)
+    wait_for("the viewer's process to end", lambda: not pathlib.Path(f"/proc/{viewer_pid}").exists()
+             or "zombie" in _proc_state(viewer_pid), 20)
+
+
+def _proc_state(pid):
+    try:
+        return pathlib.Path(f"/proc/{pid}/status").read_text().lower()
+    except OSError:
+        return "zombie"
+
+
+def scenario_fast_draw(x, game):
+    """At the fast end a whole draw shows at once: 20 yellow cells, 60 dimmed, locked board;
+    New Game brings back 80 white cells on the open board."""
+    pick(game, [3, 14, 25, 36, 47])
+    select_game_2(game)
+    pick(game, [58, 69, 80])
+    sound_before = game.region("CheckBox1")
+    game.set_fast()
+    wait_for("the Sound box to untick at the fast end",
+             lambda: game.region("CheckBox1") != sound_before, 10)
+    start = time.monotonic()
+    game.click_control("btnPlay")
+    shot = game.wait_for_states("the fast draw to end", {"drawn": 20, "dimmed": 60}, 12)
+    took = game.elapsed_since(start)
+    # At the starting pace the reveal alone takes 20 * 0.8 s.
+    check(took < 20 * STARTING_STEP_S * 0.6, f"the fast draw took {took:.1f} s")
+    check(close_to(game.board_background(shot), GRAY, 10),
+          f"the board is {game.board_background(shot)} during the locked phase, not gray")
+    time.sleep(0.5)
+    check(game.states() == {"drawn": 20, "dimmed": 60}, f"after the draw: {game.states()}")
+    # The board is locked now: a click on a cell does nothing.
+    game.click_cell(1)
+    time.sleep(0.3)
+    check(not game.other_windows_of_game(), "a click on the locked board opened a window")
+    check(game.states() == {"drawn": 20, "dimmed": 60}, "a click changed the locked board")
+    game.click_control("btnClear")
+    shot = game.wait_for_states("New Game to clear the board", ALL_FRESH, 10)
+    check(close_to(game.board_background(shot), WHITE, 10),
+          f"the board is {game.board_background(shot)} after New Game, not white")
+    pick(game, [40])  # picking works again
+
+
+def scenario_reset(x, game):
+    """Reset brings the stake line back to 1000 after a draw moved it; the cards stay."""
+    game.click_control("btnReset")
+    time.sleep(0.3)
+    stake_1000 = wait_for("a steady stake line", lambda: _steady(game, "LWinLoss"), 5)
+    pick(game, [10])  # one pick: the draw costs 1 and pays 0 or 3, never back to 1000
+    game.set_fast()
+    game.click_control("btnPlay")
+    game.wait_for_states("the draw to end", {"drawn": 20, "dimmed": 60}, 12)
+    wait_for("the stake line to change after the draw",
+             lambda: game.region("LWinLoss") != stake_1000, 10)
+    game.click_control("btnReset")
+    wait_for("Reset to show the stake of 1000 again",
+             lambda: game.region("LWinLoss") == stake_1000, 10)
+    # The cards stay and the board stays locked: Play draws again with the same pick.
+    check(close_to(game.board_background(), GRAY, 10), "Reset unlocked the board")
+    game.click_control("btnPlay")
+    wait_for("the second draw to charge the stake",
+             lambda: game.region("LWinLoss") != stake_1000, 12)
+    game.wait_for_states("the second draw to end", {"drawn": 20, "dimmed": 60}, 12)
+
+
+def _steady(game, name):
+    first = game.region(name)
+    time.sleep(0.1)
+    return first if game.region(name) == first else None
+
+
+def scenario_exit_during_draw(x, game):
+    """Exit in the middle of a draw: the draw runs to its end, then the window closes and
+    the help viewer quits."""
+    game.key("alt+h")
+    viewer = wait_for("the help viewer's window", game.viewer_windows, 20)[0]
+    game.focus()
+    pick(game, [5, 15])
+    game.click_control("btnPlay")  # the starting pace: 0.8 s a number
+
+    def drawn_count():
+        return game.states().get("drawn", 0)
+
+    wait_for("the first numbers of the draw", lambda: drawn_count() >= 2, 15, interval=0.1)
+    at_exit = drawn_count()
+    clicked = time.monotonic()
+    game.click_control("BitBtn1")
+    seen = [at_exit]
+    while x.window_exists(game.wid):
+        if time.monotonic() - clicked > 40:
+            raise E2EError("the window did not close within 40 s of Exit")
+        try:
+            seen.append(drawn_count())
+        except E2EError:
+            break  # the window went while it was being read
+        time.sleep(0.1)
+    closed_after = time.monotonic() - clicked
+    check(max(seen) > at_exit, f"no number was revealed after Exit (saw {seen})")
+    # Every number still to come needs two pauses of at least 400 ms each.
+    remaining = 20 - at_exit - 1
+    check(closed_after >= remaining * STARTING_STEP_S * 0.95,
+          f"the window closed {closed_after:.1f} s after Exit with {remaining}+ numbers to go")
+    check(max(seen) >= 17, f"the window closed before the draw ended (last counts {seen[-5:]})")
+    rc = game.wait_closed(20)
+    check(rc == 0, f"zelvora exited with {rc}")
+    wait_for("the viewer to quit", lambda: not game.viewer_windows(), 20)
+    del viewer
+
+
+def scenario_installed(x, game):
+    """The game started from an install prefix finds its own viewer and documents there."""
+    check(game.bin_dir.name == "bin", f"{game.bin_dir} is not an installed bin directory")
+    if game.artifacts:
+        game.artifacts.mkdir(parents=True, exist_ok=True)
+        x.save_png(game.artifacts / "installed-game.png")
+    game.key("alt+h")
+    viewer = wait_for("the installed help viewer's window", game.viewer_windows, 20)[0]
+    exe = pathlib.Path(os.readlink(f"/proc/{viewer[1]}/exe"))
+    check(exe.parent.resolve() == game.bin_dir.resolve(),
+          f"the game started {exe}, not the viewer installed beside it")
+    game.key("alt+t")
+    wait_for("the installed pay table",
+             lambda: [w for w in game.viewer_windows() if "payout" in w[2].lower()], 20)
+    game.focus()
+    game.click_control("BitBtn1")
+    check(game.wait_closed(20) == 0, "the installed game did not exit cleanly")
+    wait_for("the viewer to quit", lambda: not game.viewer_windows(), 20)
+
+
+SCENARIOS = {
+    "installed": scenario_installed,
+    "start": scenario_start,
+    "picks": scenario_picks,
+    "limit": scenario_limit,
+    "help": scenario_help,
+    "fast-draw": scenario_fast_draw,
+    "reset": scenario_reset,
+    "exit-during-draw": scenario_exit_during_draw,
+}
+
+
+def main(argv):
+    if len(argv) < 3 or argv[2] not in SCENARIOS:
+        print(__doc__ + "\nscenarios: " + ", ".join(SCENARIOS), file=sys.stderr)
+        return 2
+    bin_dir, name = argv[1], argv[2]
+    artifacts = pathlib.Path(argv[3]) if len(argv) > 3 else None
+    with XSession("zelvora-" + name) as x:
+        game = GameWindow(x, bin_dir)
+        game.artifacts = artifacts
+        try:
+            game.start()
+            SCENARIOS[name](x, game)
+        except Exception:
+            traceback.print_exc()
+            if artifacts:
+                artifacts.mkdir(parents=True, exist_ok=True)
+                try:
+                    x.save_png(artifacts / f"{name}-failure.png")
+                    print(f"screen saved to {artifacts / (name + '-failure.png')}",
+                          file=sys.stderr)
+                except Exception:
+                    pass
+            log = x.log_of("zelvora")
+            if log:
+                print("zelvora's output:\n" + log, file=sys.stderr)
+            return 1
+    print(f"{name}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -54,6 +54,11 @@ const QString NotPlaying3 = QStringLiteral("Not Playing 3rd game");
 // fontconfig picks the nearest face; the pixel size is what keeps the layout intact.
 QFont pixelFont(const QString& family, int pixels, QFont::Weight weight) {
     QFont font(family);
+    if (family == SansSerifFamily) {
+        // Without the named face, prefer a face of about its width over the wide default sans,
+        // so every caption fits its fixed-size control.
+        font.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    }
     font.setPixelSize(pixels);
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(weight);

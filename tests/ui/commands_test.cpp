@@ -1,0 +1,315 @@
+// New Game, Reset, Game 1, Game 2, Exit, the speed slider, F1, and which control can be used
+// in each state of the game.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+
+#include "tests/ui/form_fixture.h"
+
+namespace zelvora {
+namespace {
+
+class CommandsTest : public FormTest {};
+
+// ---- which control can be used when ----
+
+// The controls of the table, in its order: Play, New Game, Reset, Game 1, Game 2, bet box,
+// Play Game 3, Sound, slider, Exit, Payout, Help, Game 1 list, Game 2 list.
+using Enabling = std::vector<bool>;
+
+class EnablingTest : public CommandsTest {
+protected:
+    Enabling observe() const {
+        auto* bar = form->menuBar();
+        return {button("btnPlay")->isEnabled(),
+                button("btnClear")->isEnabled(),
+                button("btnReset")->isEnabled(),
+                button("btnPlay1")->isEnabled(),
+                button("btnPlay2")->isEnabled(),
+                betBox()->isEnabled(),
+                checkBox("chkGame3")->isEnabled(),
+                checkBox("CheckBox1")->isEnabled(),
+                slider()->isEnabled(),
+                button("BitBtn1")->isEnabled(),
+                bar->actions().at(0)->isEnabled(),
+                bar->actions().at(1)->isEnabled(),
+                label("LChosenA")->isEnabled(),
+                label("LChosenB")->isEnabled()};
+    }
+};
+
+TEST_F(EnablingTest, TheTableHoldsInEveryStateOfTheGame) {
+    const bool on = true;
+    const bool off = false;
+    // state: Play, New, Reset, G1, G2, bet, G3 box, Sound, slider, Exit, Payout, Help, listA, listB
+    const std::map<std::string, Enabling> table{
+        {"1 at start", {on, on, on, on, off, on, on, on, on, on, on, on, on, off}},
+        {"2 after a pick", {on, on, on, on, on, on, off, on, on, on, on, on, on, off}},
+        {"2b after a pick, Game 2 active", {on, on, on, on, on, on, off, on, on, on, on, on, off, on}},
+        {"3 during a draw", {off, off, off, off, off, off, off, on, on, on, on, on, on, on}},
+        {"4 after a draw", {on, on, on, off, off, on, off, on, on, on, on, on, on, on}},
+        {"5 after New Game", {on, on, on, on, off, on, on, on, on, on, on, on, on, off}},
+    };
+    std::map<std::string, Enabling> seen;
+    seen["1 at start"] = observe();
+    pick({5});
+    seen["2 after a pick"] = observe();
+    form->btnPlay2Click();
+    pick({6});
+    seen["2b after a pick, Game 2 active"] = observe();
+    services.atPump(9, [&] { seen["3 during a draw"] = observe(); });
+    form->btnPlayClick();
+    seen["4 after a draw"] = observe();
+    form->btnClearClick();
+    seen["5 after New Game"] = observe();
+    EXPECT_EQ(seen, table);
+}
+
+TEST_F(EnablingTest, PlayGame3BoxKeepsItsStateThroughADrawWithNoPicks) {
+    services.atPump(3, [&] { EXPECT_TRUE(checkBox("chkGame3")->isEnabled()); });
+    form->btnPlayClick();
+    EXPECT_TRUE(checkBox("chkGame3")->isEnabled());
+    EXPECT_FALSE(button("btnPlay1")->isEnabled());
+    EXPECT_FALSE(button("btnPlay2")->isEnabled());
+}
+
+TEST_F(EnablingTest, SameRulesInTermsOfTheGameState) {
+    const auto check = [this](const char* when) {
+        SCOPED_TRACE(when);
+        const GameState& g = form->game();
+        EXPECT_EQ(button("btnPlay1")->isEnabled(), !g.boardLocked());
+        EXPECT_EQ(button("btnPlay2")->isEnabled(), !g.boardLocked() && g.card(1).count >= 1);
+        EXPECT_EQ(checkBox("chkGame3")->isEnabled(), g.card(3).count == 0);
+        EXPECT_EQ(button("btnPlay")->isEnabled(), !form->drawRunning());
+    };
+    check("start");
+    pick({3});
+    check("pick");
+    services.atPump(2, [&] { check("draw"); });
+    form->btnPlayClick();
+    check("after draw");
+    form->btnClearClick();
+    check("new game");
+}
+
+// ---- the speed slider ----
+
+struct SliderCase {
+    int position;
+    bool soundAfter;
+};
+
+class SliderTest : public CommandsTest, public ::testing::WithParamInterface<SliderCase> {};
+
+TEST_P(SliderTest, PositionSetsTheDelayAndTheSoundBoxByTheRule) {
+    const SliderCase& c = GetParam();
+    checkBox("CheckBox1")->setChecked(!c.soundAfter);
+    slider()->setValue(c.position);
+    EXPECT_EQ(form->game().revealDelayMs(), c.position);
+    EXPECT_EQ(checkBox("CheckBox1")->isChecked(), c.soundAfter);
+    EXPECT_EQ(form->game().soundOn(), c.soundAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, SliderTest,
+                         ::testing::Values(SliderCase{1, false}, SliderCase{299, false}, SliderCase{300, true},
+                                           SliderCase{301, true}, SliderCase{1000, true}));
+
+TEST_F(CommandsTest, AtStartTheSliderShows500WhileTheDelayIs400) {
+    EXPECT_EQ(slider()->value(), 500);
+    EXPECT_EQ(form->game().revealDelayMs(), 400);
+    EXPECT_TRUE(checkBox("CheckBox1")->isChecked());
+    EXPECT_TRUE(form->game().soundOn());
+    EXPECT_TRUE(form->game().playGame3());
+    pick({5});
+    form->btnPlayClick();
+    EXPECT_EQ(services.count("pause 400"), 40);
+}
+
+TEST_F(CommandsTest, SoundUntickedByHandIsTickedAgainByAnySliderMoveFrom300Up) {
+    for (int position : {300, 650, 1000}) {
+        SCOPED_TRACE(position);
+        QTest::mouseClick(checkBox("CheckBox1"), Qt::LeftButton);
+        EXPECT_FALSE(form->game().soundOn());
+        slider()->setValue(position == slider()->value() ? position - 1 : position);
+        EXPECT_TRUE(checkBox("CheckBox1")->isChecked());
+        EXPECT_TRUE(form->game().soundOn());
+    }
+}
+
+TEST_F(CommandsTest, KeysOnTheSliderChangeItLikeTheMouse) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    slider()->setFocus();
+    QTest::keyClick(slider(), Qt::Key_Home);
+    EXPECT_EQ(form->game().revealDelayMs(), 1);
+    EXPECT_FALSE(checkBox("CheckBox1")->isChecked());
+    QTest::keyClick(slider(), Qt::Key_End);
+    EXPECT_EQ(form->game().revealDelayMs(), 1000);
+    EXPECT_TRUE(checkBox("CheckBox1")->isChecked());
+    QTest::keyClick(slider(), Qt::Key_Left);
+    EXPECT_EQ(form->game().revealDelayMs(), slider()->value());
+    EXPECT_LT(slider()->value(), 1000);
+}
+
+TEST_F(CommandsTest, PlayGame3BoxWritesTheOptionWhileItCanChange) {
+    QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton);
+    EXPECT_FALSE(form->game().playGame3());
+    QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton);
+    EXPECT_TRUE(form->game().playGame3());
+    pick({2});
+    QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton);
+    EXPECT_TRUE(form->game().playGame3());
+}
+
+// ---- Reset ----
+
+TEST_F(CommandsTest, ResetAfterADrawBeepsRestoresTheStakeAndKeepsTheCardsAndTheLock) {
+    pick({5, 6});
+    betBox()->setValue(50);
+    form->btnPlayClick();
+    const Card cards = form->game().card(1);
+    services.clearCalls();
+    QTest::mouseClick(button("btnReset"), Qt::LeftButton);
+    EXPECT_EQ(services.calls(), std::vector<std::string>{"beep"});
+    EXPECT_EQ(form->game().stake(), 1000);
+    EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1000");
+    EXPECT_EQ(form->game().card(1), cards);
+    EXPECT_TRUE(form->game().boardLocked());
+    EXPECT_FALSE(button("btnPlay1")->isEnabled());
+    form->btnPlayClick();
+    EXPECT_EQ(form->game().card(1), cards);
+    EXPECT_EQ(labelText("Lhit"), "Deduct $50 for EACH game");
+}
+
+TEST_F(CommandsTest, ResetWithPicksAndNoDrawKeepsThePicksAndPickingGoesOn) {
+    pick({5, 6});
+    form->btnResetClick();
+    EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1000");
+    EXPECT_EQ(form->game().card(1).count, 2);
+    pick({7});
+    EXPECT_EQ(form->game().card(1).count, 3);
+    EXPECT_EQ(form->cellState(7), CellState::PickedA);
+}
+
+// ---- New Game ----
+
+TEST_F(CommandsTest, NewGameKeepsStakeBetSliderDelayAndTicksWithoutABeep) {
+    pick({5});
+    betBox()->setValue(7);
+    slider()->setValue(250);
+    checkBox("CheckBox1")->setChecked(true);
+    form->btnPlayClick();
+    const int stake = form->game().stake();
+    const QString stakeLine = labelText("LWinLoss");
+    services.clearCalls();
+    QTest::mouseClick(button("btnClear"), Qt::LeftButton);
+    EXPECT_TRUE(services.calls().empty());
+    EXPECT_EQ(form->game().stake(), stake);
+    EXPECT_EQ(labelText("LWinLoss"), stakeLine);
+    EXPECT_EQ(betBox()->value(), 7);
+    EXPECT_EQ(slider()->value(), 250);
+    EXPECT_EQ(form->game().revealDelayMs(), 250);
+    EXPECT_TRUE(checkBox("CheckBox1")->isChecked());
+    EXPECT_TRUE(checkBox("chkGame3")->isChecked());
+    EXPECT_FALSE(form->game().boardLocked());
+    EXPECT_EQ(form->game().card(3).count, 0);
+    EXPECT_FALSE(button("btnPlay2")->isEnabled());
+    EXPECT_TRUE(checkBox("chkGame3")->isEnabled());
+    pick({9});
+    EXPECT_TRUE(button("btnPlay2")->isEnabled());
+    EXPECT_FALSE(checkBox("chkGame3")->isEnabled());
+}
+
+TEST_F(CommandsTest, NewGameWithUntickedGame3KeepsItUnticked) {
+    checkBox("chkGame3")->setChecked(false);
+    pick({9});
+    form->btnClearClick();
+    EXPECT_FALSE(checkBox("chkGame3")->isChecked());
+    EXPECT_FALSE(form->game().playGame3());
+}
+
+// ---- Game 1 and Game 2 ----
+
+TEST_F(CommandsTest, Game1WhileActiveBeepsAndChangesNothingElse) {
+    pick({5});
+    const GameState before = form->game();
+    services.clearCalls();
+    QTest::mouseClick(button("btnPlay1"), Qt::LeftButton);
+    EXPECT_EQ(services.calls(), std::vector<std::string>{"beep"});
+    EXPECT_EQ(form->game(), before);
+    EXPECT_TRUE(label("LChosenA")->isEnabled());
+    EXPECT_FALSE(label("LChosenB")->isEnabled());
+}
+
+TEST_F(CommandsTest, SwitchingGamesSendsLaterPicksToTheChosenCard) {
+    pick({5, 9});
+    services.clearCalls();
+    QTest::mouseClick(button("btnPlay2"), Qt::LeftButton);
+    EXPECT_EQ(services.calls(), std::vector<std::string>{"beep"});
+    EXPECT_FALSE(label("LChosenA")->isEnabled());
+    EXPECT_TRUE(label("LChosenB")->isEnabled());
+    pick({40});
+    QTest::mouseClick(button("btnPlay1"), Qt::LeftButton);
+    pick({12});
+    EXPECT_EQ(form->game().card(1).slot(3), 12);
+    EXPECT_EQ(form->game().card(2).count, 1);
+    EXPECT_EQ(form->game().card(2).slot(1), 40);
+    EXPECT_EQ(form->game().card(3).slot(3), 40);
+    EXPECT_EQ(form->game().card(3).slot(4), 12);
+    EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:  5  9  12");
+    EXPECT_EQ(labelText("LChosenB"), "Chosen Numbers:  40");
+    EXPECT_EQ(form->cellState(40), CellState::PickedB);
+    EXPECT_EQ(form->cellState(12), CellState::PickedA);
+}
+
+TEST_F(CommandsTest, Game2RefusedWithAnEmptyGame1CardBeepsThenTells) {
+    const QString listA = labelText("LChosenA");
+    form->btnPlay2Click();
+    EXPECT_EQ(services.calls(),
+              (std::vector<std::string>{"beep", "message You must have at least one number selected in game 1"}));
+    EXPECT_EQ(form->game().activeGame(), 1);
+    EXPECT_TRUE(label("LChosenA")->isEnabled());
+    EXPECT_FALSE(label("LChosenB")->isEnabled());
+}
+
+// ---- Exit, help, destruction ----
+
+TEST_F(CommandsTest, ExitClosesTheWindowAndDestructionSendsTheQuitRequest) {
+    QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(services.calls().empty());
+    form.reset();
+    EXPECT_EQ(services.calls(), std::vector<std::string>{"quitHelp"});
+}
+
+TEST_F(CommandsTest, MenuCommandsOpenTheirDocumentsEachTime) {
+    auto* bar = form->menuBar();
+    bar->actions().at(1)->trigger();
+    bar->actions().at(0)->trigger();
+    bar->actions().at(1)->trigger();
+    EXPECT_EQ(services.calls(),
+              (std::vector<std::string>{"help Zelvora.hlp", "help Payout.hlp", "help Zelvora.hlp"}));
+}
+
+TEST_F(CommandsTest, F1AsksForContext0OnlyWhileAMenuBarItemIsHighlighted) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    button("btnPlay")->setFocus();
+    QTest::keyClick(button("btnPlay"), Qt::Key_F1);
+    EXPECT_TRUE(services.calls().empty());
+    auto* bar = form->menuBar();
+    bar->setActiveAction(bar->actions().at(1));
+    ASSERT_NE(bar->activeAction(), nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F1);
+    EXPECT_EQ(services.calls(), std::vector<std::string>{"helpContext 0"});
+}
+
+}  // namespace
+}  // namespace zelvora

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QString>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "game/draw_deck.h"
+#include "tests/ui/fake_window_services.h"
+#include "ui/t_form1.h"
+#include "ui/widgets/bet_box.h"
+#include "ui/widgets/bevel.h"
+#include "ui/widgets/number_cell.h"
+#include "ui/widgets/opaque_label.h"
+#include "ui/widgets/panel.h"
+
+namespace zelvora {
+
+// The cell names written with a lower-case n.
+inline QString cellName(int number) {
+    static const int lower[] = {1, 27, 35, 36, 38, 43, 48, 51, 62, 69};
+    for (int n : lower) {
+        if (n == number) {
+            return QStringLiteral("Lnum") + QString::number(number);
+        }
+    }
+    return QStringLiteral("LNum") + QString::number(number);
+}
+
+// A live window on the offscreen platform with a recording fake behind it.
+class FormTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        form = std::make_unique<TForm1>(services);
+        form->show();
+    }
+    void TearDown() override {
+        // Probes and pump actions capture the test's locals; none may outlive its body.
+        services.setProbe({});
+        form.reset();
+    }
+
+    QWidget* widget(const QString& name) const {
+        auto* found = form->findChild<QWidget*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    template <class T>
+    T* as(const QString& name) const {
+        auto* found = dynamic_cast<T*>(widget(name));
+        EXPECT_NE(found, nullptr) << name.toStdString() << " has the wrong kind";
+        return found;
+    }
+    OpaqueLabel* label(const QString& name) const { return as<OpaqueLabel>(name); }
+    QString labelText(const QString& name) const { return label(name)->text(); }
+    QPushButton* button(const QString& name) const { return as<QPushButton>(name); }
+    QCheckBox* checkBox(const QString& name) const { return as<QCheckBox>(name); }
+    BetBox* betBox() const { return as<BetBox>(QStringLiteral("SpinEdit1")); }
+    QSlider* slider() const { return as<QSlider>(QStringLiteral("TrackBar1")); }
+    Panel* board() const { return as<Panel>(QStringLiteral("Panel1")); }
+    NumberCell* cell(int number) const { return as<NumberCell>(cellName(number)); }
+
+    void pick(std::initializer_list<int> numbers) {
+        for (int n : numbers) {
+            form->cellClick(n);
+        }
+    }
+
+    // The numbers a draw with the fake's seed reveals, in order.
+    DrawDeck::Drawn expectedDraw() const {
+        DrawDeck deck;
+        deck.shuffle(services.seed);
+        return deck.drawnNumbers();
+    }
+    bool isDrawn(int number) const {
+        for (int n : expectedDraw()) {
+            if (n == number) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The smallest board numbers that the fixed draw leaves out.
+    std::vector<int> undrawn(int howMany) const {
+        std::vector<int> out;
+        for (int n = 1; n <= BoardNumbers && static_cast<int>(out.size()) < howMany; ++n) {
+            if (!isDrawn(n)) {
+                out.push_back(n);
+            }
+        }
+        return out;
+    }
+
+    FakeWindowServices services;
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,487 @@
+// What the window shows of the game: the cell click's outcomes, the playing line, the lists,
+// the window operations of a draw and New Game, and the look of each phase.
+
+#include <functional>
+#include <vector>
+
+#include <QTest>
+
+#include "tests/ui/form_fixture.h"
+
+namespace zelvora {
+namespace {
+
+const QColor Olive(128, 128, 0), Gray(128, 128, 128), Maroon(128, 0, 0), Red(255, 0, 0), Yellow(255, 255, 0),
+    Black(0, 0, 0), White(255, 255, 255);
+
+class PresentationTest : public FormTest {
+public:
+    void expectCell(int n, const QString& text, const QColor& textColor, const QColor& background) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(cell(n)->text(), text);
+        EXPECT_EQ(cell(n)->textColor(), textColor);
+        EXPECT_EQ(cell(n)->backgroundColor(), background);
+    }
+    void expectHeader(const QString& caption, const QColor& captionColor, const QColor& background) {
+        EXPECT_EQ(board()->caption(), caption);
+        EXPECT_EQ(board()->captionColor(), captionColor);
+        EXPECT_EQ(board()->backgroundColor(), background);
+    }
+    void fifteenPicks() {
+        for (int n = 1; n <= 15; ++n) {
+            form->cellClick(n);
+        }
+    }
+};
+
+// ---- the cell click ----
+
+struct ClickCase {
+    const char* what;
+    std::function<void(PresentationTest&)> setup;
+    int number;
+    std::vector<std::string> calls;
+    CellState cellAfter;
+    bool cardsChange;
+};
+
+class CellClickOutcomeTest : public PresentationTest, public ::testing::WithParamInterface<int> {};
+
+std::vector<ClickCase> clickCases() {
+    return {
+        {"added to Game 1", [](PresentationTest&) {}, 8, {}, CellState::PickedA, true},
+        {"added to Game 2",
+         [](PresentationTest& t) {
+             t.form->cellClick(3);
+             t.form->btnPlay2Click();
+             t.services.clearCalls();
+         },
+         8, {}, CellState::PickedB, true},
+        {"already selected beeps, then tells",
+         [](PresentationTest& t) { t.form->cellClick(8); },
+         8, {"beep", "message Number Already Selected"}, CellState::PickedA, false},
+        {"a Game 1 number clicked while Game 2 is active",
+         [](PresentationTest& t) {
+             t.form->cellClick(8);
+             t.form->btnPlay2Click();
+             t.services.clearCalls();
+         },
+         8, {"beep", "message Number Already Selected"}, CellState::PickedA, false},
+        {"sixteenth pick tells without a beep", [](PresentationTest& t) { t.fifteenPicks(); }, 40,
+         {"message You Have the MAXIMUM 15 numbers selected!"}, CellState::Fresh, false},
+        {"a picked cell at the limit gives the limit, not already selected",
+         [](PresentationTest& t) { t.fifteenPicks(); }, 7, {"message You Have the MAXIMUM 15 numbers selected!"},
+         CellState::PickedA, false},
+        {"locked board ignores silently",
+         [](PresentationTest& t) {
+             t.form->cellClick(8);
+             t.form->btnPlayClick();
+             t.services.clearCalls();
+         },
+         9, {}, CellState::Dimmed, false},
+        {"locked board ignores a picked cell too",
+         [](PresentationTest& t) {
+             t.form->cellClick(8);
+             t.form->btnPlayClick();
+             t.services.clearCalls();
+         },
+         8, {}, CellState::Dimmed, false},
+    };
+}
+
+TEST_P(CellClickOutcomeTest, ClickOnACellShowsItsOutcome) {
+    const ClickCase c = clickCases()[static_cast<std::size_t>(GetParam())];
+    SCOPED_TRACE(c.what);
+    c.setup(*this);
+    const GameState before = form->game();
+    const QString listA = labelText("LChosenA");
+    const QString listB = labelText("LChosenB");
+    const QString playing = labelText("LPlaying");
+    const bool drawnBefore = form->cellState(c.number) == CellState::Drawn;
+
+    // A real mouse click on the cell widget, not a call of the handler.
+    QTest::mouseClick(cell(c.number), Qt::LeftButton);
+
+    EXPECT_EQ(services.calls(), c.calls);
+    if (!drawnBefore) {
+        EXPECT_EQ(form->cellState(c.number), c.cellAfter);
+    }
+    EXPECT_EQ(form->game() != before, c.cardsChange);
+    if (!c.cardsChange) {
+        EXPECT_EQ(labelText("LChosenA"), listA);
+        EXPECT_EQ(labelText("LChosenB"), listB);
+        EXPECT_EQ(labelText("LPlaying"), playing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, CellClickOutcomeTest, ::testing::Range(0, 8));
+
+TEST_F(PresentationTest, CellStatesHaveTheirCaptionsAndColours) {
+    pick({4});
+    form->btnPlay2Click();
+    pick({9});
+    expectCell(4, "A", Red, White);
+    expectCell(9, "B", Red, White);
+    form->showDrawStart(1);
+    expectCell(4, "4", Gray, Black);
+    form->markDrawn(9);
+    expectCell(9, "9", Yellow, Black);
+    EXPECT_EQ(form->cellState(9), CellState::Drawn);
+    form->btnClearClick();
+    // After New Game a fresh cell is black, not the window-text colour of the start.
+    expectCell(9, "9", Black, White);
+    EXPECT_EQ(form->cellState(9), CellState::Fresh);
+    EXPECT_EQ(form->cellState(0), CellState::Fresh);
+    EXPECT_EQ(form->cellState(81), CellState::Fresh);
+}
+
+TEST_F(PresentationTest, EveryCellClicksForItsOwnNumber) {
+    for (int n = 1; n <= 15; ++n) {
+        QTest::mouseClick(cell(n), Qt::LeftButton);
+        EXPECT_EQ(form->cellState(n), CellState::PickedA) << n;
+    }
+    form->btnClearClick();
+    for (int n = 66; n <= 80; ++n) {
+        QTest::mouseClick(cell(n), Qt::LeftButton);
+    }
+    QTest::mouseClick(cell(27), Qt::LeftButton);  // Lnum27: the limit is reached
+    EXPECT_EQ(form->game().card(1).count, 15);
+    EXPECT_EQ(form->game().card(1).slot(15), 80);
+    EXPECT_EQ(services.calls().back(), "message You Have the MAXIMUM 15 numbers selected!");
+}
+
+TEST_F(PresentationTest, PicksFillTheListsAndThePlayingLineWithGame3Ticked) {
+    pick({7, 12});
+    EXPECT_EQ(labelText("LPlaying"), "Playing 1/2");
+    form->btnPlay2Click();
+    pick({33});
+    EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:  7  12");
+    EXPECT_EQ(labelText("LChosenB"), "Chosen Numbers:  33");
+    EXPECT_EQ(labelText("LPlaying"), "Playing 1/2  1/1  1/3");
+    EXPECT_EQ(labelText("LCHits"), "");
+    EXPECT_FALSE(checkBox("chkGame3")->isEnabled());
+    EXPECT_TRUE(button("btnPlay2")->isEnabled());
+}
+
+TEST_F(PresentationTest, PicksWithGame3UntickedShowTheShortLineAndNotPlaying) {
+    checkBox("chkGame3")->setChecked(false);
+    pick({7});
+    EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
+    pick({12});
+    form->btnPlay2Click();
+    pick({33});
+    EXPECT_EQ(labelText("LPlaying"), "Playing 1/2  1/1");
+    EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
+}
+
+struct PlayingCase {
+    bool game3;
+    std::vector<int> game1First;
+    std::vector<int> game2;
+    std::vector<int> game1Again;
+    const char* line;
+};
+
+class PlayingLineTest : public PresentationTest, public ::testing::WithParamInterface<PlayingCase> {};
+
+TEST_P(PlayingLineTest, PlayingLineFollowsTheCountsNotTheGameThatTookThePick) {
+    const PlayingCase& c = GetParam();
+    checkBox("chkGame3")->setChecked(c.game3);
+    for (int n : c.game1First) {
+        form->cellClick(n);
+    }
+    if (!c.game2.empty() || !c.game1Again.empty()) {
+        form->btnPlay2Click();
+        for (int n : c.game2) {
+            form->cellClick(n);
+        }
+        form->btnPlay1Click();
+        for (int n : c.game1Again) {
+            form->cellClick(n);
+        }
+    }
+    EXPECT_EQ(labelText("LPlaying").toStdString(), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlayingLineTest,
+    ::testing::Values(PlayingCase{true, {5}, {}, {}, "Playing 1/1"}, PlayingCase{false, {5, 6, 7}, {}, {}, "Playing 1/3"},
+                      PlayingCase{true, {5}, {40, 41}, {}, "Playing 1/1  1/2  1/3"},
+                      PlayingCase{false, {5}, {40, 41}, {}, "Playing 1/1  1/2"},
+                      PlayingCase{true, {5}, {40}, {12}, "Playing 1/2  1/1  1/3"},
+                      PlayingCase{false, {5}, {40}, {12}, "Playing 1/2  1/1"},
+                      PlayingCase{true, {1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15}, {},
+                                  "Playing 1/8  1/7  1/15"}));
+
+TEST_F(PresentationTest, AfterNewGameThreeBlanksStandBeforeTheFirstPick) {
+    pick({9});
+    EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:  9");
+    form->btnClearClick();
+    EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers: ");
+    EXPECT_EQ(labelText("LChosenB"), "Chosen Numbers: ");
+    pick({5});
+    EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:   5");
+}
+
+TEST_F(PresentationTest, ShowActiveGameSwitchesWhichListIsGreyed) {
+    form->showActiveGame(2);
+    EXPECT_FALSE(label("LChosenA")->isEnabled());
+    EXPECT_TRUE(label("LChosenB")->isEnabled());
+    form->showActiveGame(1);
+    EXPECT_TRUE(label("LChosenA")->isEnabled());
+    EXPECT_FALSE(label("LChosenB")->isEnabled());
+}
+
+TEST_F(PresentationTest, ShowStakeWritesTheRunTimeFormatIncludingNegatives) {
+    form->showStake(-3);
+    EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-3");
+    form->showStake(1000);
+    EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1000");
+    form->showStake(-2147483647 - 1);
+    EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-2147483648");
+}
+
+TEST_F(PresentationTest, ShowDrawStartLocksTheLookAndDimsEveryCell) {
+    pick({4, 5});
+    form->btnPlay2Click();
+    pick({9});
+    label("LAHits")->setText("x");
+    label("LBHits")->setText("y");
+    label("LCHits")->setText("z");
+    form->showDrawStart(7);
+    EXPECT_TRUE(label("LChosenA")->isEnabled());
+    EXPECT_TRUE(label("LChosenB")->isEnabled());
+    EXPECT_FALSE(label("Lwon")->isVisibleTo(form.get()));
+    EXPECT_FALSE(label("Lwon2")->isVisibleTo(form.get()));
+    EXPECT_EQ(labelText("Lwon"), "0");
+    EXPECT_EQ(labelText("LWinLoss"), QStringLiteral("  STAKE $%1").arg(form->game().stake()));
+    EXPECT_EQ(labelText("Lhit"), "Deduct $7 for EACH game");
+    EXPECT_EQ(labelText("LAHits"), "");
+    EXPECT_EQ(labelText("LBHits"), "");
+    EXPECT_EQ(labelText("LCHits"), "");
+    expectHeader("K E N O", Red, Gray);
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        EXPECT_EQ(form->cellState(n), CellState::Dimmed) << n;
+    }
+}
+
+TEST_F(PresentationTest, ShowDrawStartWithNoPicksKeepsTheStakeAndChargeLines) {
+    form->showDrawStart(7);
+    EXPECT_EQ(labelText("LWinLoss"), "  STAKE: $ 1000");
+    EXPECT_EQ(labelText("Lhit"), "");
+    expectHeader("K E N O", Red, Gray);
+}
+
+// Draw-end lines, with hand-made results so each branch is pinned.
+struct DrawEndCase {
+    const char* what;
+    std::vector<int> game1;
+    std::vector<int> game2;
+    bool game3;
+    DrawResult result;
+    const char* aHits;
+    const char* bHits;
+    const char* cHits;
+    bool winShown;
+};
+
+DrawResult resultOf(std::array<int, 3> picks, std::array<int, 3> hits, int total) {
+    DrawResult r;
+    for (std::size_t i = 0; i < 3; ++i) {
+        r.picks[i] = picks[i];
+        r.hits[i] = hits[i];
+    }
+    r.totalWin = total;
+    return r;
+}
+
+class ShowDrawEndTest : public PresentationTest, public ::testing::WithParamInterface<DrawEndCase> {};
+
+TEST_P(ShowDrawEndTest, ShowsTheHitLinesOfTheGamesInPlayAndTheWin) {
+    const DrawEndCase& c = GetParam();
+    checkBox("chkGame3")->setChecked(c.game3);
+    for (int n : c.game1) {
+        form->cellClick(n);
+    }
+    if (!c.game2.empty()) {
+        form->btnPlay2Click();
+        for (int n : c.game2) {
+            form->cellClick(n);
+        }
+    }
+    form->showDrawStart(1);
+    form->showDrawEnd(c.result);
+    EXPECT_EQ(labelText("LAHits").toStdString(), c.aHits);
+    EXPECT_EQ(labelText("LBHits").toStdString(), c.bHits);
+    EXPECT_EQ(labelText("LCHits").toStdString(), c.cHits);
+    EXPECT_EQ(labelText("Lwon"), QString::number(c.result.totalWin));
+    EXPECT_EQ(label("Lwon")->isVisibleTo(form.get()), c.winShown);
+    EXPECT_EQ(label("Lwon2")->isVisibleTo(form.get()), c.winShown);
+    if (c.winShown) {
+        EXPECT_EQ(labelText("LWinLoss"), QStringLiteral("  STAKE $%1").arg(form->game().stake()));
+    } else {
+        EXPECT_EQ(labelText("LWinLoss"), "  STAKE: $ 1000");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShowDrawEndTest,
+    ::testing::Values(
+        DrawEndCase{"Game 1 only, Game 3 ticked", {1, 2, 3}, {}, true, resultOf({3, 0, 3}, {1, 0, 1}, 0),
+                    "Game 1 Hit:  1 Out of 3", "", "", true},
+        DrawEndCase{"Game 1 only, Game 3 unticked", {1, 2, 3}, {}, false, resultOf({3, 0, 3}, {2, 0, 2}, 1),
+                    "Game 1 Hit:  2 Out of 3", "", "Not Playing 3rd game", true},
+        DrawEndCase{"both games, Game 3 counts all picks", {1, 2, 3, 4}, {50, 51}, true,
+                    resultOf({4, 2, 6}, {3, 2, 5}, 17), "Game 1 Hit:  3 Out of 4", "Game 2 Hit:  2 Out of 2",
+                    "Game 3 Hit:  5 Out of 6", true},
+        DrawEndCase{"both games, Game 3 unticked", {1, 2, 3, 4}, {50, 51}, false, resultOf({4, 2, 6}, {0, 0, 0}, 0),
+                    "Game 1 Hit:  0 Out of 4", "Game 2 Hit:  0 Out of 2", "Not Playing 3rd game", true},
+        DrawEndCase{"no picks, Game 3 ticked", {}, {}, true, resultOf({0, 0, 0}, {0, 0, 0}, 0), "", "", "", false},
+        DrawEndCase{"no picks, Game 3 unticked", {}, {}, false, resultOf({0, 0, 0}, {0, 0, 0}, 0), "", "",
+                    "Not Playing 3rd game", false}));
+
+TEST_F(PresentationTest, ShowNewGameRestoresTheOpenLook) {
+    pick({4});
+    form->btnPlay2Click();
+    pick({9});
+    form->btnPlayClick();
+    form->showNewGame();
+    EXPECT_TRUE(label("LChosenA")->isEnabled());
+    EXPECT_FALSE(label("LChosenB")->isEnabled());
+    for (const char* name : {"LPlaying", "Lhit", "LAHits", "LBHits", "LCHits"}) {
+        EXPECT_EQ(labelText(name), "") << name;
+    }
+    EXPECT_EQ(labelText("Lwon"), "0");
+    EXPECT_FALSE(label("Lwon")->isVisibleTo(form.get()));
+    EXPECT_FALSE(label("Lwon2")->isVisibleTo(form.get()));
+    EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers: ");
+    EXPECT_EQ(labelText("LChosenB"), "Chosen Numbers: ");
+    expectHeader("Select KENO Numbers", Maroon, White);
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        expectCell(n, QString::number(n), Black, White);
+    }
+    // The stake line is New Game's to leave alone.
+    EXPECT_EQ(labelText("LWinLoss"), QStringLiteral("  STAKE $%1").arg(form->game().stake()));
+}
+
+TEST_F(PresentationTest, ASecondDrawTurnsTheYellowCellsBackToDimmed) {
+    pick({4});
+    form->btnPlayClick();
+    const auto drawn = expectedDraw();
+    for (int n : drawn) {
+        EXPECT_EQ(form->cellState(n), CellState::Drawn);
+    }
+    form->showDrawStart(1);
+    for (int n : drawn) {
+        EXPECT_EQ(form->cellState(n), CellState::Dimmed);
+    }
+}
+
+// ---- the phases of the game, as one table against the live window ----
+
+struct PhaseLook {
+    const char* phase;
+    const char* header;
+    QColor headerBackground;
+    int pickedCells;  // PickedA or PickedB
+    int dimmed;
+    int drawn;
+    bool listA;
+    bool listB;
+    bool winShown;
+    bool commands;  // Play, New Game, Reset, bet box
+    bool game1;
+    bool game2;
+    bool game3Box;
+};
+
+class PhasesTest : public PresentationTest {
+public:
+    PhaseLook observe(const char* phase) {
+        PhaseLook look{phase, nullptr, board()->backgroundColor(), 0, 0, 0, label("LChosenA")->isEnabled(),
+                       label("LChosenB")->isEnabled(), label("Lwon")->isVisibleTo(form.get()),
+                       button("btnPlay")->isEnabled(), button("btnPlay1")->isEnabled(),
+                       button("btnPlay2")->isEnabled(), checkBox("chkGame3")->isEnabled()};
+        captionSeen = board()->caption().toStdString();
+        for (int n = 1; n <= BoardNumbers; ++n) {
+            const CellState s = form->cellState(n);
+            look.pickedCells += s == CellState::PickedA || s == CellState::PickedB;
+            look.dimmed += s == CellState::Dimmed;
+            look.drawn += s == CellState::Drawn;
+        }
+        const bool sameCommands = button("btnClear")->isEnabled() == look.commands &&
+                                  button("btnReset")->isEnabled() == look.commands &&
+                                  betBox()->isEnabled() == look.commands;
+        EXPECT_TRUE(sameCommands) << phase;
+        // Enabled in every phase.
+        EXPECT_TRUE(button("BitBtn1")->isEnabled()) << phase;
+        EXPECT_TRUE(checkBox("CheckBox1")->isEnabled()) << phase;
+        EXPECT_TRUE(slider()->isEnabled()) << phase;
+        return look;
+    }
+    void expectLook(const PhaseLook& seen, const PhaseLook& want, const std::string& caption) {
+        SCOPED_TRACE(want.phase);
+        EXPECT_EQ(captionSeen, caption);
+        EXPECT_EQ(seen.headerBackground, want.headerBackground);
+        EXPECT_EQ(seen.pickedCells, want.pickedCells);
+        EXPECT_EQ(seen.dimmed, want.dimmed);
+        EXPECT_EQ(seen.drawn, want.drawn);
+        EXPECT_EQ(seen.listA, want.listA);
+        EXPECT_EQ(seen.listB, want.listB);
+        EXPECT_EQ(seen.winShown, want.winShown);
+        EXPECT_EQ(seen.commands, want.commands);
+        EXPECT_EQ(seen.game1, want.game1);
+        EXPECT_EQ(seen.game2, want.game2);
+        EXPECT_EQ(seen.game3Box, want.game3Box);
+    }
+    std::string captionSeen;
+};
+
+TEST_F(PhasesTest, EachPhaseShowsItsLook) {
+    const std::string open = "Select KENO Numbers";
+    const std::string locked = "K E N O";
+    expectLook(observe("open and empty at start"),
+               {"open and empty at start", nullptr, Olive, 0, 0, 0, true, false, false, true, true, false, true}, open);
+
+    pick({3, 4});
+    form->btnPlay2Click();
+    pick({60});
+    expectLook(observe("picking, Game 2 active"),
+               {"picking, Game 2 active", nullptr, Olive, 3, 0, 0, false, true, false, true, true, true, false}, open);
+
+    PhaseLook during{};
+    std::string duringCaption;
+    services.atPump(7, [&] {
+        during = observe("drawing");
+        duringCaption = captionSeen;
+    });
+    form->btnPlayClick();
+    captionSeen = duringCaption;
+    expectLook(during, {"drawing", nullptr, Gray, 0, 77, 3, true, true, false, false, false, false, false}, locked);
+    expectLook(observe("locked after a draw"),
+               {"locked after a draw", nullptr, Gray, 0, 60, 20, true, true, true, true, false, false, false}, locked);
+
+    form->btnClearClick();
+    expectLook(observe("open and empty after New Game"),
+               {"open and empty after New Game", nullptr, White, 0, 0, 0, true, false, false, true, true, false, true},
+               open);
+}
+
+TEST_F(PhasesTest, HitLinesAndPlayingLineThroughThePhases) {
+    checkBox("chkGame3")->setChecked(false);
+    pick({3});
+    EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
+    EXPECT_EQ(labelText("LPlaying"), "Playing 1/1");
+    std::vector<QString> duringHits;
+    services.atPump(1, [&] {
+        duringHits = {labelText("LAHits"), labelText("LBHits"), labelText("LCHits"), labelText("LPlaying")};
+    });
+    form->btnPlayClick();
+    EXPECT_EQ(duringHits, (std::vector<QString>{"", "", "", "Playing 1/1"}));
+    EXPECT_EQ(labelText("LAHits"), QStringLiteral("Game 1 Hit:  %1 Out of 1").arg(isDrawn(3) ? 1 : 0));
+    EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
+    EXPECT_EQ(labelText("LPlaying"), "Playing 1/1");
+}
+
+}  // namespace
+}  // namespace zelvora

@@ -240,6 +240,9 @@ TEST_P(BetBoxTypingTest, LeavingByTabClampsAWholeNumberOnly)
     type(c.typed);
     ASSERT_EQ(box->text(), c.typed);
     EXPECT_EQ(box->value(), BetBox::parseValue(c.typed));
+    // Read before leaving (Play by its accelerator leaves the focus in the box), the clamped
+    // value is already what the box will show.
+    EXPECT_EQ(box->clampedValue(), c.valueAfterLeaving);
     key(Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), box->lineEdit());
     EXPECT_EQ(box->text(), c.shownAfterLeaving);

@@ -100,6 +100,11 @@ int BetBox::value() const
     return parseValue(edit_->text());
 }
 
+int BetBox::clampedValue() const
+{
+    return std::clamp(value(), Minimum, Maximum);
+}
+
 void BetBox::setValue(int value)
 {
     edit_->setText(QString::number(std::clamp(value, Minimum, Maximum)));

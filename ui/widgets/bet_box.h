@@ -27,6 +27,9 @@ public:
 
     // The whole number the text holds (saturated into int), or Minimum for any other text.
     int value() const;
+    // The value the box reads once the focus has left it: always Minimum..Maximum, whatever
+    // is typed. For reading the bet while the box may still hold the focus.
+    int clampedValue() const;
     // Clamped to Minimum..Maximum; replaces the text.
     void setValue(int value);
 

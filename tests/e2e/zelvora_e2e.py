@@ -6,8 +6,10 @@ Each scenario starts its own display, window manager and game. On failure a scre
 the whole screen is left in ARTIFACT_DIR as SCENARIO-failure.png.
 """
 
+import html
 import os
 import pathlib
+import re
 import sys
 import time
 import traceback
@@ -41,8 +43,8 @@ def select_game_2(game):
 
 def dismiss_message_box(game, wid):
     title = game.x.run(["xdotool", "getwindowname", wid]).strip()
-    # Message boxes carry the application's title, made from the program file's name.
-    check(title == "Zelvora", f"the message box is titled {title!r}")
+    # Message boxes carry the application's title: the program file's name, "zelvora".
+    check(title == "zelvora", f"the message box is titled {title!r}")
     game.x.activate(wid)
     game.x.key("Return")
     wait_for("the message box to close", lambda: not game.x.window_exists(wid), 10)
@@ -58,6 +60,15 @@ def scenario_start(x, game):
     hints = x.prop(game.wid, "WM_NORMAL_HINTS")
     check("minimum size: 573 by" in hints and "maximum size: 573 by" in hints,
           f"the window can be resized:\n{hints}")
+    actions = x.prop(game.wid, "_NET_WM_ALLOWED_ACTIONS")
+    check("MAXIMIZE" not in actions, f"the window manager offers to maximise it: {actions}")
+    check("_NET_WM_ACTION_MINIMIZE" in actions and "_NET_WM_ACTION_CLOSE" in actions,
+          f"minimise or close is missing: {actions}")
+    left, top, _, _ = x.geometry(game.wid)
+    screen_w, screen_h = x.SCREEN
+    centre = (left + w / 2, top + h / 2)
+    check(abs(centre[0] - screen_w / 2) <= 20 and abs(centre[1] - screen_h / 2) <= 20,
+          f"the window opened at {left},{top}, not in the centre of the screen")
     shot = x.screenshot()
     check(game.states(shot) == ALL_FRESH, f"cells at start: {game.states(shot)}")
     check(close_to(game.board_background(shot), OLIVE, 10),
@@ -107,22 +118,38 @@ def scenario_limit(x, game):
     check(game.alive(), "the game died after the message box")
 
 
+def document_title(game, name):
+    """The <title> of a help document, found where the game finds it."""
+    for folder in (game.bin_dir, game.bin_dir.parent / "share" / "zelvora"):
+        path = folder / name
+        if path.is_file():
+            m = re.search(r"<title>(.*?)</title>", path.read_text(errors="replace"), re.S | re.I)
+            check(m is not None, f"{path} has no <title>")
+            return html.unescape(" ".join(m.group(1).split()))
+    raise E2EError(f"{name} is neither in {game.bin_dir} nor in its share/zelvora")
+
+
+def wait_viewer_showing(game, name, timeout=20):
+    """Waits for a viewer window whose title carries the document's own title."""
+    title = document_title(game, name)
+    found = wait_for(f"the viewer to show {name} ({title!r})",
+                     lambda: [w for w in game.viewer_windows() if title in w[2]], timeout)
+    return found[0]
+
+
 def scenario_help(x, game):
     """Help and Payout open the viewer on their documents; closing the game quits it."""
     items = game.menu_bar_items()
     check(len(items) == 2, f"menu bar items: {items}")
     help_left, help_right = items[1]
     x.click((help_left + help_right) // 2, game.origin[1] - game.menu_height // 2)
-    viewer = wait_for("the help viewer's window", game.viewer_windows, 20)[0]
-    check("zelvora" in viewer[2].lower() or "help" in viewer[2].lower(),
-          f"the viewer shows {viewer[2]!r} for Help")
-    check("payout" not in viewer[2].lower(), f"Help opened {viewer[2]!r}")
+    viewer = wait_viewer_showing(game, "Zelvora.hlp")
     viewer_pid = viewer[1]
-    # Payout through its accelerator this time.
+    # Payout through its accelerator this time; the same viewer turns to the pay table.
     game.key("alt+t")
-    payout = wait_for("the viewer to show the pay table",
-                      lambda: [w for w in game.viewer_windows() if "payout" in w[2].lower()], 20)
-    check(payout[0][1] == viewer_pid, "Payout started a second viewer")
+    payout = wait_viewer_showing(game, "Payout.hlp")
+    check(payout[1] == viewer_pid, "Payout started a second viewer")
+    check(len(game.viewer_windows()) == 1, f"viewer windows: {game.viewer_windows()}")
     check(game.alive(), "the game died while the viewer opened")
     game.focus()  # the viewer may lie over the Exit button
     game.click_control("BitBtn1")
@@ -204,7 +231,7 @@ def scenario_exit_during_draw(x, game):
     """Exit in the middle of a draw: the draw runs to its end, then the window closes and
     the help viewer quits."""
     game.key("alt+h")
-    viewer = wait_for("the help viewer's window", game.viewer_windows, 20)[0]
+    viewer = wait_viewer_showing(game, "Zelvora.hlp")
     game.focus()
     pick(game, [5, 15])
     game.click_control("btnPlay")  # the starting pace: 0.8 s a number
@@ -245,13 +272,12 @@ def scenario_installed(x, game):
         game.artifacts.mkdir(parents=True, exist_ok=True)
         x.save_png(game.artifacts / "installed-game.png")
     game.key("alt+h")
-    viewer = wait_for("the installed help viewer's window", game.viewer_windows, 20)[0]
+    viewer = wait_viewer_showing(game, "Zelvora.hlp")
     exe = pathlib.Path(os.readlink(f"/proc/{viewer[1]}/exe"))
     check(exe.parent.resolve() == game.bin_dir.resolve(),
           f"the game started {exe}, not the viewer installed beside it")
     game.key("alt+t")
-    wait_for("the installed pay table",
-             lambda: [w for w in game.viewer_windows() if "payout" in w[2].lower()], 20)
+    wait_viewer_showing(game, "Payout.hlp")
     game.focus()
     game.click_control("BitBtn1")
     check(game.wait_closed(20) == 0, "the installed game did not exit cleanly")

@@ -87,7 +87,7 @@ class Cell:
 class GameWindow:
     def __init__(self, session, bin_dir):
         self.x = session
-        self.bin_dir = pathlib.Path(bin_dir)
+        self.bin_dir = pathlib.Path(bin_dir).absolute()
         self.proc = None
         self.wid = None
         self.origin = None  # the client area's top-left on screen

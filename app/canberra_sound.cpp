@@ -32,8 +32,7 @@ CanberraSound::~CanberraSound() {
 void CanberraSound::systemBeep() {
     if (!context_)
         return;
-    ca_context_play(context_, BeepId, CA_PROP_EVENT_ID, BeepEventId, CA_PROP_EVENT_DESCRIPTION, "Beep",
-                    CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
+    ca_context_play(context_, BeepId, CA_PROP_EVENT_ID, BeepEventId, CA_PROP_EVENT_DESCRIPTION, "Beep", nullptr);
 }
 
 void CanberraSound::playWinSound() {

@@ -152,7 +152,7 @@ bool HelpClient::startViewer() {
     viewer_->setArguments({});
     viewer_->setProcessChannelMode(QProcess::ForwardedChannels);
     viewer_->setStandardInputFile(QProcess::nullDevice());
-    viewer_->start(QIODevice::NotOpen);
+    viewer_->start();
     if (!viewer_->waitForStarted(StartTimeoutMs)) {
         stopViewer();
         return false;

@@ -68,6 +68,9 @@ bool HelpViewer::runCommand(const QString& fileName, const QString& command) {
         return false;
     const QString document = match.captured(1);
     const QString topic = match.captured(2);
+    // The macro may name another of the game's documents, never a path.
+    if (!document.isEmpty() && !DocumentLocator::isBareName(document))
+        return false;
     const QString target = document.isEmpty() ? fileName : document;
     const auto path = locator_.resolve(target);
     if (!path)

@@ -1,0 +1,121 @@
+#include "pulse_server.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QThread>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstdint>
+
+#include "test_support.h"
+
+namespace zelvora::test {
+
+PulseServer::PulseServer() = default;
+
+PulseServer::~PulseServer() {
+    if (recorder_) {
+        recorder_->kill();
+        recorder_->waitForFinished(2000);
+    }
+    kill();
+}
+
+QString PulseServer::serverAddress() const {
+    return QStringLiteral("unix:") + dir_.filePath(QStringLiteral("native"));
+}
+
+bool PulseServer::start() {
+    if (!dir_.isValid())
+        return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir_.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir_.filePath(QStringLiteral("runtime")));
+    env.remove(QStringLiteral("PULSE_SERVER"));
+    server_ = std::make_unique<QProcess>();
+    server_->setProcessEnvironment(env);
+    server_->setProcessChannelMode(QProcess::MergedChannels);
+    server_->setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")));
+    // -n: no default configuration, only the two modules named; --system=no with root is
+    // allowed for a private server like this one.
+    server_->start(QStringLiteral("pulseaudio"),
+                   {QStringLiteral("--daemonize=no"), QStringLiteral("--system=no"), QStringLiteral("-n"),
+                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+                    QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"),
+                    QStringLiteral("--load=module-null-sink sink_name=%1 rate=%2 channels=1").arg(QLatin1String(Sink)).arg(Rate),
+                    QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=%1")
+                        .arg(dir_.filePath(QStringLiteral("native")))});
+    if (!server_->waitForStarted(5000))
+        return false;
+    const bool up = waitUntil(
+        [&] {
+            QLocalSocket probe;
+            probe.connectToServer(dir_.filePath(QStringLiteral("native")));
+            return probe.waitForConnected(100);
+        },
+        10000);
+    if (!up)
+        return false;
+    qputenv("PULSE_SERVER", serverAddress().toUtf8());
+    qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(dir_.filePath(QStringLiteral("client-runtime"))));
+    return true;
+}
+
+void PulseServer::kill() {
+    if (!server_)
+        return;
+    server_->kill();
+    server_->waitForFinished(5000);
+    server_.reset();
+}
+
+bool PulseServer::startRecording() {
+    recorder_ = std::make_unique<QProcess>();
+    recorder_->setStandardOutputFile(dir_.filePath(QStringLiteral("recording.raw")));
+    recorder_->start(QStringLiteral("parec"),
+                     {QStringLiteral("--server=") + serverAddress(), QStringLiteral("--device=%1.monitor").arg(QLatin1String(Sink)),
+                      QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(Rate),
+                      QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+    if (!recorder_->waitForStarted(5000))
+        return false;
+    // Let the recording stream get going before anything is played.
+    QThread::msleep(300);
+    return true;
+}
+
+QByteArray PulseServer::stopRecording() {
+    if (!recorder_)
+        return {};
+    // Whatever is still on its way through the null sink.
+    QThread::msleep(300);
+    recorder_->terminate();
+    recorder_->waitForFinished(3000);
+    recorder_.reset();
+    QFile file(dir_.filePath(QStringLiteral("recording.raw")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+RecordingAnalysis::RecordingAnalysis(const QByteArray& samples) {
+    const qsizetype count = samples.size() / 2;
+    int first = -1;
+    int last = -1;
+    for (qsizetype start = 0, window = 0; start + WindowSamples <= count; start += WindowSamples, ++window) {
+        double sum = 0;
+        for (qsizetype i = start; i < start + WindowSamples; ++i) {
+            const double v = qFromLittleEndian<std::int16_t>(samples.constData() + 2 * i) / 32768.0;
+            sum += v * v;
+            peak_ = std::max(peak_, std::abs(v));
+        }
+        if (std::sqrt(sum / WindowSamples) >= AudibleRms) {
+            if (first < 0)
+                first = static_cast<int>(window);
+            last = static_cast<int>(window);
+        }
+    }
+    audibleSpanMs_ = first < 0 ? 0 : (last - first + 1) * 10;
+}
+
+}  // namespace zelvora::test

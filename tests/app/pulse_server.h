@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace zelvora::test {
+
+// A private PulseAudio server with one null sink, and a recorder on that sink's monitor:
+// what the game plays ends up, sample for sample, in the recording.
+class PulseServer {
+public:
+    static constexpr int Rate = 44100;
+    static constexpr const char* Sink = "zelvora_test_sink";
+
+    PulseServer();
+    ~PulseServer();
+
+    // Starts the server and points this process's PulseAudio clients at it.
+    bool start();
+    void kill();
+    QString serverAddress() const;
+
+    bool startRecording();
+    // Stops the recorder; the mono 16-bit samples it took.
+    QByteArray stopRecording();
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<QProcess> recorder_;
+};
+
+// Loudness of a recording in 10 ms windows.
+class RecordingAnalysis {
+public:
+    static constexpr int WindowSamples = PulseServer::Rate / 100;
+    // Full scale is 1.0; about -40 dBFS counts as sound.
+    static constexpr double AudibleRms = 0.01;
+
+    explicit RecordingAnalysis(const QByteArray& samples);
+    double peak() const { return peak_; }
+    // From the first to the last audible window, in milliseconds; 0 for silence.
+    int audibleSpanMs() const { return audibleSpanMs_; }
+
+private:
+    double peak_ = 0;
+    int audibleSpanMs_ = 0;
+};
+
+}  // namespace zelvora::test

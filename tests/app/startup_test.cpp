@@ -1,0 +1,55 @@
+// The programs with no display to show a window on: one clear line and a non-zero exit, not
+// Qt's abort.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "display_check.h"
+#include "test_support.h"
+
+namespace zelvora {
+namespace {
+
+struct NoDisplay {
+    const char* what;
+    const char* display;  // nullptr: unset
+};
+
+void expectCleanRefusal(const char* program, const NoDisplay& setting) {
+    const QString path = QDir(test::programDirectory()).filePath(QLatin1String(program));
+    if (!QFile::exists(path))
+        GTEST_SKIP() << program << " is not built";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(QLatin1String(name));
+    if (setting.display)
+        env.insert(QStringLiteral("DISPLAY"), QLatin1String(setting.display));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(path, QStringList());
+    ASSERT_TRUE(process.waitForFinished(20000)) << setting.what;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << setting.what << ": it crashed";
+    EXPECT_EQ(process.exitCode(), DisplayCheck::ExitCode) << setting.what;
+    EXPECT_EQ(process.readAllStandardError(), DisplayCheck::message(program) + "\n") << setting.what;
+}
+
+const NoDisplay settings[] = {
+    {"no display variable at all", nullptr},
+    {"a display nobody serves", ":97"},
+};
+
+TEST(NoDisplay, GameExitsWithOneClearLine) {
+    ASSERT_FALSE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X97"))) << "display :97 exists here";
+    for (const NoDisplay& setting : settings)
+        expectCleanRefusal("zelvora", setting);
+}
+
+TEST(NoDisplay, HelpViewerExitsWithOneClearLine) {
+    for (const NoDisplay& setting : settings)
+        expectCleanRefusal("zelvora-help", setting);
+}
+
+}  // namespace
+}  // namespace zelvora

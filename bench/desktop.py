@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Start-up, peak memory and idle wake-ups of the game against a bare Qt window.
+
+Both programs run on the same private Xvfb with the same Qt platform plugin (xcb) and the same
+environment, alternately, each measured from outside by bench_launch: milliseconds from process
+start to the first paint of the window, peak resident memory, and context switches of all its
+threads while it is left alone. Prints the medians and the ratios game / bare window.
+
+    bench/desktop.py --build BUILD_DIR [--runs N] [--idle-s S] [--idle-runs N] [--json FILE]
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number:
+        xvfb.kill()
+        sys.exit("desktop.py: Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def launch(launcher, command, env, idle_s=0, settle_ms=500):
+    out = subprocess.run([launcher, "--settle-ms", str(settle_ms), "--idle-s", str(idle_s), "--"] + command,
+                         env=env, capture_output=True, text=True, timeout=120)
+    if out.returncode != 0:
+        sys.exit(f"desktop.py: {' '.join(command)}: {out.stderr.strip()}")
+    return json.loads(out.stdout)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", required=True, help="build directory holding bin/")
+    parser.add_argument("--runs", type=int, default=10, help="start-up runs of each program")
+    parser.add_argument("--idle-s", type=int, default=10, help="seconds left alone per idle run")
+    parser.add_argument("--idle-runs", type=int, default=3, help="idle runs of each program")
+    parser.add_argument("--json", help="also write every measurement to this file")
+    args = parser.parse_args()
+
+    bin_dir = os.path.join(os.path.abspath(args.build), "bin")
+    launcher = os.path.join(bin_dir, "bench_launch")
+    game = [os.path.join(bin_dir, "zelvora")]
+    for path in (launcher, game[0], os.path.join(bin_dir, "bench_minimal_window")):
+        if not os.access(path, os.X_OK):
+            sys.exit(f"desktop.py: {path} is not built")
+
+    xvfb, display = start_xvfb()
+    runtime = tempfile.mkdtemp(prefix="zelvora-bench-")
+    os.chmod(runtime, 0o700)
+    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+    env.pop("WAYLAND_DISPLAY", None)
+    try:
+        # A first run of each warms the page cache and tells the game window's size, which the
+        # bare window then takes too.
+        first = launch(launcher, game, env)
+        bare = [os.path.join(bin_dir, "bench_minimal_window"), str(first["width"]), str(first["height"])]
+        launch(launcher, bare, env)
+
+        runs = {"game": [], "bare": []}
+        for _ in range(args.runs):
+            runs["game"].append(launch(launcher, game, env))
+            runs["bare"].append(launch(launcher, bare, env))
+        idle = {"game": [], "bare": []}
+        for _ in range(args.idle_runs):
+            idle["game"].append(launch(launcher, game, env, idle_s=args.idle_s, settle_ms=2000))
+            idle["bare"].append(launch(launcher, bare, env, idle_s=args.idle_s, settle_ms=2000))
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+    def median(group, key):
+        return statistics.median(r[key] for r in group)
+
+    paint = {k: median(runs[k], "first_paint_ms") for k in runs}
+    rss = {k: median(runs[k], "max_rss_kib") for k in runs}
+    wake = {k: median(idle[k], "idle_switches") for k in idle}
+    print(f"window {first['width']} x {first['height']}, {args.runs} alternating runs each, medians")
+    print(f"  first paint   game {paint['game']:7.1f} ms   bare {paint['bare']:7.1f} ms   "
+          f"ratio {paint['game'] / paint['bare']:.2f}")
+    print(f"  peak RSS      game {rss['game'] / 1024:7.1f} MiB  bare {rss['bare'] / 1024:7.1f} MiB  "
+          f"ratio {rss['game'] / rss['bare']:.2f}")
+    wake_ratio = f"ratio {wake['game'] / wake['bare']:.2f}" if wake["bare"] else "(bare window: 0)"
+    print(f"  idle {args.idle_s} s     game {wake['game']:7.0f} sw   bare {wake['bare']:7.0f} sw   {wake_ratio}"
+          f"   ({args.idle_runs} runs each; context switches of all threads)")
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"startup": runs, "idle": idle}, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()

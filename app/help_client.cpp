@@ -107,12 +107,11 @@ bool HelpClient::request(const QStringList& fields, Start start) {
 }
 
 bool HelpClient::connectToViewer(Start start) {
-    if (socket_ && socket_->state() == QLocalSocket::ConnectedState) {
-        // A viewer that has gone leaves the connection closed; notice it before writing.
-        socket_->waitForReadyRead(0);
+    // A viewer that has gone leaves the connection closed: notice it before writing to it.
+    if (socket_ && socket_->state() == QLocalSocket::ConnectedState
+        && !HelpProtocol::peerHasClosed(socket_->socketDescriptor())) {
         socket_->readAll();
-        if (socket_->state() == QLocalSocket::ConnectedState)
-            return true;
+        return true;
     }
     dropConnection();
     if (tryConnect())

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +102,22 @@ std::optional<uid_t> HelpProtocol::peerUid(qintptr socketDescriptor) {
         || length != sizeof cred)
         return std::nullopt;
     return cred.uid;
+}
+
+bool HelpProtocol::peerHasClosed(qintptr socketDescriptor) {
+    if (socketDescriptor < 0)
+        return true;
+    const int fd = static_cast<int>(socketDescriptor);
+    pollfd probe{fd, POLLIN | POLLRDHUP, 0};
+    if (poll(&probe, 1, 0) < 0)
+        return true;
+    if (probe.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))
+        return true;
+    if (probe.revents & POLLIN) {
+        char byte = 0;
+        return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+    return false;
 }
 
 }  // namespace zelvora

@@ -42,6 +42,8 @@ public:
     static QString socketPath(pid_t gamePid);
     // The user id of the process at the other end of a connected local socket.
     static std::optional<uid_t> peerUid(qintptr socketDescriptor);
+    // Whether the other end of a connected socket has closed it (or it broke); never waits.
+    static bool peerHasClosed(qintptr socketDescriptor);
 };
 
 }  // namespace zelvora

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
 #include <sys/types.h>
 
 namespace zelvora::test {
@@ -21,3 +22,14 @@ QList<QStringList> readJournal(const QString& path);
 QString programDirectory();
 
 }  // namespace zelvora::test
+
+// Readable failure messages for Qt's strings.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '{';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *out << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+    *out << '}';
+}

@@ -17,7 +17,8 @@ namespace zelvora {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// The pure parse and clamp. The nastier rows came up while fuzzing them.
+// The pure parse and clamp. The nastier rows are the kinds of input tools/fuzz-bet-box feeds
+// them: blanks, signs, overflow, other scripts' digits, lone surrogates, NULs.
 
 struct ParseCase {
     const char* name;
@@ -45,8 +46,8 @@ TEST_P(BetBoxParseTest, ReadsAndClampsTheText)
     }
 }
 
-const QString Same;  // marker: the text is left exactly as typed
 
+// A text that the clamp leaves exactly as typed.
 ParseCase same(const char* name, QString text, int value)
 {
     return {name, text, value, text};

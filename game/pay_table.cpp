@@ -63,16 +63,17 @@ void GameState::chargeDraw(int bet) {
 DrawResult GameState::settleDraw(const DrawDeck::Drawn& drawn, int bet) {
     DrawResult result;
     result.drawn = drawn;
-    for (int number : drawn) {
-        if (number == 0) {
-            continue;  // an empty slot holds 0; it must never count as a hit
+    // Mark the drawn numbers once, then count each card's marked slots: 45 lookups instead of
+    // 900 compares. An empty slot holds 0, which is never marked.
+    std::array<bool, BoardNumbers + 1> isDrawn{};
+    for (const int number : drawn) {
+        if (number >= 1 && number <= BoardNumbers) {
+            isDrawn[static_cast<std::size_t>(number)] = true;
         }
-        for (std::size_t g = 0; g < cards_.size(); ++g) {
-            for (int slot : cards_[g].numbers) {
-                if (slot == number) {
-                    ++result.hits[g];
-                }
-            }
+    }
+    for (std::size_t g = 0; g < cards_.size(); ++g) {
+        for (const int slot : cards_[g].numbers) {
+            result.hits[g] += isDrawn[static_cast<std::size_t>(slot)];
         }
     }
     std::int64_t total = 0;

@@ -46,7 +46,6 @@ TEST_P(BetBoxParseTest, ReadsAndClampsTheText)
     }
 }
 
-
 // A text that the clamp leaves exactly as typed.
 ParseCase same(const char* name, QString text, int value)
 {

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 
@@ -309,6 +310,84 @@ TEST_F(CommandsTest, F1AsksForContext0OnlyWhileAMenuBarItemIsHighlighted) {
     ASSERT_NE(bar->activeAction(), nullptr);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F1);
     EXPECT_EQ(services.calls(), std::vector<std::string>{"helpContext 0"});
+}
+
+}  // namespace
+}  // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+// ---- keyboard accelerators ----
+
+struct AcceleratorCase {
+    Qt::Key key;
+    bool pickFirst;
+    std::vector<std::string> calls;
+};
+
+class AcceleratorTest : public CommandsTest, public ::testing::WithParamInterface<AcceleratorCase> {
+public:
+    void SetUp() override {
+        CommandsTest::SetUp();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    // A button's mnemonic animates the press and clicks when the animation ends.
+    void altKey(QWidget* target, Qt::Key key) {
+        QTest::keyClick(target, key, Qt::AltModifier);
+        QTest::qWait(ButtonAnimationMs);
+    }
+    static constexpr int ButtonAnimationMs = 250;
+};
+
+TEST_P(AcceleratorTest, AltWithTheUnderlinedCharacterRunsTheCommand) {
+    const AcceleratorCase& c = GetParam();
+    if (c.pickFirst) {
+        pick({5});
+    }
+    button("btnClear")->setFocus();
+    services.clearCalls();
+    altKey(QApplication::focusWidget(), c.key);
+    EXPECT_EQ(services.calls(), c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AcceleratorTest,
+    ::testing::Values(AcceleratorCase{Qt::Key_T, false, {"help Payout.hlp"}},
+                      AcceleratorCase{Qt::Key_H, false, {"help Zelvora.hlp"}},
+                      AcceleratorCase{Qt::Key_R, false, {"beep"}}, AcceleratorCase{Qt::Key_1, false, {"beep"}},
+                      // Game 2 is disabled until Game 1 holds a number.
+                      AcceleratorCase{Qt::Key_2, false, {}}, AcceleratorCase{Qt::Key_2, true, {"beep"}},
+                      AcceleratorCase{Qt::Key_N, true, {}}));
+
+TEST_F(AcceleratorTest, AltPPlaysAndAltXCloses) {
+    pick({5});
+    button("btnClear")->setFocus();
+    altKey(QApplication::focusWidget(), Qt::Key_P);
+    EXPECT_EQ(services.pumps(), 40);
+    altKey(QApplication::focusWidget(), Qt::Key_X);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(AcceleratorTest, AltNStartsANewGame) {
+    pick({5});
+    button("btnPlay")->setFocus();
+    altKey(QApplication::focusWidget(), Qt::Key_N);
+    EXPECT_EQ(form->game().card(3).count, 0);
+    EXPECT_EQ(form->cellState(5), CellState::Fresh);
+}
+
+// A bet typed into the box and never left: Play's disabling of the box applies the clamp.
+TEST_F(AcceleratorTest, PlayFromTheKeyboardWhileTheBetBoxHoldsAnOutOfRangeText) {
+    pick({5});
+    betBox()->lineEdit()->setFocus();
+    betBox()->lineEdit()->selectAll();
+    QTest::keyClicks(betBox()->lineEdit(), "250");
+    altKey(betBox()->lineEdit(), Qt::Key_P);
+    EXPECT_EQ(services.pumps(), 40);
+    EXPECT_EQ(labelText("Lhit"), "Deduct $100 for EACH game");
+    EXPECT_EQ(betBox()->text(), "100");
 }
 
 }  // namespace

@@ -271,6 +271,15 @@ def scenario_installed(x, game):
     if game.artifacts:
         game.artifacts.mkdir(parents=True, exist_ok=True)
         x.save_png(game.artifacts / "installed-game.png")
+    # F1 with no menu active opens nothing; on the menu bar (Alt) it asks for the start-up
+    # help file, which must name the Zelvora.hlp installed with this game.
+    game.key("F1")
+    time.sleep(1.0)
+    check(not game.viewer_windows(), "F1 with no menu active opened the viewer")
+    game.key("alt")
+    x.key("F1")
+    viewer = wait_viewer_showing(game, "Zelvora.hlp")
+    game.key("Escape")
     game.key("alt+h")
     viewer = wait_viewer_showing(game, "Zelvora.hlp")
     exe = pathlib.Path(os.readlink(f"/proc/{viewer[1]}/exe"))

@@ -18,6 +18,7 @@
 #include <QShowEvent>
 #include <QSlider>
 
+#include "ui/compact_check_style.h"
 #include "ui/exit_icon.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bevel.h"
@@ -123,13 +124,17 @@ QPushButton* makeButton(QWidget* parent, const char* name, QRect rect, const QSt
     return button;
 }
 
-QCheckBox* makeCheckBox(QWidget* parent, const char* name, QRect rect, const QString& text, const QColor& background) {
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, QRect rect, const QString& text, const QColor& background,
+                        QStyle* style) {
     auto* box = new QCheckBox(text, parent);
+    box->setStyle(style);
     box->setObjectName(QString::fromLatin1(name));
     place(box, rect.x(), rect.y(), rect.width(), rect.height());
     QPalette palette = box->palette();
     palette.setColor(QPalette::Window, background);
     box->setPalette(palette);
+    // Buttons fill with the button colour by default; the box shows its own background instead.
+    box->setBackgroundRole(QPalette::Window);
     box->setAutoFillBackground(true);
     box->setChecked(true);
     return box;
@@ -279,7 +284,10 @@ void TForm1::createBottomPanel() {
     BitBtn1 = makeButton(p, "BitBtn1", {488, 72, 65, 33}, QStringLiteral("E&xit"));
     BitBtn1->setIcon(exitIcon());
     BitBtn1->setIconSize(QSize(ExitIconSize, ExitIconSize));
-    CheckBox1 = makeCheckBox(p, "CheckBox1", {376, 40, 57, 17}, QStringLiteral("Sound "), Silver);
+    // Owned by the window, so it outlives both check boxes.
+    auto* checkStyle = new CompactCheckStyle;
+    checkStyle->setParent(this);
+    CheckBox1 = makeCheckBox(p, "CheckBox1", {376, 40, 57, 17}, QStringLiteral("Sound "), Silver, checkStyle);
 
     SpinEdit1 = new BetBox(p);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
@@ -300,7 +308,8 @@ void TForm1::createBottomPanel() {
     TrackBar1->setCursor(Qt::PointingHandCursor);
     TrackBar1->setToolTip(QStringLiteral("Sound will turn off to speed game"));
 
-    chkGame3 = makeCheckBox(p, "chkGame3", {376, 16, 81, 17}, QStringLiteral("Play Game 3"), Silver);
+    chkGame3 = makeCheckBox(p, "chkGame3", {376, 16, 81, 17}, QStringLiteral("Play Game 3"), Silver,
+                            CheckBox1->style());
 }
 
 void TForm1::createBoard() {

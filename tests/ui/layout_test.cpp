@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -154,6 +156,8 @@ TEST_F(LayoutTest, EveryControlHasItsKindParentPlaceTextFontColoursAndStartState
             EXPECT_EQ(c->text(), row.text);
             EXPECT_EQ(c->isChecked(), row.checked);
             EXPECT_EQ(c->palette().color(QPalette::Window), *row.background);
+            // Painted: the free space right of the caption shows the box's background.
+            EXPECT_EQ(QColor(c->grab().toImage().pixel(c->width() - 1, 0)), *row.background);
             break;
         }
         case Kind::BetBox: {
@@ -442,6 +446,35 @@ TEST_F(LayoutTest, BetBoxArrowsAndKeysStopAtTheBounds) {
     EXPECT_EQ(bet->value(), 100);
     QTest::keyClick(bet->lineEdit(), Qt::Key_Down);
     EXPECT_EQ(bet->value(), 99);
+}
+
+}  // namespace
+}  // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+// Fixed-size controls never grow, so their captions must fit as laid out.
+TEST_F(LayoutTest, CaptionsFitTheirFixedSizes) {
+    for (const char* name : {"CheckBox1", "chkGame3"}) {
+        QCheckBox* box = checkBox(name);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        option.text = box->text();
+        const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text().trimmed()), contents.width()) << name;
+    }
+    for (const char* name : {"btnPlay1", "btnPlay2", "btnClear", "btnPlay", "btnReset", "BitBtn1"}) {
+        QPushButton* b = button(name);
+        const int textWidth = b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&'));
+        EXPECT_LE(textWidth + b->iconSize().width() * !b->icon().isNull(), b->width() - 8) << name;
+    }
+    for (const char* name : {"Label1", "LBet", "Lwon2"}) {
+        OpaqueLabel* l = label(name);
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << name;
+    }
+    EXPECT_LE(label("LWinLoss")->fontMetrics().horizontalAdvance("  STAKE $-2147483648"), label("LWinLoss")->width());
 }
 
 }  // namespace

@@ -103,6 +103,26 @@ void eightyGeneratorSteps(benchmark::State& bench) {
 }
 BENCHMARK(eightyGeneratorSteps);
 
+// The same 80 steps with the PCG32 step written inline here: what the hardware allows once the
+// call into the library is gone (the multiply-add chain of the state is the whole cost).
+void eightyInlineSteps(benchmark::State& bench) {
+    std::uint64_t state = 0x853c49e6748fea9bULL;
+    constexpr std::uint64_t increment = (0xda3e39cb94b95bdbULL << 1u) | 1u;
+    for (auto _ : bench) {
+        std::uint32_t x = 0;
+        for (int k = 0; k < 80; ++k) {
+            const std::uint64_t old = state;
+            state = old * 6364136223846793005ULL + increment;
+            const auto shifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+            const auto rot = static_cast<std::uint32_t>(old >> 59u);
+            x ^= (shifted >> rot) | (shifted << ((32u - rot) & 31u));
+        }
+        benchmark::DoNotOptimize(x);
+    }
+    bench.SetItemsProcessed(bench.iterations());
+}
+BENCHMARK(eightyInlineSteps);
+
 }  // namespace
 
 BENCHMARK_MAIN();

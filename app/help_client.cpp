@@ -74,35 +74,48 @@ QString HelpClient::socketPath() {
 }
 
 bool HelpClient::request(const QStringList& fields, Start start) {
-    if (!connectToViewer(start))
-        return false;
-    const QByteArray frame = HelpProtocol::encode(fields);
-    QDeadlineTimer deadline(AnswerTimeoutMs);
-    if (socket_->write(frame) != frame.size()) {
+    // A second try only for a kept connection whose viewer turned out to have gone: the
+    // kernel may report a killed viewer's end closed a moment after the process is dead.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool reused = socket_ != nullptr;
+        if (!connectToViewer(start))
+            return false;
+        QStringList answer;
+        const Exchange outcome = exchange(fields, answer);
+        if (outcome == Exchange::Answered)
+            return answer.value(0) == QLatin1String(HelpProtocol::Ok);
         dropConnection();
+        if (outcome == Exchange::Closed && reused && attempt == 0)
+            continue;
+        // Dead, hung or confused: forget this viewer, the next request starts a new one.
+        stopViewer();
         return false;
     }
+    return false;
+}
+
+HelpClient::Exchange HelpClient::exchange(const QStringList& fields, QStringList& answer) {
+    const QByteArray frame = HelpProtocol::encode(fields);
+    const QDeadlineTimer deadline(AnswerTimeoutMs);
+    auto failure = [this] {
+        return socket_->state() == QLocalSocket::ConnectedState ? Exchange::NoAnswer : Exchange::Closed;
+    };
+    if (socket_->write(frame) != frame.size())
+        return Exchange::Closed;
     while (socket_->bytesToWrite() > 0) {
-        if (!socket_->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-            dropConnection();
-            stopViewer();
-            return false;
-        }
+        if (!socket_->waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+            return failure();
     }
     QByteArray buffer;
-    QStringList answer;
     for (;;) {
         buffer.append(socket_->readAll());
         const HelpProtocol::Take taken = HelpProtocol::take(buffer, answer);
         if (taken == HelpProtocol::Take::Frame)
-            return answer.value(0) == QLatin1String(HelpProtocol::Ok);
-        if (taken == HelpProtocol::Take::Malformed || deadline.hasExpired()
-            || !socket_->waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            // Dead, hung or confused: forget this viewer, the next request starts a new one.
-            dropConnection();
-            stopViewer();
-            return false;
-        }
+            return Exchange::Answered;
+        if (taken == HelpProtocol::Take::Malformed)
+            return Exchange::NoAnswer;
+        if (deadline.hasExpired() || !socket_->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            return failure();
     }
 }
 

@@ -62,9 +62,12 @@ public:
 
 private:
     enum class Start { IfNeeded, Never };
+    // How one request went: answered, the viewer's end closed, or no answer in time.
+    enum class Exchange { Answered, Closed, NoAnswer };
 
     // The viewer's answer: true for success, false for failure or no answer.
     bool request(const QStringList& fields, Start start);
+    Exchange exchange(const QStringList& fields, QStringList& answer);
     bool connectToViewer(Start start);
     bool tryConnect();
     bool startViewer();

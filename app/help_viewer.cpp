@@ -1,8 +1,10 @@
 #include "help_viewer.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -50,6 +52,15 @@ bool HelpViewer::present(const QString& fileName) {
     const auto path = locator_.resolve(fileName);
     if (!path || !browser_->openDocument(*path))
         return false;
+    if (!placed_) {
+        // The first time, in the middle of the screen and no larger than it.
+        placed_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            resize(size().boundedTo(area.size() * 9 / 10));
+            move(area.center() - rect().center());
+        }
+    }
     show();
     raise();
     activateWindow();

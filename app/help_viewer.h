@@ -17,8 +17,9 @@ class HelpViewer : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int DefaultWidth = 640;
-    static constexpr int DefaultHeight = 560;
+    // Wide enough for the pay table's fifteen columns.
+    static constexpr int DefaultWidth = 820;
+    static constexpr int DefaultHeight = 600;
 
     explicit HelpViewer(DocumentLocator locator, QWidget* parent = nullptr);
 
@@ -40,6 +41,7 @@ private:
     void updateTitle();
 
     DocumentLocator locator_;
+    bool placed_ = false;
     HelpBrowser* browser_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* forward_ = nullptr;

@@ -67,15 +67,16 @@ std::string PayoutDocument::html() {
            "hits. The return to the player is the share of the bets that a card pays back on "
            "average over all draws.</p>\n";
 
-    out << "<h2>The whole table</h2>\n<table class=\"grid\" border=\"1\" cellpadding=\"3\">\n<tr><th>Marked</th>";
+    out << "<h2>The whole table</h2>\n<p>One row for each count of numbers marked, one column for each "
+           "count of hits.</p>\n<table class=\"grid\" border=\"1\" cellpadding=\"3\">\n<tr><th>Marked \\ Hits</th>";
     for (int hits = 1; hits <= MaxPicks; ++hits)
-        out << "<th>" << hits << " hit" << (hits == 1 ? "" : "s") << "</th>";
+        out << "<th>" << hits << "</th>";
     out << "</tr>\n";
     for (int picks = 1; picks <= MaxPicks; ++picks) {
         out << "<tr><th>" << picks << "</th>";
         for (int hits = 1; hits <= MaxPicks; ++hits) {
             const int multiple = hits <= picks ? PayTable::payMultiple(picks, hits) : 0;
-            out << "<td class=\"cell\" data-picks=\"" << picks << "\" data-hits=\"" << hits << "\">";
+            out << "<td class=\"cell\" data-picks=\"" << picks << "\" data-hits=\"" << hits << "\" align=\"right\" nowrap>";
             if (multiple > 0)
                 out << multiple;
             out << "</td>";

@@ -106,7 +106,7 @@ TEST_F(PayoutDocumentTest, EveryPayingEntryAndItsChanceMatchThePayTable) {
 }
 
 TEST_F(PayoutDocumentTest, TheOverviewGridIsThePayTable) {
-    static const QRegularExpression cell(QStringLiteral(R"re(<td class="cell" data-picks="(\d+)" data-hits="(\d+)">(\d*)</td>)re"));
+    static const QRegularExpression cell(QStringLiteral(R"re(<td class="cell" data-picks="(\d+)" data-hits="(\d+)"[^>]*>(\d*)</td>)re"));
     std::map<std::pair<int, int>, QString> grid;
     for (auto it = cell.globalMatch(html_); it.hasNext();) {
         const auto m = it.next();

@@ -228,6 +228,70 @@ TEST_F(HelpViewerProcess, ViewerEndsWhenTheGameThatStartedItHasGone) {
         kill(viewer, SIGKILL);
 }
 
+// The programs laid out as installed, bin/ and share/zelvora/, or with no data files at all.
+class HelpViewerLayout : public HelpViewerProcess {
+protected:
+    QString makeBin(bool withData) {
+        const QString bin = tree_.filePath(QStringLiteral("bin"));
+        EXPECT_TRUE(QDir().mkpath(bin));
+        EXPECT_TRUE(QFile::copy(QDir(test::programDirectory()).filePath(QStringLiteral("zelvora-help")),
+                                bin + QStringLiteral("/zelvora-help")));
+        if (withData) {
+            const QString share = tree_.filePath(QStringLiteral("share/zelvora"));
+            EXPECT_TRUE(QDir().mkpath(share));
+            for (const char* name : {"Zelvora.hlp", "Payout.hlp"})
+                EXPECT_TRUE(QFile::copy(QDir(test::programDirectory()).filePath(QLatin1String(name)),
+                                        share + QLatin1Char('/') + QLatin1String(name)));
+        }
+        return bin;
+    }
+    QTemporaryDir tree_;
+};
+
+TEST_F(HelpViewerLayout, InstalledDocumentsAreFoundInTheDataDirectory) {
+    const QString bin = makeBin(true);
+    const QString startup = HelpClient::gameHelpPath(bin);
+    EXPECT_EQ(startup, tree_.filePath(QStringLiteral("share/zelvora/Zelvora.hlp")));
+    HelpClient client(bin);
+    client.setHelpFile(startup);
+    client.context(0);
+    client.showHelpFile(QStringLiteral("Payout.hlp"));
+    client.quit();
+    EXPECT_EQ(requests(), (QList<QStringList>{{"context", startup, "0", "ok", GameHelpTitle},
+                                              {"contents", "Payout.hlp", "ok", PayoutTitle},
+                                              {"command", "Payout.hlp", Jump, "ok", PayoutTitle},
+                                              {"quit", "Payout.hlp", "ok"}}));
+}
+
+TEST_F(HelpViewerLayout, WithTheDocumentsMissingEveryRequestFailsQuietly) {
+    const QString bin = makeBin(false);
+    const QString startup = HelpClient::gameHelpPath(bin);
+    HelpClient client(bin);
+    client.setHelpFile(startup);
+    client.context(0);
+    client.showHelpFile(QStringLiteral("Zelvora.hlp"));
+    client.showHelpFile(QStringLiteral("Payout.hlp"));
+    const pid_t viewer = static_cast<pid_t>(client.viewerProcessId());
+    client.quit();
+    EXPECT_EQ(requests(), (QList<QStringList>{{"context", startup, "0", "failed"},
+                                              {"contents", "Zelvora.hlp", "failed"},
+                                              {"contents", "Payout.hlp", "failed"},
+                                              {"quit", "Payout.hlp", "ok"}}));
+    EXPECT_TRUE(waitUntil([&] { return processEnded(viewer); }, 5000));
+}
+
+TEST_F(HelpViewerLayout, WithoutTheViewerProgramHelpReturnsAndNothingRuns) {
+    QTemporaryDir empty;
+    HelpClient client(empty.path());
+    QElapsedTimer timer;
+    timer.start();
+    client.showHelpFile(QStringLiteral("Zelvora.hlp"));
+    client.quit();
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(client.viewerProcessId(), 0);
+    EXPECT_FALSE(QFile::exists(journal_));
+}
+
 // Connects to path as another user and sends a request; what happened, as a status.
 enum StrangerResult : int { Answered = 0, Refused = 10, ConnectDenied = 11, SetupFailed = 12 };
 

@@ -286,6 +286,13 @@ class GameWindow:
                 found.append((wid, pid, title))
         return found
 
+    def park_viewer(self, wid):
+        """Moves the viewer's window almost off the screen, right of the game's window, so
+        it can never cover what the test clicks or reads; it stays mapped and visible."""
+        self.x.run(["xdotool", "windowmove", wid, str(self.x.SCREEN[0] - 60), "0"])
+        wait_for("the viewer to move aside",
+                 lambda: self.x.geometry(wid)[0] >= self.origin[0] + CLIENT_W, 10)
+
     def set_fast(self):
         """Drags the speed to its fast end as a player would: click the slider's left end,
         then Home to be sure it sits at the very end."""

@@ -147,6 +147,8 @@ class XSession:
             # No sound server here, and none may be started on the game's behalf.
             "PULSE_SERVER": "unix:" + str(self.runtime / "no-pulse-server"),
         }
+        # A sanitizer build's settings (suppressions, abort on error) reach the game too.
+        self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
 
     def _start_wm(self):
         self.spawn(["openbox", "--sm-disable"])

@@ -134,6 +134,7 @@ def wait_viewer_showing(game, name, timeout=20):
     title = document_title(game, name)
     found = wait_for(f"the viewer to show {name} ({title!r})",
                      lambda: [w for w in game.viewer_windows() if title in w[2]], timeout)
+    game.park_viewer(found[0][0])
     return found[0]
 
 

@@ -159,6 +159,12 @@ TEST_F(CommandsTest, KeysOnTheSliderChangeItLikeTheMouse) {
     EXPECT_LT(slider()->value(), 1000);
 }
 
+TEST_F(CommandsTest, MouseOnTheSliderChangesItToo) {
+    QTest::mouseClick(slider(), Qt::LeftButton, {}, QPoint(3, slider()->height() / 2));
+    EXPECT_LT(slider()->value(), 500);
+    EXPECT_EQ(form->game().revealDelayMs(), slider()->value());
+}
+
 TEST_F(CommandsTest, PlayGame3BoxWritesTheOptionWhileItCanChange) {
     QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton);
     EXPECT_FALSE(form->game().playGame3());

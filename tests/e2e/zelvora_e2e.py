@@ -14,7 +14,7 @@ import sys
 import time
 import traceback
 
-from game_window import BLACK, GRAY, OLIVE, WHITE, GameWindow, close_to
+from game_window import GRAY, OLIVE, WHITE, GameWindow, close_to, is_yellow
 from xsession import E2EError, XSession, wait_for
 
 ALL_FRESH = {"fresh": 80}
@@ -35,10 +35,16 @@ def pick(game, numbers, timeout=10):
                  lambda: game.read_cell(game.x.screenshot(), n).state == "picked", timeout)
 
 
+def has_yellow_text(game, name):
+    return any(is_yellow(p) for p in game.region(name))
+
+
 def select_game_2(game):
+    """Game 2 takes the picks: its list turns from greyed to yellow, Game 1's the other way."""
     game.click_control("btnPlay2")
-    # LChosenB turns from greyed to normal when Game 2 takes the picks.
-    time.sleep(0.05)
+    wait_for("Game 2's list to show in yellow and Game 1's greyed",
+             lambda: has_yellow_text(game, "LChosenB") and not has_yellow_text(game, "LChosenA"),
+             10)
 
 
 def dismiss_message_box(game, wid):
@@ -83,6 +89,8 @@ def scenario_start(x, game):
 def scenario_picks(x, game):
     """Picks on both cards show A and B in red and grow the lists; a repeat is refused."""
     list_a, list_b = game.region("LChosenA"), game.region("LChosenB")
+    check(has_yellow_text(game, "LChosenA") and not has_yellow_text(game, "LChosenB"),
+          "at start Game 1's list should be yellow and Game 2's greyed")
     pick(game, [7, 12])
     check(game.region("LChosenA") != list_a, "Game 1's list did not change after two picks")
     select_game_2(game)
@@ -109,12 +117,15 @@ def scenario_limit(x, game):
     select_game_2(game)
     pick(game, range(41, 48))
     check(game.states() == {"picked": 15, "fresh": 65}, f"after 15 picks: {game.states()}")
+    lists = game.region("LChosenA"), game.region("LChosenB")
     game.click_cell(80)
     box = game.wait_message_box()
     dismiss_message_box(game, box)
     states = game.states()
     check(states == {"picked": 15, "fresh": 65}, f"after the refused pick: {states}")
     check(game.read_cell(x.screenshot(), 80).state == "fresh", "cell 80 took a mark")
+    check((game.region("LChosenA"), game.region("LChosenB")) == lists,
+          "a refused pick changed a list of chosen numbers")
     check(game.alive(), "the game died after the message box")
 
 

@@ -132,6 +132,10 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, QRect rect, const QSt
     place(box, rect.x(), rect.y(), rect.width(), rect.height());
     QPalette palette = box->palette();
     palette.setColor(QPalette::Window, background);
+    // The style's pale disabled text all but vanishes on silver; grey text stays readable.
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Gray);
+    palette.setColor(QPalette::Disabled, QPalette::Text, Gray);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Gray);
     box->setPalette(palette);
     // Buttons fill with the button colour by default; the box shows its own background instead.
     box->setBackgroundRole(QPalette::Window);

@@ -454,6 +454,22 @@ TEST_F(LayoutTest, BetBoxArrowsAndKeysStopAtTheBounds) {
 namespace zelvora {
 namespace {
 
+// A disabled check box's caption stays readable on the silver panel.
+TEST_F(LayoutTest, DisabledPlayGame3CaptionIsDrawnInGrey) {
+    pick({5});
+    QCheckBox* box = checkBox("chkGame3");
+    ASSERT_FALSE(box->isEnabled());
+    const QImage shot = box->grab().toImage();
+    int grey = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 20; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            grey += c.red() < 150 && std::abs(c.red() - c.green()) < 8 && std::abs(c.green() - c.blue()) < 8;
+        }
+    }
+    EXPECT_GT(grey, 40);
+}
+
 // Fixed-size controls never grow, so their captions must fit as laid out.
 TEST_F(LayoutTest, CaptionsFitTheirFixedSizes) {
     for (const char* name : {"CheckBox1", "chkGame3"}) {

@@ -66,12 +66,17 @@ def main():
         # bare window then takes too.
         first = launch(launcher, game, env)
         bare = [os.path.join(bin_dir, "bench_minimal_window"), str(first["width"]), str(first["height"])]
+        text = bare + ["text"]
         launch(launcher, bare, env)
+        launch(launcher, text, env)
 
-        runs = {"game": [], "bare": []}
+        # The bare window with one line of text is a second, informational baseline: it shows
+        # how much of the difference is loading fonts at all.
+        runs = {"game": [], "bare": [], "text": []}
         for _ in range(args.runs):
             runs["game"].append(launch(launcher, game, env))
             runs["bare"].append(launch(launcher, bare, env))
+            runs["text"].append(launch(launcher, text, env))
         idle = {"game": [], "bare": []}
         for _ in range(args.idle_runs):
             idle["game"].append(launch(launcher, game, env, idle_s=args.idle_s, settle_ms=2000))
@@ -91,6 +96,9 @@ def main():
           f"ratio {paint['game'] / paint['bare']:.2f}")
     print(f"  peak RSS      game {rss['game'] / 1024:7.1f} MiB  bare {rss['bare'] / 1024:7.1f} MiB  "
           f"ratio {rss['game'] / rss['bare']:.2f}")
+    print(f"  with text     bare window with one label: first paint {paint['text']:7.1f} ms "
+          f"(game / it {paint['game'] / paint['text']:.2f}), peak RSS {rss['text'] / 1024:5.1f} MiB "
+          f"(game / it {rss['game'] / rss['text']:.2f})")
     wake_ratio = f"ratio {wake['game'] / wake['bare']:.2f}" if wake["bare"] else "(bare window: 0)"
     print(f"  idle {args.idle_s} s     game {wake['game']:7.0f} sw   bare {wake['bare']:7.0f} sw   {wake_ratio}"
           f"   ({args.idle_runs} runs each; context switches of all threads)")

@@ -78,12 +78,9 @@ bool CanberraSound::playAndWait(const QString& file, int waitMs) {
     }
 
     std::unique_lock lock(mutex_);
-    const bool ended = finishedSignal_.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                                [&] { return waiting_.count(id) == 0; });
+    finishedSignal_.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return waiting_.count(id) == 0; });
+    // Not cancelled when the wait runs out: a sound the server started late still plays out.
     waiting_.erase(id);
-    lock.unlock();
-    if (!ended)
-        ca_context_cancel(context_, id);
     return true;
 }
 

@@ -20,9 +20,10 @@ class CanberraSound {
 public:
     static constexpr const char* WinSoundFile = "K-Ching.wav";
     static constexpr const char* BeepEventId = "bell";
-    // Added to the sound's own length for the server's buffering before giving up waiting.
+    // Added to the sound's own length before the wait gives up: room for the server's start-up
+    // and buffering, which can delay the end by a second or more.
     static constexpr int FinishMarginMs = 2000;
-    // The wait for the default sound, whose length we cannot read.
+    // The wait for the default sound, whose length we cannot read (the theme's bell is short).
     static constexpr int DefaultSoundWaitMs = 3000;
 
     explicit CanberraSound(DocumentLocator locator = DocumentLocator(DocumentLocator::defaultDirectories()));
@@ -33,7 +34,8 @@ public:
     // Queues the default beep and returns at once.
     void systemBeep();
     // Plays K-Ching.wav (the default sound when it cannot be found or played) and returns
-    // when it has finished, or when its length plus a margin has passed.
+    // when the server reports it finished, or at the latest when its length plus a margin
+    // has passed.
     void playWinSound();
 
 private:

@@ -41,13 +41,24 @@ TEST_F(CanberraSoundTest, WinSoundIsHeardForItsLengthAndTheCallReturnsAfterIt) {
     timer.start();
     sound.playWinSound();
     const qint64 took = timer.elapsed();
+    // The monitor runs on the sink's own clock: what it has delivered when the call returns is
+    // what had been played by then.
+    const int playedAtReturn = server_.recordedMs();
     const RecordingAnalysis heard(server_.stopRecording());
+    RecordProperty("played_at_return_ms", playedAtReturn);
+    RecordProperty("call_ms", static_cast<int>(took));
+    RecordProperty("audible_ms", heard.audibleSpanMs());
+    RecordProperty("peak_permille", static_cast<int>(heard.peak() * 1000));
+    RecordProperty("first_ms", heard.firstAudibleMs());
+    RecordProperty("last_ms", heard.lastAudibleMs());
 
     EXPECT_GE(took, length * 8 / 10) << "returned before the sound had played";
     EXPECT_LE(took, length + CanberraSound::FinishMarginMs + 500);
     EXPECT_GT(heard.peak(), 0.3);
     EXPECT_GE(heard.audibleSpanMs(), length * 6 / 10);
     EXPECT_LE(heard.audibleSpanMs(), length + 300);
+    // Recorder and file buffering may hold back a few tens of milliseconds.
+    EXPECT_LE(heard.lastAudibleMs(), playedAtReturn + 150) << "returned while the sound was still playing";
 }
 
 TEST_F(CanberraSoundTest, BeepIsQueuedAndReturnsAtOnce) {

@@ -1,6 +1,7 @@
 #include "pulse_server.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
 #include <QtEndian>
@@ -86,11 +87,16 @@ bool PulseServer::startRecording() {
     return true;
 }
 
+int PulseServer::recordedMs() const {
+    const qint64 bytes = QFileInfo(dir_.filePath(QStringLiteral("recording.raw"))).size();
+    return static_cast<int>(bytes / 2 * 1000 / Rate);
+}
+
 QByteArray PulseServer::stopRecording() {
     if (!recorder_)
         return {};
     // Whatever is still on its way through the null sink.
-    QThread::msleep(300);
+    QThread::msleep(1000);
     recorder_->terminate();
     recorder_->waitForFinished(3000);
     recorder_.reset();
@@ -116,6 +122,8 @@ RecordingAnalysis::RecordingAnalysis(const QByteArray& samples) {
         }
     }
     audibleSpanMs_ = first < 0 ? 0 : (last - first + 1) * 10;
+    firstAudibleMs_ = first < 0 ? -1 : first * 10;
+    lastAudibleMs_ = last < 0 ? -1 : (last + 1) * 10;
 }
 
 }  // namespace zelvora::test

@@ -25,6 +25,8 @@ public:
     QString serverAddress() const;
 
     bool startRecording();
+    // How many milliseconds of sound the recorder has written so far.
+    int recordedMs() const;
     // Stops the recorder; the mono 16-bit samples it took.
     QByteArray stopRecording();
 
@@ -45,10 +47,15 @@ public:
     double peak() const { return peak_; }
     // From the first to the last audible window, in milliseconds; 0 for silence.
     int audibleSpanMs() const { return audibleSpanMs_; }
+    // Where the audible part begins and ends, in milliseconds from the recording's start.
+    int firstAudibleMs() const { return firstAudibleMs_; }
+    int lastAudibleMs() const { return lastAudibleMs_; }
 
 private:
     double peak_ = 0;
     int audibleSpanMs_ = 0;
+    int firstAudibleMs_ = -1;
+    int lastAudibleMs_ = -1;
 };
 
 }  // namespace zelvora::test

@@ -17,10 +17,13 @@
 #include "app_icon.h"
 #endif
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
     if (!zelvora::DisplayCheck::prepare("zelvora-help"))
-        return 1;
-    QApplication app(argc, argv);
+        return zelvora::DisplayCheck::ExitCode;
+    // Started by the game with no arguments; none are taken from anyone else either.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     zelvora::DisplayCheck::done();
     // Closing the window hides it; the viewer waits for the game's next request.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -13,11 +13,13 @@
 #include "app_icon.h"
 #endif
 
-int main(int argc, char** argv) {
-    // The game takes no command line; argc and argv go only to the application object.
+int main(int, char** argv) {
     if (!zelvora::DisplayCheck::prepare("zelvora"))
         return zelvora::DisplayCheck::ExitCode;
-    QApplication app(argc, argv);
+    // The game takes no command line: not even Qt's own options reach the application object.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     zelvora::DisplayCheck::done();
 #ifdef ZELVORA_HAVE_ICONS
     QApplication::setWindowIcon(zelvora::appIcon());

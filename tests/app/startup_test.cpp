@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,30 @@ TEST(NoDisplay, GameExitsWithOneClearLine) {
 TEST(NoDisplay, HelpViewerExitsWithOneClearLine) {
     for (const NoDisplay& setting : settings)
         expectCleanRefusal("zelvora-help", setting);
+}
+
+// Qt would obey "-platform" and fail to start on a platform that does not exist; the game
+// takes no command line at all, so it starts on the one its environment names.
+TEST(CommandLine, IsIgnoredEvenWhereQtWouldTakeIt) {
+    QTemporaryDir runtime;
+    ASSERT_EQ(chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    for (const char* program : {"zelvora", "zelvora-help"}) {
+        const QString path = QDir(test::programDirectory()).filePath(QLatin1String(program));
+        if (!QFile::exists(path))
+            continue;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(path, {QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
+                             QStringLiteral("--help"), QStringLiteral("Payout.hlp")});
+        ASSERT_TRUE(process.waitForStarted(5000));
+        // The game runs until closed; the viewer until its game (this test) goes or says quit.
+        EXPECT_FALSE(process.waitForFinished(1500)) << program << " exited: " << process.readAllStandardError().toStdString();
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 }  // namespace

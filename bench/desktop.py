@@ -11,6 +11,8 @@ threads while it is left alone. Prints the medians and the ratios game / bare wi
 import argparse
 import json
 import os
+import random
+import shutil
 import statistics
 import subprocess
 import sys
@@ -19,20 +21,29 @@ import time
 
 
 def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        number = f.readline().strip()
-    if not number:
+    """A private Xvfb on a free display well above the ones that tests and desktops use."""
+    for attempt in range(20):
+        number = random.randrange(300, 900)
+        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            continue
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            ready = f.readline().strip()  # written once the server accepts connections
+        if ready == str(number) and xvfb.poll() is None:
+            return xvfb, f":{number}"
         xvfb.kill()
-        sys.exit("desktop.py: Xvfb did not start")
-    return xvfb, ":" + number
+        xvfb.wait()
+    sys.exit("desktop.py: could not start Xvfb")
 
 
-def launch(launcher, command, env, idle_s=0, settle_ms=500):
+def launch(launcher, command, env, idle_s=0, settle_ms=500, xvfb=None):
+    if xvfb is not None and xvfb.poll() is not None:
+        sys.exit("desktop.py: the private Xvfb has gone")
     out = subprocess.run([launcher, "--settle-ms", str(settle_ms), "--idle-s", str(idle_s), "--"] + command,
                          env=env, capture_output=True, text=True, timeout=120)
     if out.returncode != 0:
@@ -61,29 +72,34 @@ def main():
     os.chmod(runtime, 0o700)
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
     env.pop("WAYLAND_DISPLAY", None)
+
+    def run(command, **kwargs):
+        return launch(launcher, command, env, xvfb=xvfb, **kwargs)
+
     try:
         # A first run of each warms the page cache and tells the game window's size, which the
         # bare window then takes too.
-        first = launch(launcher, game, env)
+        first = run(game)
         bare = [os.path.join(bin_dir, "bench_minimal_window"), str(first["width"]), str(first["height"])]
         text = bare + ["text"]
-        launch(launcher, bare, env)
-        launch(launcher, text, env)
+        run(bare)
+        run(text)
 
         # The bare window with one line of text is a second, informational baseline: it shows
         # how much of the difference is loading fonts at all.
         runs = {"game": [], "bare": [], "text": []}
         for _ in range(args.runs):
-            runs["game"].append(launch(launcher, game, env))
-            runs["bare"].append(launch(launcher, bare, env))
-            runs["text"].append(launch(launcher, text, env))
+            runs["game"].append(run(game))
+            runs["bare"].append(run(bare))
+            runs["text"].append(run(text))
         idle = {"game": [], "bare": []}
         for _ in range(args.idle_runs):
-            idle["game"].append(launch(launcher, game, env, idle_s=args.idle_s, settle_ms=2000))
-            idle["bare"].append(launch(launcher, bare, env, idle_s=args.idle_s, settle_ms=2000))
+            idle["game"].append(run(game, idle_s=args.idle_s, settle_ms=2000))
+            idle["bare"].append(run(bare, idle_s=args.idle_s, settle_ms=2000))
     finally:
         xvfb.terminate()
         xvfb.wait()
+        shutil.rmtree(runtime, ignore_errors=True)
 
     def median(group, key):
         return statistics.median(r[key] for r in group)

@@ -1,0 +1,131 @@
+// The real game in a real X server (Xvfb with a window manager): the Help and Payout menu
+// commands reach the real viewer, and closing the game tells it to quit.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "test_support.h"
+
+namespace zelvora {
+namespace {
+
+using test::readJournal;
+using test::waitUntil;
+
+const QString Jump = QStringLiteral("JumpID(\"\",\"\")");
+
+class GameHelpE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gamePath_ = QDir(test::programDirectory()).filePath(QStringLiteral("zelvora"));
+        if (!QFile::exists(gamePath_))
+            GTEST_SKIP() << "the game is not built";
+        ASSERT_EQ(chmod(QFile::encodeName(runtime_.path()).constData(), 0700), 0);
+        // A display number nobody else uses on this machine.
+        for (int n = 100 + getpid() % 400;; ++n) {
+            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+                && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+                display_ = QStringLiteral(":%1").arg(n);
+                socket_ = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+                break;
+            }
+        }
+        xvfb_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                                             QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        ASSERT_TRUE(xvfb_.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(socket_); }, 10000)) << "Xvfb did not come up";
+        windowManager_.setProcessEnvironment(environment());
+        windowManager_.start(QStringLiteral("openbox"), {});
+        ASSERT_TRUE(windowManager_.waitForStarted(5000));
+        QThread::msleep(300);
+        journal_ = runtime_.filePath(QStringLiteral("journal"));
+    }
+
+    void TearDown() override {
+        for (QProcess* p : {&gameProcess_, &windowManager_, &xvfb_}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        env.insert(QStringLiteral("ZELVORA_HELP_JOURNAL"), journal_);
+        // No sound server: the game plays on in silence.
+        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + runtime_.filePath(QStringLiteral("none")));
+        return env;
+    }
+
+    QString xdotool(const QStringList& args) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.start(QStringLiteral("xdotool"), args);
+        tool.waitForFinished(15000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+
+    void startGame() {
+        gameProcess_.setProcessEnvironment(environment());
+        gameProcess_.start(gamePath_, QStringList());
+        ASSERT_TRUE(gameProcess_.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return !gameWindow().isEmpty(); }, 15000)) << "no game window";
+    }
+
+    QString gameWindow() {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                        QString::number(gameProcess_.processId()), QStringLiteral("--name"), QStringLiteral("^Zelvora$")})
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+
+    // Alt+key on the game window, as the player would type it.
+    void press(const char* key) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), gameWindow()});
+        xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QLatin1String(key)});
+    }
+
+    bool journalHas(const QStringList& entry) const { return readJournal(journal_).contains(entry); }
+
+    QProcess gameProcess_;
+    QString gamePath_;
+    QTemporaryDir runtime_;
+    QString display_, socket_, journal_;
+    QProcess xvfb_, windowManager_;
+};
+
+TEST_F(GameHelpE2E, HelpThenPayoutThenExitQuitsTheViewerNamingPayout) {
+    startGame();
+    press("alt+h");
+    ASSERT_TRUE(waitUntil([&] { return journalHas({"command", "Zelvora.hlp", Jump, "ok", "Zelvora Help \u2014 How to play"}); }, 15000));
+    press("alt+t");
+    ASSERT_TRUE(waitUntil([&] { return journalHas({"command", "Payout.hlp", Jump, "ok", "Zelvora Help \u2014 Pay table and odds"}); }, 15000));
+    const pid_t viewer = readJournal(journal_).first().value(1).toInt();
+    press("alt+x");
+    ASSERT_TRUE(gameProcess_.waitForFinished(15000));
+    EXPECT_EQ(gameProcess_.exitCode(), 0);
+    EXPECT_EQ(readJournal(journal_).last(), (QStringList{"quit", "Payout.hlp", "ok"}));
+    EXPECT_TRUE(waitUntil([&] { return test::processEnded(viewer); }, 5000));
+}
+
+TEST_F(GameHelpE2E, ExitWithoutHelpStartsNoViewer) {
+    startGame();
+    press("alt+x");
+    ASSERT_TRUE(gameProcess_.waitForFinished(15000));
+    EXPECT_EQ(gameProcess_.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(journal_));
+}
+
+}  // namespace
+}  // namespace zelvora

@@ -1,0 +1,81 @@
+// The platform services the main window gets: the message box's looks and modality, the pause,
+// the event pump and the clock seed.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "desktop_services.h"
+#include "test_support.h"
+
+namespace zelvora {
+namespace {
+
+TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalToTheWindow) {
+    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
+    QMainWindow window;
+    window.show();
+    services.setMainWindow(&window);
+
+    struct Seen {
+        bool found = false;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::Information;
+        int buttonCount = 0;
+        QMessageBox::StandardButtons standard;
+        QWidget* parent = nullptr;
+        bool modal = false;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.found = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttonCount = static_cast<int>(box->buttons().size());
+        seen.standard = box->standardButtons();
+        seen.parent = box->parentWidget();
+        seen.modal = box->isModal();
+        box->button(QMessageBox::Ok)->click();
+    });
+    services.showMessage(QStringLiteral("Number Already Selected"));
+
+    ASSERT_TRUE(seen.found) << "no modal message box was shown";
+    EXPECT_EQ(seen.title, QStringLiteral("zelvora"));
+    EXPECT_EQ(seen.text, QStringLiteral("Number Already Selected"));
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.buttonCount, 1);
+    EXPECT_EQ(seen.standard, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(seen.parent, &window);
+    EXPECT_TRUE(seen.modal);
+}
+
+TEST(DesktopServices, PauseBlocksForItsLengthAndProcessMessagesRunsWhatIsWaiting) {
+    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    QElapsedTimer timer;
+    timer.start();
+    services.pause(30);
+    EXPECT_GE(timer.elapsed(), 30);
+    EXPECT_FALSE(ran) << "the pause handled events";
+    services.processMessages();
+    EXPECT_TRUE(ran);
+    timer.restart();
+    services.pause(0);
+    services.pause(-5);
+    EXPECT_LT(timer.elapsed(), 20);
+}
+
+TEST(DesktopServices, ClockSeedIsMillisecondsOfTheUtcDay) {
+    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
+    EXPECT_LT(services.clockSeed(), 86400000u);
+}
+
+}  // namespace
+}  // namespace zelvora

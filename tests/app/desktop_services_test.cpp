@@ -1,5 +1,6 @@
 // The platform services the main window gets: the message box's looks and modality, the pause,
 // the event pump and the clock seed.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>

@@ -1,5 +1,6 @@
 #include "game/draw_deck.h"
 
+#include <typeinfo>
 #include <utility>
 
 namespace zelvora {
@@ -57,17 +58,33 @@ DrawDeck::DrawDeck(std::unique_ptr<RandomSource> source) : source_(std::move(sou
     }
 }
 
+namespace {
+
+// The exchange steps, given where each partner comes from.
+template <class NextPartner>
+void exchange(std::array<int, DrawDeck::Size>& positions, NextPartner nextPartner) {
+    for (int i = 1; i <= DrawDeck::Size; ++i) {
+        // A substituted source may misbehave; keep the exchange inside the deck, and clamp before
+        // adding 1 so that even INT_MAX cannot overflow.
+        const int drawn = nextPartner();
+        const int j = drawn < 0 ? 1 : (drawn >= DrawDeck::Size - 1 ? DrawDeck::Size - 1 : drawn + 1);
+        std::swap(positions[static_cast<std::size_t>(i - 1)], positions[static_cast<std::size_t>(j - 1)]);
+    }
+}
+
+}  // namespace
+
 void DrawDeck::shuffle(std::uint32_t seed) {
     for (int k = 1; k <= Size; ++k) {
         positions_[static_cast<std::size_t>(k - 1)] = k;
     }
     source_->reseed(seed);
-    for (int i = 1; i <= Size; ++i) {
-        // A substituted source may misbehave; keep the exchange inside the deck, and clamp before
-        // adding 1 so that even INT_MAX cannot overflow.
-        const int drawn = source_->nextBelow(Size - 1);
-        const int j = drawn < 0 ? 1 : (drawn >= Size - 1 ? Size - 1 : drawn + 1);
-        std::swap(positions_[static_cast<std::size_t>(i - 1)], positions_[static_cast<std::size_t>(j - 1)]);
+    RandomSource& source = *source_;
+    if (typeid(source) == typeid(RandomSource)) {
+        // Our own generator: call it directly so the 80 steps inline instead of dispatching.
+        exchange(positions_, [&source] { return source.RandomSource::nextBelow(Size - 1); });
+    } else {
+        exchange(positions_, [&source] { return source.nextBelow(Size - 1); });
     }
 }
 

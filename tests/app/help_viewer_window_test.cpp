@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,10 @@ TEST_F(HelpViewerWindow, ContentsShowsTheDocumentInItsWindow) {
     ASSERT_NE(button("close"), nullptr);
     button("close")->click();
     EXPECT_FALSE(viewer_.isVisible());
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer_));
+    QTest::keyClick(viewer_.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(viewer_.isVisible()) << "Escape did not close the viewer";
     EXPECT_FALSE(viewer_.showContents(QStringLiteral("Missing.hlp")));
 }
 

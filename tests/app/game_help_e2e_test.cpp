@@ -28,19 +28,15 @@ protected:
         if (!QFile::exists(gamePath_))
             GTEST_SKIP() << "the game is not built";
         ASSERT_EQ(chmod(QFile::encodeName(runtime_.path()).constData(), 0700), 0);
-        // A display number nobody else uses on this machine.
-        for (int n = 100 + getpid() % 400;; ++n) {
-            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
-                && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                display_ = QStringLiteral(":%1").arg(n);
-                socket_ = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-                break;
-            }
-        }
-        xvfb_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // Xvfb picks a free display itself and tells its number, so parallel tests never meet.
+        xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                                             QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb_.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(socket_); }, 10000)) << "Xvfb did not come up";
+        ASSERT_TRUE(waitUntil([&] { return xvfb_.canReadLine() || xvfb_.state() == QProcess::NotRunning; }, 15000));
+        const QByteArray number = xvfb_.readLine().trimmed();
+        ASSERT_FALSE(number.isEmpty()) << "Xvfb did not come up";
+        display_ = QStringLiteral(":") + QString::fromLatin1(number);
         windowManager_.setProcessEnvironment(environment());
         windowManager_.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(windowManager_.waitForStarted(5000));
@@ -101,7 +97,7 @@ protected:
     QProcess gameProcess_;
     QString gamePath_;
     QTemporaryDir runtime_;
-    QString display_, socket_, journal_;
+    QString display_, journal_;
     QProcess xvfb_, windowManager_;
 };
 

@@ -38,6 +38,9 @@ test-sanitize: deps $(ASAN_BUILD)/build.ninja
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE e2e
 
+bench: build
+	bench/run-all $(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 

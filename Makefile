@@ -29,7 +29,7 @@ test: build
 $(ASAN_BUILD)/build.ninja: | deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVORA_SANITIZE=ON -DZELVORA_BUILD_BENCH=OFF
 
-# Leaks inside system libraries (fontconfig, Qt's plugin loader) are listed in tools/lsan.supp;
+# Leaks inside system libraries below Qt (fontconfig, dbus, glib) are listed in tools/lsan.supp;
 # our own code gets no suppressions.
 test-sanitize: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)

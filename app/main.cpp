@@ -2,6 +2,7 @@
 // makes the main window and runs its messages; destroying the window tells help to quit.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "application_title.h"
 #include "desktop_services.h"
@@ -21,6 +22,8 @@ int main(int, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     zelvora::DisplayCheck::done();
+    // Lets Wayland task bars match the window to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelvora"));
 #ifdef ZELVORA_HAVE_ICONS
     QApplication::setWindowIcon(zelvora::appIcon());
 #endif

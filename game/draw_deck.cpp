@@ -21,26 +21,34 @@ void RandomSource::reseed(std::uint32_t seed) {
     next32();
 }
 
-std::uint32_t RandomSource::next32() {
-    const std::uint64_t old = state_;
-    state_ = old * Multiplier + StreamIncrement;
+namespace {
+
+inline std::uint32_t pcgStep(std::uint64_t& state) {
+    const std::uint64_t old = state;
+    state = old * Multiplier + StreamIncrement;
     const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
     const auto rot = static_cast<std::uint32_t>(old >> 59u);
     return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
 }
 
-int RandomSource::nextBelow(int n) {
+}  // namespace
+
+std::uint32_t RandomSource::next32() { return pcgStep(state_); }
+
+int RandomSource::nextBelow(int n) { return boundedDraw(n); }
+
+inline int RandomSource::boundedDraw(int n) {
     if (n < 1) {
         return 0;
     }
     // Lemire's multiply-and-reject: unbiased without a division on the common path.
     const auto range = static_cast<std::uint32_t>(n);
-    std::uint64_t product = std::uint64_t{next32()} * range;
+    std::uint64_t product = std::uint64_t{pcgStep(state_)} * range;
     auto low = static_cast<std::uint32_t>(product);
     if (low < range) {
         const std::uint32_t threshold = (0u - range) % range;
         while (low < threshold) {
-            product = std::uint64_t{next32()} * range;
+            product = std::uint64_t{pcgStep(state_)} * range;
             low = static_cast<std::uint32_t>(product);
         }
     }
@@ -53,6 +61,8 @@ DrawDeck::DrawDeck(std::unique_ptr<RandomSource> source) : source_(std::move(sou
     if (!source_) {
         source_ = std::make_unique<RandomSource>();
     }
+    const RandomSource& chosen = *source_;
+    ownGenerator_ = typeid(chosen) == typeid(RandomSource);
     for (int k = 1; k <= Size; ++k) {
         positions_[static_cast<std::size_t>(k - 1)] = k;
     }
@@ -80,9 +90,9 @@ void DrawDeck::shuffle(std::uint32_t seed) {
     }
     source_->reseed(seed);
     RandomSource& source = *source_;
-    if (typeid(source) == typeid(RandomSource)) {
+    if (ownGenerator_) {
         // Our own generator: call it directly so the 80 steps inline instead of dispatching.
-        exchange(positions_, [&source] { return source.RandomSource::nextBelow(Size - 1); });
+        exchange(positions_, [&source] { return source.boundedDraw(Size - 1); });
     } else {
         exchange(positions_, [&source] { return source.nextBelow(Size - 1); });
     }

@@ -442,7 +442,7 @@ void TForm1::cellClick(int number) {
     if (!game_.playGame3()) {
         LCHits->setText(NotPlaying3);
     }
-    chkGame3->setEnabled(false);
+    disable(chkGame3);
     btnPlay2->setEnabled(true);
 }
 
@@ -531,12 +531,12 @@ void TForm1::btnPlayClick() {
     }
     drawRunning_ = true;
 
-    SpinEdit1->setEnabled(false);
-    btnReset->setEnabled(false);
-    btnPlay->setEnabled(false);
-    btnClear->setEnabled(false);
-    btnPlay1->setEnabled(false);
-    btnPlay2->setEnabled(false);
+    disable(SpinEdit1);
+    disable(btnReset);
+    disable(btnPlay);
+    disable(btnClear);
+    disable(btnPlay1);
+    disable(btnPlay2);
 
     // Disabling the box has applied its clamp; the bound keeps any text within the bet's range.
     const int bet = std::clamp(SpinEdit1->value(), BetBox::Minimum, BetBox::Maximum);
@@ -576,6 +576,17 @@ void TForm1::btnPlayClick() {
     }
 }
 
+void TForm1::disable(QWidget* control) {
+    // Qt would hand the focus of a disabled control on to the next in the tab chain, which
+    // after Play is Exit: a Space meant for Play would then end the program. The focus stays
+    // with the window instead, on no control, until a handler gives it out again.
+    QWidget* focus = focusWidget();
+    if (focus != nullptr && (focus == control || control->isAncestorOf(focus))) {
+        focus->clearFocus();
+    }
+    control->setEnabled(false);
+}
+
 void TForm1::finishEnding() {
     // The window goes away at once, so nothing more reaches it, and the loop is told to end.
     close();
@@ -592,7 +603,7 @@ void TForm1::btnClearClick() {
     game_.newGame();
     btnPlay->setEnabled(true);
     btnPlay1->setEnabled(true);
-    btnPlay2->setEnabled(false);
+    disable(btnPlay2);
     showNewGame();
 }
 

@@ -85,6 +85,8 @@ private:
     void FormDestroy();
     void setCellState(int number, CellState state);
     void applyCellLook(int number, const QColor& freshTextColor);
+    // Disables a control without passing its keyboard focus to another one.
+    void disable(QWidget* control);
     void helpKeyPressed();
     void finishEnding();
 

@@ -226,6 +226,25 @@ TEST_F(PlaySequenceTest, AfterADrawPlayHasTheFocusAndTheGameButtonsStayOff) {
     EXPECT_FALSE(form->drawRunning());
 }
 
+// Disabling the focused Play must not hand the focus on down the tab chain: Exit follows Play
+// there, and a player pressing Space again during the draw would end the program.
+TEST_F(PlaySequenceTest, DuringADrawTheKeyboardReachesNoControlThatWasNotFocused) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    pick({5});
+    QWidget* focusDuring = button("btnPlay");
+    services.atPump(3, [&] {
+        focusDuring = QApplication::focusWidget();
+        QTest::keyClick(form->windowHandle(), Qt::Key_Space);
+    });
+    button("btnPlay")->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(button("btnPlay"), Qt::LeftButton);
+    EXPECT_EQ(focusDuring, nullptr) << (focusDuring ? focusDuring->objectName().toStdString() : "");
+    EXPECT_FALSE(form->ending());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), button("btnPlay"));
+}
+
 TEST_F(PlaySequenceTest, PressingThePlayButtonRunsTheDraw) {
     pick({5});
     QTest::mouseClick(button("btnPlay"), Qt::LeftButton);

@@ -657,7 +657,10 @@ void TForm1::Payout1Click() {
 }
 
 void TForm1::helpKeyPressed() {
-    if (MainMenu1->activeAction() != nullptr) {
+    // A menu is in use when it was entered from the keyboard (the bar then holds the focus) or
+    // its item is held down with the mouse; an item merely lit by the passing pointer is not.
+    const bool menuInUse = MainMenu1->hasFocus() || QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+    if (MainMenu1->activeAction() != nullptr && menuInUse) {
         services_.showHelpContext(0);
     }
 }

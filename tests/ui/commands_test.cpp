@@ -312,9 +312,16 @@ TEST_F(CommandsTest, F1AsksForContext0OnlyWhileAMenuBarItemIsHighlighted) {
     QTest::keyClick(button("btnPlay"), Qt::Key_F1);
     EXPECT_TRUE(services.calls().empty());
     auto* bar = form->menuBar();
-    bar->setActiveAction(bar->actions().at(1));
+    // The pointer resting on an item lights it, but the menu is not in use: F1 does nothing.
+    QTest::mouseMove(form->windowHandle(), bar->mapTo(form.get(), bar->actionGeometry(bar->actions().at(1)).center()));
     ASSERT_NE(bar->activeAction(), nullptr);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F1);
+    QTest::keyClick(form->windowHandle(), Qt::Key_F1);
+    EXPECT_TRUE(services.calls().empty());
+    QTest::mouseMove(form->windowHandle(), button("btnPlay")->mapTo(form.get(), QPoint(5, 5)));
+    // Alt enters the menu bar from the keyboard and highlights its first item.
+    QTest::keyClick(form->windowHandle(), Qt::Key_Alt);
+    ASSERT_NE(bar->activeAction(), nullptr);
+    QTest::keyClick(form->windowHandle(), Qt::Key_F1);
     EXPECT_EQ(services.calls(), std::vector<std::string>{"helpContext 0"});
 }
 

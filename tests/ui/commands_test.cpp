@@ -234,6 +234,18 @@ TEST_F(CommandsTest, NewGameKeepsStakeBetSliderDelayAndTicksWithoutABeep) {
     EXPECT_FALSE(checkBox("chkGame3")->isEnabled());
 }
 
+// New Game gives back the Play Game 3 box before it unlocks the board, and Game 1 after it.
+TEST_F(CommandsTest, NewGameEnablesTheGame3BoxBeforeNewGameAndGame1After) {
+    pick({5});
+    form->btnPlayClick();
+    services.clearCalls();
+    EnableOrderRecorder order(*form, {betBox(), checkBox("chkGame3"), button("btnReset"), button("btnPlay"),
+                                      button("btnPlay1"), button("btnPlay2")});
+    form->btnClearClick();
+    EXPECT_EQ(order.lines, (std::vector<std::string>{"chkGame3 on locked", "btnPlay1 on open"}));
+    EXPECT_TRUE(services.calls().empty());
+}
+
 TEST_F(CommandsTest, NewGameWithUntickedGame3KeepsItUnticked) {
     checkBox("chkGame3")->setChecked(false);
     pick({9});

@@ -245,6 +245,30 @@ TEST_F(PlaySequenceTest, DuringADrawTheKeyboardReachesNoControlThatWasNotFocused
     EXPECT_EQ(QApplication::focusWidget(), button("btnPlay"));
 }
 
+// The commands go off in a fixed order before the charge and the lock, and come back with Play
+// first: Play takes the focus before Reset and the bet box are enabled.
+TEST_F(PlaySequenceTest, CommandsGoOffAndComeBackInTheirOrder) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    pick({5});
+    EnableOrderRecorder order(*form, {betBox(), button("btnReset"), button("btnPlay"), button("btnClear"),
+                                      button("btnPlay1"), button("btnPlay2")});
+    int stakeAtLastOff = 0;
+    services.setProbe([&] {
+        if (stakeAtLastOff == 0 && order.lines.size() == 6) {
+            stakeAtLastOff = form->game().stake();
+        }
+        return std::string();
+    });
+    form->btnPlayClick();
+    EXPECT_EQ(order.lines, (std::vector<std::string>{
+                               "SpinEdit1 off open", "btnReset off open", "btnPlay off open", "btnClear off open",
+                               "btnPlay1 off open", "btnPlay2 off open", "btnPlay on locked", "btnClear on locked",
+                               "btnPlay focus locked", "btnReset on locked", "SpinEdit1 on locked"}));
+    // The first service call is the shuffle's seed, after the charge.
+    EXPECT_EQ(stakeAtLastOff, 999);
+}
+
 TEST_F(PlaySequenceTest, PressingThePlayButtonRunsTheDraw) {
     pick({5});
     QTest::mouseClick(button("btnPlay"), Qt::LeftButton);

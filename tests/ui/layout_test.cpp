@@ -470,6 +470,32 @@ TEST_F(LayoutTest, DisabledPlayGame3CaptionIsDrawnInGrey) {
     EXPECT_GT(grey, 40);
 }
 
+// Under a scheme whose window text is not black, the start shows that colour where the design
+// names window text, and New Game's fresh cells are black all the same.
+TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack) {
+    const QPalette saved = QApplication::palette();
+    QPalette scheme = saved;
+    const QColor navyText(0, 0, 96);
+    scheme.setColor(QPalette::WindowText, navyText);
+    QApplication::setPalette(scheme);
+    {
+        FakeWindowServices services;
+        TForm1 form(services);
+        for (const char* name : {"LBHits", "LCHits", "Label1"}) {
+            EXPECT_EQ(form.findChild<OpaqueLabel*>(name)->textColor(), navyText) << name;
+        }
+        EXPECT_EQ(form.findChild<OpaqueLabel*>("LAHits")->textColor(), Black);
+        for (int n = 1; n <= BoardNumbers; ++n) {
+            EXPECT_EQ(form.findChild<NumberCell*>(cellName(n))->textColor(), navyText) << n;
+        }
+        form.btnClearClick();
+        for (int n = 1; n <= BoardNumbers; ++n) {
+            EXPECT_EQ(form.findChild<NumberCell*>(cellName(n))->textColor(), Black) << n;
+        }
+    }
+    QApplication::setPalette(saved);
+}
+
 // Fixed-size controls never grow, so their captions must fit as laid out.
 TEST_F(LayoutTest, CaptionsFitTheirFixedSizes) {
     for (const char* name : {"CheckBox1", "chkGame3"}) {

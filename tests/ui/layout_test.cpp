@@ -496,6 +496,27 @@ TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack) {
     QApplication::setPalette(saved);
 }
 
+// The style outlines buttons and the slider's groove in a shade of their window colour; on the
+// silver bottom panel that must come from the silver, not from the green of the window around it.
+TEST_F(LayoutTest, ControlsOnTheBottomPanelShowNoGreen) {
+    const auto greenPixels = [](const QImage& image) {
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                green += c.alpha() > 0 && c.green() > c.red() + 40 && c.green() > c.blue() + 40;
+            }
+        }
+        return green;
+    };
+    // The exit picture has its green sign.
+    const int inExitPicture = greenPixels(exitPixmap(false).toImage());
+    for (const char* name : {"btnPlay", "btnClear", "btnReset", "BitBtn1", "TrackBar1", "CheckBox1", "chkGame3"}) {
+        const int allowed = std::string(name) == "BitBtn1" ? inExitPicture : 0;
+        EXPECT_EQ(greenPixels(widget(name)->grab().toImage()), allowed) << name;
+    }
+}
+
 // Fixed-size controls never grow, so their captions must fit as laid out.
 TEST_F(LayoutTest, CaptionsFitTheirFixedSizes) {
     for (const char* name : {"CheckBox1", "chkGame3"}) {

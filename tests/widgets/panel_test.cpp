@@ -158,3 +158,27 @@ TEST_F(PanelCaptionTest, LiesBeneathTheChildren)
 
 }  // namespace
 }  // namespace zelvora
+
+namespace zelvora {
+namespace {
+
+// Children that the style draws shade themselves from their window colour: on a panel that is
+// the panel's background, whatever the panel's own parent shows, and it follows each change.
+TEST(PanelChildren, TakeThePanelsBackgroundAsTheirWindowColour)
+{
+    QWidget window;
+    QPalette green = window.palette();
+    green.setColor(QPalette::Window, QColor(0, 128, 0));
+    window.setPalette(green);
+    auto* panel = new Panel(&window);
+    auto* child = new QWidget(panel);
+    panel->setBackgroundColor(QColor(192, 192, 192));
+    EXPECT_EQ(child->palette().color(QPalette::Window), QColor(192, 192, 192));
+    panel->setBackgroundColor(White);
+    EXPECT_EQ(child->palette().color(QPalette::Window), White);
+    // Only the window colour is the panel's own; the rest still comes from above.
+    EXPECT_EQ(child->palette().color(QPalette::Dark), window.palette().color(QPalette::Dark));
+}
+
+}  // namespace
+}  // namespace zelvora

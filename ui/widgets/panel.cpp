@@ -73,6 +73,11 @@ void Panel::setCaptionColor(const QColor& color)
 void Panel::setBackgroundColor(const QColor& color)
 {
     backgroundColor_ = color;
+    // Children drawn by the style (buttons, sliders) shade their outlines from the window
+    // colour; they must take the panel's, not that of whatever lies around the panel.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color);
+    setPalette(pal);
     update();
 }
 

@@ -1,0 +1,260 @@
+// bench_pacing: how closely a real draw keeps its pace. The real window and the real desktop
+// services (a blocking sleep per pause, Qt's event processing per pump, canberra for the beeps);
+// a thin layer in between only reads the clock around each call, so the reveal can be told
+// apart from the win pause and the win sound that follow it.
+//
+//   bench_pacing [--fast-draws N] [--slow-draws N]
+//
+// The fast runs set the slider to 1 (40 pauses of 1 ms; the slider's rule unticks Sound); the
+// slow runs leave a fresh window's slider untouched (40 pauses of 400 ms, Sound ticked). Unless
+// QT_QPA_PLATFORM is set it runs offscreen. Sound goes to a private, empty XDG_RUNTIME_DIR with
+// PULSE_SERVER pointing at a socket that does not exist, so canberra finds no server, the
+// case in which a beep must cost nothing; BENCH_PACING_KEEP_SOUND=1 keeps the caller's sound
+// environment instead.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QSlider>
+#include <QString>
+
+#include "desktop_services.h"
+#include "ui/t_form1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Forwards every call to the real services and notes when it started and ended.
+class TimedServices : public zelvora::WindowServices {
+public:
+    enum class Kind { Pause, Pump, Beep, WinSound, Other };
+    struct Call {
+        Kind kind;
+        int ms;
+        Clock::time_point start;
+        Clock::time_point end;
+    };
+
+    explicit TimedServices(zelvora::WindowServices& real) : real_(real) {}
+
+    void systemBeep() override { timed(Kind::Beep, 0, [this] { real_.systemBeep(); }); }
+    void playWinSound() override { timed(Kind::WinSound, 0, [this] { real_.playWinSound(); }); }
+    void showHelpFile(const QString& fileName) override { real_.showHelpFile(fileName); }
+    void showHelpContext(int contextId) override { real_.showHelpContext(contextId); }
+    void quitHelp() override { real_.quitHelp(); }
+    void pause(int ms) override { timed(Kind::Pause, ms, [this, ms] { real_.pause(ms); }); }
+    void processMessages() override { timed(Kind::Pump, 0, [this] { real_.processMessages(); }); }
+    void showMessage(const QString& text) override { real_.showMessage(text); }
+    std::uint32_t clockSeed() override { return real_.clockSeed(); }
+
+    std::vector<Call> calls;
+
+private:
+    void timed(Kind kind, int ms, const std::function<void()>& call) {
+        const auto start = Clock::now();
+        call();
+        calls.push_back({kind, ms, start, Clock::now()});
+    }
+
+    zelvora::WindowServices& real_;
+};
+
+// One draw's times, in milliseconds.
+struct Draw {
+    double reveal = 0;     // Play pressed to the end of the last reveal step (its pump or beep)
+    double total = 0;      // Play pressed to the handler's return
+    double nominal = 0;    // the 40 pauses as asked for
+    double slept = 0;      // the 40 pauses as they took
+    double pumps = 0;      // the 40 pumps
+    double beeps = 0;
+    int beepCount = 0;
+    double winPause = -1;  // -1: no win
+    double winSound = 0;
+    int totalWin = 0;
+
+    double overheadPerStep() const { return (reveal - nominal) / zelvora::DrawDeck::DrawCount; }
+};
+
+Draw playOne(zelvora::TForm1& form, TimedServices& timed) {
+    timed.calls.clear();
+    const std::int32_t before = form.game().stake();
+    const auto start = Clock::now();
+    form.btnPlayClick();
+    const auto end = Clock::now();
+
+    Draw d;
+    d.total = msBetween(start, end);
+    int pumps = 0;
+    Clock::time_point revealEnd = start;
+    for (const auto& c : timed.calls) {
+        const bool inReveal = pumps < 2 * zelvora::DrawDeck::DrawCount || c.kind == TimedServices::Kind::Beep;
+        if (c.kind == TimedServices::Kind::Pause && inReveal) {
+            d.nominal += c.ms;
+            d.slept += msBetween(c.start, c.end);
+        } else if (c.kind == TimedServices::Kind::Pause) {
+            d.winPause = msBetween(c.start, c.end);
+        } else if (c.kind == TimedServices::Kind::Pump) {
+            ++pumps;
+            d.pumps += msBetween(c.start, c.end);
+        } else if (c.kind == TimedServices::Kind::Beep) {
+            ++d.beepCount;
+            d.beeps += msBetween(c.start, c.end);
+        } else if (c.kind == TimedServices::Kind::WinSound) {
+            d.winSound = msBetween(c.start, c.end);
+        }
+        if (inReveal && c.kind != TimedServices::Kind::WinSound) {
+            revealEnd = c.end;
+        }
+    }
+    d.reveal = msBetween(start, revealEnd);
+    // The window bets 1 on Game 1 alone, so the charge is 1.
+    d.totalWin = form.game().stake() - before + 1;
+    return d;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int argNumber(int argc, char** argv, const char* name, int fallback, int least) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) {
+            return std::max(least, std::atoi(argv[i + 1]));
+        }
+    }
+    return fallback;
+}
+
+void prepareEnvironment() {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    const char* keep = std::getenv("BENCH_PACING_KEEP_SOUND");
+    if (keep != nullptr && std::strcmp(keep, "1") == 0) {
+        return;
+    }
+    static char dir[] = "/tmp/zelvora-pacing-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        std::perror("bench_pacing: mkdtemp");
+        std::exit(1);
+    }
+    setenv("XDG_RUNTIME_DIR", dir, 1);
+    const std::string nowhere = std::string("unix:") + dir + "/no-server";
+    setenv("PULSE_SERVER", nowhere.c_str(), 1);
+}
+
+// A window with five picks on Game 1, shown and painted, ready for Play.
+std::unique_ptr<zelvora::TForm1> makeWindow(TimedServices& timed) {
+    auto form = std::make_unique<zelvora::TForm1>(timed);
+    form->show();
+    for (int n : {7, 19, 33, 52, 68}) {
+        form->cellClick(n);
+    }
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+    }
+    return form;
+}
+
+void printDraw(const char* what, const Draw& d) {
+    std::printf("  %-6s reveal %9.2f ms (pauses asked %7.0f, slept %9.2f; pumps %7.3f; %2d beeps %7.3f)  "
+                "overhead/step %.3f ms",
+                what, d.reveal, d.nominal, d.slept, d.pumps, d.beepCount, d.beeps, d.overheadPerStep());
+    if (d.winPause >= 0) {
+        std::printf("  won %d: win pause %.2f ms, win sound %.2f ms", d.totalWin, d.winPause, d.winSound);
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int fastDraws = argNumber(argc, argv, "--fast-draws", 20, 1);
+    const int slowDraws = argNumber(argc, argv, "--slow-draws", 1, 0);
+    prepareEnvironment();
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+
+    zelvora::DesktopServices real(QStringLiteral("Bench_pacing"), QCoreApplication::applicationDirPath());
+    TimedServices timed(real);
+    constexpr int Steps = zelvora::DrawDeck::DrawCount;
+
+    std::printf("bench_pacing: platform %s, sound environment %s\n", qPrintable(QApplication::platformName()),
+                std::getenv("BENCH_PACING_KEEP_SOUND") ? "the caller's" : "private, no server");
+
+    {
+        auto form = makeWindow(timed);
+        real.setMainWindow(form.get());
+        form->findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(1);
+        // One draw first, not counted: the first paint of the locked board loads what it needs.
+        playOne(*form, timed);
+        std::vector<double> overhead;
+        std::vector<double> pumps;
+        std::vector<double> oversleep;
+        std::printf("fast: slider at 1 (reveal delay %d ms, Sound %s), %d draws after one not counted\n",
+                    form->game().revealDelayMs(), form->game().soundOn() ? "ticked" : "unticked", fastDraws);
+        for (int i = 0; i < fastDraws; ++i) {
+            const Draw d = playOne(*form, timed);
+            overhead.push_back(d.overheadPerStep());
+            pumps.push_back(d.pumps / Steps);
+            oversleep.push_back((d.slept - d.nominal) / Steps);
+            if (i < 3 || i == fastDraws - 1) {
+                printDraw(("#" + std::to_string(i + 1)).c_str(), d);
+            }
+        }
+        const double med = median(overhead);
+        std::printf("  overhead per reveal step: median %.3f ms, min %.3f, max %.3f (limit 0.5 ms: %s, x%.2f of it)\n",
+                    med, *std::min_element(overhead.begin(), overhead.end()),
+                    *std::max_element(overhead.begin(), overhead.end()), med < 0.5 ? "reached" : "NOT reached",
+                    med / 0.5);
+        std::printf("    of which per step: the two sleeps over their 1 ms %.3f ms, the two pumps %.3f ms, "
+                    "the rest %.3f ms\n",
+                    median(oversleep), median(pumps), med - median(oversleep) - median(pumps));
+
+        // The same with Sound ticked again: 20 beeps through canberra with no server.
+        form->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+        std::vector<double> withSound;
+        for (int i = 0; i < fastDraws; ++i) {
+            withSound.push_back(playOne(*form, timed).overheadPerStep());
+        }
+        const Draw last = playOne(*form, timed);
+        std::printf("  with Sound ticked: overhead per step median %.3f ms (x%.2f of unticked); the last draw's "
+                    "%d beeps took %.3f ms in all\n",
+                    median(withSound), median(withSound) / med, last.beepCount, last.beeps);
+    }
+
+    for (int i = 0; i < slowDraws; ++i) {
+        // A fresh window: the slider never moved, so the reveal delay is the starting 400 ms.
+        auto form = makeWindow(timed);
+        real.setMainWindow(form.get());
+        if (i == 0) {
+            std::printf("slow: slider untouched (reveal delay %d ms, Sound %s), %d draw(s) of 40 pauses = %.0f s\n",
+                        form->game().revealDelayMs(), form->game().soundOn() ? "ticked" : "unticked", slowDraws,
+                        40 * form->game().revealDelayMs() / 1000.0);
+        }
+        const Draw d = playOne(*form, timed);
+        printDraw(("#" + std::to_string(i + 1)).c_str(), d);
+        const double off = (d.reveal / d.nominal - 1) * 100;
+        std::printf("  reveal %.3f s against %.3f s: %+.3f %% (limit 1 %%: %s); Play to return %.3f s\n",
+                    d.reveal / 1000, d.nominal / 1000, off, off < 1 && off > -1 ? "within" : "NOT within",
+                    d.total / 1000);
+    }
+    return 0;
+}

@@ -9,7 +9,7 @@
 // slow runs leave a fresh window's slider untouched (40 pauses of 400 ms, Sound ticked). Unless
 // QT_QPA_PLATFORM is set it runs offscreen. Sound goes to a private, empty XDG_RUNTIME_DIR with
 // PULSE_SERVER pointing at a socket that does not exist, so canberra finds no server, the
-// case in which a beep must cost nothing; BENCH_PACING_KEEP_SOUND=1 keeps the caller's sound
+// case in which a beep must not hold the draw up; BENCH_PACING_KEEP_SOUND=1 keeps the caller's sound
 // environment instead.
 #include <algorithm>
 #include <chrono>
@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QSlider>
 #include <QString>
 
@@ -141,21 +142,27 @@ int argNumber(int argc, char** argv, const char* name, int fallback, int least) 
     return fallback;
 }
 
+// Emptied and removed again at the end; left alone when the caller's environment is kept.
+char runtimeDir[] = "/tmp/zelvora-pacing-XXXXXX";
+
+bool keepSound() {
+    const char* keep = std::getenv("BENCH_PACING_KEEP_SOUND");
+    return keep != nullptr && std::strcmp(keep, "1") == 0;
+}
+
 void prepareEnvironment() {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    const char* keep = std::getenv("BENCH_PACING_KEEP_SOUND");
-    if (keep != nullptr && std::strcmp(keep, "1") == 0) {
+    if (keepSound()) {
         return;
     }
-    static char dir[] = "/tmp/zelvora-pacing-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    if (mkdtemp(runtimeDir) == nullptr) {
         std::perror("bench_pacing: mkdtemp");
         std::exit(1);
     }
-    setenv("XDG_RUNTIME_DIR", dir, 1);
-    const std::string nowhere = std::string("unix:") + dir + "/no-server";
+    setenv("XDG_RUNTIME_DIR", runtimeDir, 1);
+    const std::string nowhere = std::string("unix:") + runtimeDir + "/no-server";
     setenv("PULSE_SERVER", nowhere.c_str(), 1);
 }
 
@@ -197,7 +204,7 @@ int main(int argc, char** argv) {
     constexpr int Steps = zelvora::DrawDeck::DrawCount;
 
     std::printf("bench_pacing: platform %s, sound environment %s\n", qPrintable(QApplication::platformName()),
-                std::getenv("BENCH_PACING_KEEP_SOUND") ? "the caller's" : "private, no server");
+                keepSound() ? "the caller's" : "private, no server");
 
     {
         auto form = makeWindow(timed);
@@ -208,6 +215,7 @@ int main(int argc, char** argv) {
         std::vector<double> overhead;
         std::vector<double> pumps;
         std::vector<double> oversleep;
+        std::vector<double> rest;
         std::printf("fast: slider at 1 (reveal delay %d ms, Sound %s), %d draws after one not counted\n",
                     form->game().revealDelayMs(), form->game().soundOn() ? "ticked" : "unticked", fastDraws);
         for (int i = 0; i < fastDraws; ++i) {
@@ -215,6 +223,7 @@ int main(int argc, char** argv) {
             overhead.push_back(d.overheadPerStep());
             pumps.push_back(d.pumps / Steps);
             oversleep.push_back((d.slept - d.nominal) / Steps);
+            rest.push_back(overhead.back() - oversleep.back() - pumps.back());
             if (i < 3 || i == fastDraws - 1) {
                 printDraw(("#" + std::to_string(i + 1)).c_str(), d);
             }
@@ -226,7 +235,7 @@ int main(int argc, char** argv) {
                     med / 0.5);
         std::printf("    of which per step: the two sleeps over their 1 ms %.3f ms, the two pumps %.3f ms, "
                     "the rest %.3f ms\n",
-                    median(oversleep), median(pumps), med - median(oversleep) - median(pumps));
+                    median(oversleep), median(pumps), median(rest));
 
         // The same with Sound ticked again: 20 beeps through canberra with no server.
         form->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
@@ -255,6 +264,9 @@ int main(int argc, char** argv) {
         std::printf("  reveal %.3f s against %.3f s: %+.3f %% (limit 1 %%: %s); Play to return %.3f s\n",
                     d.reveal / 1000, d.nominal / 1000, off, off < 1 && off > -1 ? "within" : "NOT within",
                     d.total / 1000);
+    }
+    if (!keepSound()) {
+        QDir(QString::fromLocal8Bit(runtimeDir)).removeRecursively();
     }
     return 0;
 }

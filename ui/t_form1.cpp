@@ -193,6 +193,12 @@ void TForm1::createControls() {
     client->setFixedSize(ClientWidth, ClientHeight);
     QPalette palette = client->palette();
     palette.setColor(QPalette::Window, Green);
+    // The window's fixed colours go with the standard scheme's 3D colours, not with those of the
+    // desktop's theme: the bevels and the embossed greyed text must stand out on them.
+    palette.setColor(QPalette::Light, White);
+    palette.setColor(QPalette::Midlight, Silver);
+    palette.setColor(QPalette::Dark, Gray);
+    palette.setColor(QPalette::Shadow, Black);
     client->setPalette(palette);
     client->setAutoFillBackground(true);
     setCentralWidget(client);

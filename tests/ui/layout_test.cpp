@@ -517,6 +517,39 @@ TEST_F(LayoutTest, ControlsOnTheBottomPanelShowNoGreen) {
     }
 }
 
+// The window's fixed colours were chosen with the standard scheme's 3D colours: white highlight
+// and gray shadow, whatever the desktop's theme makes of its own. The greyed list is embossed
+// in them, and the bevels are drawn in them.
+TEST_F(LayoutTest, EmbossAndBevelsUseTheStandardHighlightAndShadow) {
+    const QColor Gray(128, 128, 128);
+    // Large strokes, so that the text has pixels of its pure colours, not only blended edges.
+    QFont large = label("LChosenB")->font();
+    large.setPixelSize(40);
+    label("LChosenB")->setFont(large);
+    const QImage list = label("LChosenB")->grab().toImage();
+    int shadow = 0;
+    int highlight = 0;
+    for (int y = 0; y < list.height(); ++y) {
+        for (int x = 0; x < list.width(); ++x) {
+            shadow += QColor(list.pixel(x, y)) == Gray;
+            highlight += QColor(list.pixel(x, y)) == White;
+        }
+    }
+    EXPECT_GT(shadow, 10);
+    EXPECT_GT(highlight, 10);
+
+    // A raised box: highlight on its top and left, shadow on its bottom and right.
+    const QImage box = widget("Bevel2")->grab().toImage();
+    EXPECT_EQ(QColor(box.pixel(0, box.height() / 2)), White);
+    EXPECT_EQ(QColor(box.pixel(box.width() - 1, box.height() / 2)), Gray);
+    EXPECT_EQ(QColor(box.pixel(box.width() / 2, box.height() - 1)), Gray);
+    // The bottom panel's raised bevel inside its sunken border.
+    const QImage bottom = widget("Panel2")->grab().toImage();
+    const QPoint o = board()->clientOrigin();
+    EXPECT_EQ(QColor(bottom.pixel(o.x(), 50)), White);
+    EXPECT_EQ(QColor(bottom.pixel(bottom.width() - 1 - o.x(), 50)), Gray);
+}
+
 // Fixed-size controls never grow, so their captions must fit as laid out.
 TEST_F(LayoutTest, CaptionsFitTheirFixedSizes) {
     for (const char* name : {"CheckBox1", "chkGame3"}) {

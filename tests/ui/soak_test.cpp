@@ -377,20 +377,21 @@ protected:
             step = "pick " + std::to_string(i);
             if (dice->chance(10)) {
                 services.clearCalls();
+                std::vector<std::string> expected;
                 if (dice->chance(50) && Game2->isEnabled()) {
                     Game2->click();
                     model.active = 2;
                     model.listA = false;
                     model.listB = true;
+                    expected.push_back("beep");
                 } else if (Game1->isEnabled()) {
                     Game1->click();
                     model.active = 1;
                     model.listA = true;
                     model.listB = false;
+                    expected.push_back("beep");
                 }
-                for (const auto& line : services.calls()) {
-                    EXPECT_EQ(line, "beep") << where();
-                }
+                EXPECT_EQ(services.calls(), expected) << where() << ", Game 1 or Game 2";
             }
             const std::vector<int> all = model.card(3);
             const bool again = !all.empty() && dice->chance(15);

@@ -20,6 +20,7 @@
 
 #include "ui/compact_check_style.h"
 #include "ui/exit_icon.h"
+#include "ui/track_bar_style.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bevel.h"
 #include "ui/widgets/number_cell.h"
@@ -310,6 +311,9 @@ void TForm1::createBottomPanel() {
     btnReset = makeButton(p, "btnReset", {312, 72, 41, 33}, QStringLiteral("&Reset"));
 
     TrackBar1 = new QSlider(Qt::Horizontal, p);
+    auto* trackStyle = new TrackBarStyle;
+    trackStyle->setParent(this);
+    TrackBar1->setStyle(trackStyle);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
     place(TrackBar1, 360, 80, 105, 28);
     TrackBar1->setRange(1, 1000);

@@ -550,6 +550,23 @@ TEST_F(LayoutTest, EmbossAndBevelsUseTheStandardHighlightAndShadow) {
     EXPECT_EQ(QColor(bottom.pixel(bottom.width() - 1 - o.x(), 50)), Gray);
 }
 
+// The slider's track is one plain channel wherever the thumb stands: no band of colour runs
+// from its end to the thumb.
+TEST_F(LayoutTest, TheSliderShowsNoSelectionBand) {
+    for (int position : {1, 500, 1000}) {
+        slider()->setValue(position);
+        const QImage shot = slider()->grab().toImage();
+        int band = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                band += c.blue() > c.red() + 40 || c.red() > c.blue() + 40 || c.green() > c.red() + 40;
+            }
+        }
+        EXPECT_EQ(band, 0) << position;
+    }
+}
+
 // Fixed-size controls never grow, so their captions must fit as laid out.
 TEST_F(LayoutTest, CaptionsFitTheirFixedSizes) {
     for (const char* name : {"CheckBox1", "chkGame3"}) {

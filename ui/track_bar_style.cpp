@@ -1,0 +1,29 @@
+#include "ui/track_bar_style.h"
+
+#include <QStyleOptionSlider>
+
+namespace zelvora {
+
+void TrackBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                       const QWidget* widget) const {
+    const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_Slider || slider == nullptr || !(slider->subControls & SC_SliderGroove)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // The track alone, drawn as it looks with the thumb at the start, where nothing lies
+    // before the thumb to be filled; then everything else at the real position.
+    QStyleOptionSlider track(*slider);
+    track.subControls = SC_SliderGroove;
+    track.activeSubControls = SC_None;
+    track.upsideDown = false;
+    track.sliderPosition = track.minimum;
+    track.sliderValue = track.minimum;
+    QProxyStyle::drawComplexControl(control, &track, painter, widget);
+
+    QStyleOptionSlider rest(*slider);
+    rest.subControls &= ~SC_SliderGroove;
+    QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+}
+
+}  // namespace zelvora

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "tests/ui/enable_order_recorder.h"
 #include "tests/ui/form_fixture.h"
 
 namespace zelvora {

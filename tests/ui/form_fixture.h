@@ -6,8 +6,6 @@
 #include <vector>
 
 #include <QCheckBox>
-#include <QEvent>
-#include <QObject>
 #include <QPushButton>
 #include <QSlider>
 #include <QString>
@@ -36,33 +34,6 @@ inline QString cellName(int number) {
     }
     return QStringLiteral("LNum") + QString::number(number);
 }
-
-// Records, in order, each change of the enabled state and each gain of the focus of the
-// watched controls, with whether the board was locked at that moment, as "btnPlay off locked".
-class EnableOrderRecorder : public QObject {
-public:
-    EnableOrderRecorder(const TForm1& form, std::initializer_list<QWidget*> controls) : form_(form) {
-        for (QWidget* w : controls) {
-            w->installEventFilter(this);
-        }
-    }
-    std::vector<std::string> lines;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* w = qobject_cast<QWidget*>(watched);
-        const std::string lock = form_.game().boardLocked() ? " locked" : " open";
-        if (event->type() == QEvent::EnabledChange) {
-            lines.push_back(w->objectName().toStdString() + (w->isEnabled() ? " on" : " off") + lock);
-        } else if (event->type() == QEvent::FocusIn) {
-            lines.push_back(w->objectName().toStdString() + " focus" + lock);
-        }
-        return false;
-    }
-
-private:
-    const TForm1& form_;
-};
 
 // A live window on the offscreen platform with a recording fake behind it.
 class FormTest : public ::testing::Test {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include "ui/t_form1.h"
+
+namespace zelvora {
+
+// Records, in order, each change of the enabled state and each gain of the focus of the
+// watched controls, with whether the board was locked at that moment, as "btnPlay off locked".
+class EnableOrderRecorder : public QObject {
+public:
+    EnableOrderRecorder(const TForm1& form, std::initializer_list<QWidget*> controls) : form_(form) {
+        for (QWidget* w : controls) {
+            w->installEventFilter(this);
+        }
+    }
+    std::vector<std::string> lines;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        const std::string lock = form_.game().boardLocked() ? " locked" : " open";
+        if (event->type() == QEvent::EnabledChange) {
+            lines.push_back(w->objectName().toStdString() + (w->isEnabled() ? " on" : " off") + lock);
+        } else if (event->type() == QEvent::FocusIn) {
+            lines.push_back(w->objectName().toStdString() + " focus" + lock);
+        }
+        return false;
+    }
+
+private:
+    const TForm1& form_;
+};
+
+}  // namespace zelvora

@@ -336,6 +336,15 @@ TEST_F(CommandsTest, F1AsksForContext0OnlyWhileAMenuBarItemIsHighlighted) {
     ASSERT_NE(bar->activeAction(), nullptr);
     QTest::keyClick(form->windowHandle(), Qt::Key_F1);
     EXPECT_EQ(services.calls(), std::vector<std::string>{"helpContext 0"});
+    QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+
+    // An item held down with the mouse is in use too; letting go then runs its command.
+    services.clearCalls();
+    const QPoint help = bar->mapTo(form.get(), bar->actionGeometry(bar->actions().at(1)).center());
+    QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, help);
+    QTest::keyClick(form->windowHandle(), Qt::Key_F1);
+    QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, help);
+    EXPECT_EQ(services.calls(), (std::vector<std::string>{"helpContext 0", "help Zelvora.hlp"}));
 }
 
 }  // namespace

@@ -289,6 +289,49 @@ TEST_F(CommandsTest, SwitchingGamesSendsLaterPicksToTheChosenCard) {
     EXPECT_EQ(form->cellState(12), CellState::PickedA);
 }
 
+// Reset, Game 1 and Game 2 beep before they act: at the beep the window still shows what was.
+struct BeepFirstCase {
+    const char* what;
+    std::function<void(CommandsTest&)> setup;
+    std::function<void(TForm1&)> command;
+    std::string atBeep;  // stake line and whether each list is enabled, at the beep
+};
+
+class BeepFirstTest : public CommandsTest, public ::testing::WithParamInterface<int> {};
+
+std::vector<BeepFirstCase> beepFirstCases() {
+    return {
+        {"Reset",
+         [](CommandsTest& t) {
+             t.pick({5});
+             t.form->btnPlayClick();
+             t.form->btnResetClick();
+             t.form->btnPlayClick();
+         },
+         [](TForm1& f) { f.btnResetClick(); }, "beep   STAKE $999 A on B on"},
+        {"Game 1", [](CommandsTest& t) { t.pick({5}); t.form->btnPlay2Click(); },
+         [](TForm1& f) { f.btnPlay1Click(); }, "beep   STAKE: $ 1000 A off B on"},
+        {"Game 2", [](CommandsTest& t) { t.pick({5}); },
+         [](TForm1& f) { f.btnPlay2Click(); }, "beep   STAKE: $ 1000 A on B off"},
+    };
+}
+
+TEST_P(BeepFirstTest, TheBeepComesBeforeTheCommandActs) {
+    const BeepFirstCase c = beepFirstCases()[static_cast<std::size_t>(GetParam())];
+    SCOPED_TRACE(c.what);
+    c.setup(*this);
+    services.clearCalls();
+    services.setProbe([this] {
+        return labelText("LWinLoss").toStdString() + (label("LChosenA")->isEnabled() ? " A on" : " A off") +
+               (label("LChosenB")->isEnabled() ? " B on" : " B off");
+    });
+    c.command(*form);
+    ASSERT_EQ(services.calls().size(), 1U);
+    EXPECT_EQ(services.calls().front(), c.atBeep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, BeepFirstTest, ::testing::Range(0, 3));
+
 TEST_F(CommandsTest, Game2RefusedWithAnEmptyGame1CardBeepsThenTells) {
     const QString listA = labelText("LChosenA");
     form->btnPlay2Click();

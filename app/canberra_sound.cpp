@@ -18,9 +18,9 @@ CanberraSound::CanberraSound(DocumentLocator locator) : locator_(std::move(locat
     }
     ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "Zelvora", CA_PROP_APPLICATION_ID,
                             "io.github.zelvora.Zelvora", CA_PROP_APPLICATION_ICON_NAME, "zelvora", nullptr);
-    // Connecting now keeps the first beep from paying for it; failure is not final, canberra
-    // tries again on the next play.
-    ca_context_open(context_);
+    // Not opened here: opening loads the sound backend and connects to the server, which the
+    // first play does by itself, so a game that never makes a sound never pays for it and the
+    // window shows sooner.
 }
 
 CanberraSound::~CanberraSound() {

@@ -8,6 +8,7 @@
 #include "desktop_services.h"
 #include "display_check.h"
 #include "help_client.h"
+#include "ui/application_style.h"
 #include "ui/t_form1.h"
 
 #ifdef ZELVORA_HAVE_ICONS
@@ -22,6 +23,8 @@ int main(int, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     zelvora::DisplayCheck::done();
+    // Before any window: the menu bar takes its overflow icon from the application style.
+    QApplication::setStyle(new zelvora::ApplicationStyle);
     // Lets Wayland task bars match the window to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("zelvora"));
 #ifdef ZELVORA_HAVE_ICONS

@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "help_protocol.h"
+#include "local_connection.h"
 
 namespace zelvora {
 
@@ -97,33 +97,27 @@ bool HelpClient::request(const QStringList& fields, Start start) {
 HelpClient::Exchange HelpClient::exchange(const QStringList& fields, QStringList& answer) {
     const QByteArray frame = HelpProtocol::encode(fields);
     const QDeadlineTimer deadline(AnswerTimeoutMs);
-    auto failure = [this] {
-        return socket_->state() == QLocalSocket::ConnectedState ? Exchange::NoAnswer : Exchange::Closed;
+    auto failure = [](LocalConnection::Status status) {
+        return status == LocalConnection::Status::Closed ? Exchange::Closed : Exchange::NoAnswer;
     };
-    if (socket_->write(frame) != frame.size())
-        return Exchange::Closed;
-    while (socket_->bytesToWrite() > 0) {
-        if (!socket_->waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
-            return failure();
-    }
+    if (const auto written = socket_->writeAll(frame, deadline); written != LocalConnection::Status::Done)
+        return failure(written);
     QByteArray buffer;
     for (;;) {
-        buffer.append(socket_->readAll());
         const HelpProtocol::Take taken = HelpProtocol::take(buffer, answer);
         if (taken == HelpProtocol::Take::Frame)
             return Exchange::Answered;
         if (taken == HelpProtocol::Take::Malformed)
             return Exchange::NoAnswer;
-        if (deadline.hasExpired() || !socket_->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            return failure();
+        if (const auto read = socket_->readSome(buffer, deadline); read != LocalConnection::Status::Done)
+            return failure(read);
     }
 }
 
 bool HelpClient::connectToViewer(Start start) {
     // A viewer that has gone leaves the connection closed: notice it before writing to it.
-    if (socket_ && socket_->state() == QLocalSocket::ConnectedState
-        && !HelpProtocol::peerHasClosed(socket_->socketDescriptor())) {
-        socket_->readAll();
+    if (socket_ && socket_->isOpen() && !HelpProtocol::peerHasClosed(socket_->descriptor())) {
+        socket_->discardPending();
         return true;
     }
     dropConnection();
@@ -138,21 +132,15 @@ bool HelpClient::tryConnect() {
     const QString path = socketPath();
     if (path.isEmpty())
         return false;
-    auto* socket = new QLocalSocket;
-    socket->connectToServer(path);
-    if (!socket->waitForConnected(ConnectTimeoutMs)) {
-        delete socket;
+    auto socket = std::make_unique<LocalConnection>();
+    if (!socket->connectTo(path, ConnectTimeoutMs))
         return false;
-    }
     // The private directory already keeps others out; this also catches a socket that is
     // not served by this user.
-    const auto uid = HelpProtocol::peerUid(socket->socketDescriptor());
-    if (!uid || *uid != getuid()) {
-        socket->abort();
-        delete socket;
+    const auto uid = HelpProtocol::peerUid(socket->descriptor());
+    if (!uid || *uid != getuid())
         return false;
-    }
-    socket_ = socket;
+    socket_ = std::move(socket);
     return true;
 }
 
@@ -181,11 +169,7 @@ bool HelpClient::startViewer() {
 }
 
 void HelpClient::dropConnection() {
-    if (!socket_)
-        return;
-    socket_->abort();
-    delete socket_;
-    socket_ = nullptr;
+    socket_.reset();
 }
 
 void HelpClient::stopViewer() {

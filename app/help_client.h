@@ -4,13 +4,15 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
-class QLocalSocket;
 class QProcess;
 
 namespace zelvora {
+
+class LocalConnection;
 
 // The game's side of the help viewer: holds the current help file and makes the help
 // requests. The viewer, zelvora-help from the game's own directory, is started at the first
@@ -77,7 +79,7 @@ private:
     QString viewerDirectory_;
     QString helpFile_;
     QString socketPath_;
-    QLocalSocket* socket_ = nullptr;
+    std::unique_ptr<LocalConnection> socket_;
     QProcess* viewer_ = nullptr;
 };
 

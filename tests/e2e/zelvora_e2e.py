@@ -84,6 +84,13 @@ def scenario_start(x, game):
           "the window carries no 16 and 32 pixel icon")
     # Both menu commands are there, Payout first.
     check(len(game.menu_bar_items(shot)) == 2, f"menu bar items: {game.menu_bar_items(shot)}")
+    # Showing the window reads no image files and needs no networking: none of these is
+    # loaded once it has painted.
+    maps = pathlib.Path(f"/proc/{game.proc.pid}/maps").read_text()
+    loaded = sorted({line.split()[-1] for line in maps.splitlines() if "/" in line.split()[-1]})
+    unwanted = [path for path in loaded
+                if "/imageformats/" in path or "/iconengines/" in path or "libQt6Network" in path]
+    check(not unwanted, f"loaded at start-up: {unwanted}")
 
 
 def scenario_picks(x, game):

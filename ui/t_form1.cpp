@@ -58,8 +58,7 @@ const QString NotPlaying3 = QStringLiteral("Not Playing 3rd game");
 // The face for a wanted family: the family itself when it is installed, else the first
 // installed of its fallbacks, else the face the desktop's default font resolves to. Only
 // installed families are ever named to Qt: for a family that is not there, Qt asks fontconfig
-// for aliases and substitutes anew for each size and weight, which took longer than building
-// and drawing the rest of the window.
+// for aliases and substitutes at every size and weight, a noticeable part of the start-up.
 QString installedFamily(const QStringList& wanted) {
     static const QStringList installed = QFontDatabase::families();
     for (const QString& family : wanted) {

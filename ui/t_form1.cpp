@@ -7,8 +7,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLayout>
@@ -55,28 +53,14 @@ const QString BoardCaption = QStringLiteral("Select KENO Numbers");
 const QString LockedCaption = QStringLiteral("K E N O");
 const QString NotPlaying3 = QStringLiteral("Not Playing 3rd game");
 
-// The face for a wanted family: the family itself when it is installed, else the first
-// installed of its fallbacks, else the face the desktop's default font resolves to. Only
-// installed families are ever named to Qt: for a family that is not there, Qt asks fontconfig
-// for aliases and substitutes at every size and weight, a noticeable part of the start-up.
-QString installedFamily(const QStringList& wanted) {
-    static const QStringList installed = QFontDatabase::families();
-    for (const QString& family : wanted) {
-        if (installed.contains(family, Qt::CaseInsensitive))
-            return family;
-    }
-    static const QString fallback = QFontInfo(QGuiApplication::font()).family();
-    return fallback;
-}
-
-// The pixel size is what keeps the layout intact.
+// fontconfig picks the nearest face; the pixel size is what keeps the layout intact.
 QFont pixelFont(const QString& family, int pixels, QFont::Weight weight) {
-    // Without the named face, prefer a face of about its width over the wide default sans,
-    // so every caption fits its fixed-size control.
-    const QStringList wanted = family == SansSerifFamily
-                                   ? QStringList{family, QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}
-                                   : QStringList{family};
-    QFont font(installedFamily(wanted));
+    QFont font(family);
+    if (family == SansSerifFamily) {
+        // Without the named face, prefer a face of about its width over the wide default sans,
+        // so every caption fits its fixed-size control.
+        font.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    }
     font.setPixelSize(pixels);
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(weight);

@@ -8,8 +8,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFont>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -26,22 +24,6 @@
 
 namespace zelvora {
 namespace {
-
-// The face that asking for these families, in this order, gets on this machine: what the
-// window's fonts must come out as, however the window makes its request.
-QString faceFor(const QStringList& families) {
-    QFont font;
-    font.setFamilies(families);
-    font.setStyleHint(QFont::SansSerif);
-    return QFontInfo(font).family();
-}
-
-// The window's sans serif: the named face, else one of its metric twins.
-QString sansFace() {
-    return faceFor({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-}
-
-QString faceOf(const QFont& font) { return QFontInfo(font).family(); }
 
 const QColor Green(0, 128, 0), Olive(128, 128, 0), Silver(192, 192, 192), Aqua(0, 255, 255), Maroon(128, 0, 0),
     Navy(0, 0, 128), Red(255, 0, 0), Yellow(255, 255, 0), Black(0, 0, 0), White(255, 255, 255);
@@ -142,7 +124,7 @@ TEST_F(LayoutTest, EveryControlHasItsKindParentPlaceTextFontColoursAndStartState
             EXPECT_EQ(l->alignment(), row.alignment);
             EXPECT_EQ(l->wordWrap(), row.wordWrap);
             EXPECT_EQ(l->focusPolicy(), Qt::NoFocus);
-            EXPECT_EQ(faceOf(l->font()), sansFace());
+            EXPECT_EQ(l->font().family(), "MS Sans Serif");
             break;
         }
         case Kind::Bevel:
@@ -210,7 +192,7 @@ TEST_F(LayoutTest, PanelsAndBevelsHaveTheirBevelsAndShapes) {
     EXPECT_EQ(board()->bevelOuter(), Panel::BevelCut::None);
     EXPECT_EQ(board()->bevelInner(), Panel::BevelCut::Raised);
     EXPECT_EQ(board()->bevelWidth(), 4);
-    EXPECT_EQ(faceOf(board()->font()), faceFor({QStringLiteral("Arial Black")}));
+    EXPECT_EQ(board()->font().family(), "Arial Black");
 
     struct BevelRow {
         const char* name;
@@ -268,7 +250,7 @@ TEST_F(LayoutTest, EightyCellsFollowTheRowAndColumnRule) {
         EXPECT_EQ(c->backgroundColor(), White);
         EXPECT_EQ(c->font().pixelSize(), 16);
         EXPECT_EQ(c->font().weight(), QFont::Bold);
-        EXPECT_EQ(faceOf(c->font()), sansFace());
+        EXPECT_EQ(c->font().family(), "MS Sans Serif");
         EXPECT_EQ(c->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(form->cellState(n), CellState::Fresh);
     }
@@ -299,7 +281,7 @@ TEST_F(LayoutTest, WindowHasAFixedClientAreaBelowTheMenuBarAndNoMaximise) {
     EXPECT_LE(std::abs(form->frameGeometry().center().x() - screenCentre.x()), 1);
     EXPECT_LE(std::abs(form->frameGeometry().center().y() - screenCentre.y()), 1);
     EXPECT_EQ(form->font().pixelSize(), 11);
-    EXPECT_EQ(faceOf(form->font()), sansFace());
+    EXPECT_EQ(form->font().family(), "MS Sans Serif");
 }
 
 TEST_F(LayoutTest, PaintedWindowShowsGreenBackgroundAndTheCaptionInTheBoardBand) {

@@ -17,6 +17,20 @@ namespace zelvora {
 
 LocalConnection::~LocalConnection() { close(); }
 
+namespace {
+
+// A socket option as a time value; a negative length counts as none.
+timeval timeValue(qint64 ms) {
+    timeval value{};
+    if (ms > 0) {
+        value.tv_sec = static_cast<time_t>(ms / 1000);
+        value.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
+    }
+    return value;
+}
+
+}  // namespace
+
 bool LocalConnection::connectTo(const QString& path, int timeoutMs) {
     close();
     const QByteArray name = QFile::encodeName(path);
@@ -26,29 +40,39 @@ bool LocalConnection::connectTo(const QString& path, int timeoutMs) {
         return false;
     std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A local connect waits only while the listener's queue is full. With time to wait, the
+    // send timeout bounds that wait; with none, the socket does not block and one try is all.
+    const bool mayWait = timeoutMs > 0;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (mayWait ? 0 : SOCK_NONBLOCK), 0);
     if (fd < 0)
         return false;
-    // A local connect only waits while the listener's queue is full; the send timeout bounds
-    // that wait.
-    timeval limit{};
-    limit.tv_sec = timeoutMs / 1000;
-    limit.tv_usec = static_cast<suseconds_t>(timeoutMs % 1000) * 1000;
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    int result = 0;
-    do {
-        result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
+    const QDeadlineTimer deadline(mayWait ? timeoutMs : 0);
+    auto fail = [fd] {
         ::close(fd);
         return false;
+    };
+    for (;;) {
+        if (mayWait) {
+            // Set anew before every try, so a signal that cuts a wait short cannot restart it
+            // at its full length: the tries together stay within the deadline.
+            const qint64 left = deadline.remainingTime();
+            if (left == 0)
+                return fail();
+            const timeval limit = timeValue(left);
+            if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0)
+                return fail();
+        }
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            break;
+        if (errno != EINTR || !mayWait)
+            return fail();
     }
-    const timeval none{};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
-        ::close(fd);
-        return false;
+    if (mayWait) {
+        const timeval none{};
+        const int flags = fcntl(fd, F_GETFL);
+        if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none) != 0 || flags < 0
+            || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+            return fail();
     }
     fd_ = fd;
     return true;
@@ -63,10 +87,8 @@ bool LocalConnection::waitFor(short events, const QDeadlineTimer& deadline) {
         const int ready = ::poll(&probe, 1, left < 0 ? -1 : static_cast<int>(std::min<qint64>(left, 1 << 30)));
         if (ready > 0)
             return true;
-        if (ready == 0)
+        if (ready == 0 || errno != EINTR)
             return false;
-        if (errno != EINTR)
-            return true;  // let the following call report the error
     }
 }
 

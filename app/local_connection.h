@@ -18,9 +18,9 @@ public:
     LocalConnection(const LocalConnection&) = delete;
     LocalConnection& operator=(const LocalConnection&) = delete;
 
-    // Connects to the socket at path, waiting at most timeoutMs for a busy listener to accept.
-    // False when the path is too long for a socket address, nothing listens there, or it did
-    // not accept in time.
+    // Connects to the socket at path, waiting at most timeoutMs (signals included) for a busy
+    // listener to accept; with 0 or less it does not wait. False when the path is too long for
+    // a socket address, nothing listens there, or it did not accept in time.
     bool connectTo(const QString& path, int timeoutMs);
     bool isOpen() const { return fd_ >= 0; }
     // The connected descriptor, -1 when closed.
@@ -36,7 +36,8 @@ public:
     void close();
 
 private:
-    // Waits for events on the descriptor until the deadline; false when time ran out.
+    // Waits for events on the descriptor until the deadline; false when time ran out or the
+    // wait itself failed.
     bool waitFor(short events, const QDeadlineTimer& deadline);
 
     int fd_ = -1;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -355,6 +356,64 @@ TEST_F(HelpViewerProcess, SocketIsPrivateAndOtherUsersAreRefused) {
     EXPECT_TRUE(journal.contains(QStringList{"refused", "65534"}));
     // Nothing the stranger asked was carried out.
     EXPECT_EQ(requests().size(), 2);
+}
+
+// What the stranger's listener saw of the client, as its exit status.
+enum ListenerResult : int { GotRequest = 20, NoRequest = 21, NoConnection = 22, ListenFailed = 23 };
+
+TEST_F(HelpViewerProcess, SocketServedByAnotherUserIsNotTalkedTo) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing to another user needs root";
+    const QByteArray path = QFile::encodeName(HelpProtocol::socketPath(getpid()));
+    ASSERT_FALSE(path.isEmpty());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Another user who may pass file permissions, so it can listen where the game looks.
+        if (prctl(PR_SET_KEEPCAPS, 1) != 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0
+            || setuid(65534) != 0)
+            _exit(ListenFailed);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        data[0].effective = data[0].permitted = 1u << CAP_DAC_OVERRIDE;
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (syscall(SYS_capset, &header, data) != 0 || fd < 0
+            || path.size() >= static_cast<qsizetype>(sizeof address.sun_path))
+            _exit(ListenFailed);
+        memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0)
+            _exit(ListenFailed);
+        if (write(ready[1], "r", 1) != 1)
+            _exit(ListenFailed);
+        pollfd waiting{fd, POLLIN, 0};
+        if (poll(&waiting, 1, 5000) != 1)
+            _exit(NoConnection);
+        const int peer = accept(fd, nullptr, nullptr);
+        pollfd talk{peer, POLLIN, 0};
+        char byte = 0;
+        const bool got = peer >= 0 && poll(&talk, 1, 2000) == 1 && read(peer, &byte, 1) == 1;
+        _exit(got ? GotRequest : NoRequest);
+    }
+    ::close(ready[1]);
+    pollfd up{ready[0], POLLIN, 0};
+    char byte = 0;
+    const bool listening = poll(&up, 1, 5000) == 1 && read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+
+    HelpClient client(test::programDirectory());
+    if (listening)
+        client.quit();
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(listening) << "the stranger could not listen at " << path.constData();
+    ASSERT_TRUE(WIFEXITED(status));
+    // The client connected, saw who serves the socket, and left without a word.
+    EXPECT_EQ(WEXITSTATUS(status), NoRequest);
+    EXPECT_EQ(client.viewerProcessId(), 0);
+    EXPECT_FALSE(QFile::exists(journal_));
 }
 
 TEST_F(HelpViewerProcess, MalformedFrameClosesTheConnectionAndTheViewerServesOn) {

@@ -1,0 +1,231 @@
+// The game's end of a local socket against listeners made here: what it connects to and what
+// it refuses, how long it may wait for a busy listener or a peer that does not read, and what a
+// peer that goes away looks like. No call may outlast its deadline, and none may raise SIGPIPE.
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <vector>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "local_connection.h"
+
+namespace zelvora {
+namespace {
+
+using Status = LocalConnection::Status;
+
+// A listening socket at a path, and the connections it accepts.
+class Listener {
+public:
+    Listener(const QString& path, int backlog) : path_(path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+              && ::listen(fd_, backlog) == 0;
+    }
+    ~Listener() {
+        for (const int fd : accepted_)
+            ::close(fd);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return ok_; }
+    const QString& path() const { return path_; }
+    int accept() {
+        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            accepted_.push_back(fd);
+        return fd;
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool ok_ = false;
+    std::vector<int> accepted_;
+};
+
+class LocalConnectionTest : public ::testing::Test {
+protected:
+    QString pathOf(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(LocalConnectionTest, CarriesBytesBothWays) {
+    Listener listener(pathOf("s"), 4);
+    ASSERT_TRUE(listener.ok());
+    LocalConnection connection;
+    ASSERT_TRUE(connection.connectTo(listener.path(), 1000));
+    EXPECT_TRUE(connection.isOpen());
+    const int server = listener.accept();
+    ASSERT_GE(server, 0);
+
+    EXPECT_EQ(connection.writeAll("request", QDeadlineTimer(1000)), Status::Done);
+    char got[16] = {};
+    EXPECT_EQ(::read(server, got, sizeof got), 7);
+    EXPECT_STREQ(got, "request");
+
+    ASSERT_EQ(::write(server, "answer", 6), 6);
+    QByteArray buffer("kept:");
+    EXPECT_EQ(connection.readSome(buffer, QDeadlineTimer(1000)), Status::Done);
+    EXPECT_EQ(buffer, QByteArray("kept:answer"));
+}
+
+TEST_F(LocalConnectionTest, RefusesWhatIsNoListeningSocket) {
+    QFile file(pathOf("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString tooLong = dir_.path() + QLatin1Char('/') + QString(120, QLatin1Char('n'));
+    const struct {
+        const char* what;
+        QString path;
+    } cases[] = {
+        {"empty", QString()},
+        {"missing", pathOf("nothing-here")},
+        {"regular file", pathOf("file")},
+        {"directory", dir_.path()},
+        {"longer than a socket address holds", tooLong},
+    };
+    for (const auto& c : cases) {
+        LocalConnection connection;
+        EXPECT_FALSE(connection.connectTo(c.path, 500)) << c.what;
+        EXPECT_FALSE(connection.isOpen()) << c.what;
+        EXPECT_EQ(connection.descriptor(), -1) << c.what;
+    }
+}
+
+TEST_F(LocalConnectionTest, BusyListenerIsWaitedForOnlyUntilTheTimeout) {
+    // A backlog of 0 holds one unaccepted connection; the next one has to wait.
+    Listener listener(pathOf("busy"), 0);
+    ASSERT_TRUE(listener.ok());
+    LocalConnection first;
+    ASSERT_TRUE(first.connectTo(listener.path(), 1000));
+    for (const int timeoutMs : {0, 300}) {
+        LocalConnection second;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(second.connectTo(listener.path(), timeoutMs)) << timeoutMs;
+        EXPECT_LT(timer.elapsed(), timeoutMs + 700) << timeoutMs;
+        if (timeoutMs > 0) {
+            EXPECT_GE(timer.elapsed(), timeoutMs - 50);
+        }
+        EXPECT_FALSE(second.isOpen());
+    }
+}
+
+volatile sig_atomic_t alarmsLeft = 0;
+
+void countAlarm(int) {
+    // Stops the storm after a while, so a wait that restarts itself shows as slow, not hung.
+    alarmsLeft = alarmsLeft - 1;
+    if (alarmsLeft <= 0) {
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+    }
+}
+
+TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotStretchIt) {
+    Listener listener(pathOf("busy"), 0);
+    ASSERT_TRUE(listener.ok());
+    LocalConnection first;
+    ASSERT_TRUE(first.connectTo(listener.path(), 1000));
+
+    struct sigaction action {}, previous {};
+    action.sa_handler = countAlarm;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
+    alarmsLeft = 60;  // 3 s of signals, every 50 ms
+    const itimerval storm{{0, 50'000}, {0, 50'000}};
+    ASSERT_EQ(setitimer(ITIMER_REAL, &storm, nullptr), 0);
+
+    LocalConnection second;
+    QElapsedTimer timer;
+    timer.start();
+    const bool connected = second.connectTo(listener.path(), 400);
+    const qint64 took = timer.elapsed();
+
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_FALSE(connected);
+    EXPECT_LT(took, 1200) << "the wait began again after each signal";
+}
+
+TEST_F(LocalConnectionTest, PeerThatDoesNotReadTimesTheWriteOut) {
+    Listener listener(pathOf("s"), 4);
+    ASSERT_TRUE(listener.ok());
+    LocalConnection connection;
+    ASSERT_TRUE(connection.connectTo(listener.path(), 1000));
+    ASSERT_GE(listener.accept(), 0);
+    const QByteArray flood(8 << 20, 'x');
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(connection.writeAll(flood, QDeadlineTimer(300)), Status::TimedOut);
+    EXPECT_GE(timer.elapsed(), 250);
+    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_TRUE(connection.isOpen());
+}
+
+TEST_F(LocalConnectionTest, ReadWaitsUntilTheDeadlineWhenNothingComes) {
+    Listener listener(pathOf("s"), 4);
+    ASSERT_TRUE(listener.ok());
+    LocalConnection connection;
+    ASSERT_TRUE(connection.connectTo(listener.path(), 1000));
+    ASSERT_GE(listener.accept(), 0);
+    QByteArray buffer;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(connection.readSome(buffer, QDeadlineTimer(200)), Status::TimedOut);
+    EXPECT_GE(timer.elapsed(), 150);
+    EXPECT_LT(timer.elapsed(), 1200);
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_TRUE(connection.isOpen());
+}
+
+TEST_F(LocalConnectionTest, PeerThatLeftIsSeenAsClosedAfterWhatItSent) {
+    Listener listener(pathOf("s"), 4);
+    ASSERT_TRUE(listener.ok());
+    LocalConnection connection;
+    ASSERT_TRUE(connection.connectTo(listener.path(), 1000));
+    const int server = listener.accept();
+    ASSERT_GE(server, 0);
+    ASSERT_EQ(::write(server, "last", 4), 4);
+    ::shutdown(server, SHUT_RDWR);
+
+    QByteArray buffer;
+    EXPECT_EQ(connection.readSome(buffer, QDeadlineTimer(1000)), Status::Done);
+    EXPECT_EQ(buffer, QByteArray("last"));
+    EXPECT_EQ(connection.readSome(buffer, QDeadlineTimer(1000)), Status::Closed);
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_EQ(connection.writeAll("more", QDeadlineTimer(1000)), Status::Closed);
+}
+
+TEST_F(LocalConnectionTest, WritingToAPeerThatLeftIsClosedNotASignal) {
+    Listener listener(pathOf("s"), 4);
+    ASSERT_TRUE(listener.ok());
+    LocalConnection connection;
+    ASSERT_TRUE(connection.connectTo(listener.path(), 1000));
+    const int server = listener.accept();
+    ASSERT_GE(server, 0);
+    ::shutdown(server, SHUT_RDWR);
+    // Without care the write below raises SIGPIPE, which ends the whole test program.
+    EXPECT_EQ(connection.writeAll("request", QDeadlineTimer(1000)), Status::Closed);
+    EXPECT_FALSE(connection.isOpen());
+}
+
+}  // namespace
+}  // namespace zelvora

@@ -1,21 +1,26 @@
 #include "ui/application_style.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
+#include <QStyleOption>
 #include <QWidget>
 
 namespace zelvora {
 
 namespace {
 
-// A double chevron, "»" or its downward twin, in the given colour on a clear 16 x 16 ground.
-QPixmap drawOverflowArrows(bool horizontal, const QColor& colour) {
+// A double chevron on a clear 16 x 16 ground, drawn at the given scale for sharp edges on
+// high-density screens: "»" for a horizontal bar ("«" right to left), its downward twin for a
+// vertical one.
+QPixmap drawOverflowArrows(bool horizontal, bool rightToLeft, const QColor& colour, int scale) {
     constexpr int Size = 16;
-    QImage image(Size, Size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(Size * scale, Size * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
@@ -28,24 +33,33 @@ QPixmap drawOverflowArrows(bool horizontal, const QColor& colour) {
         p.drawPolygon(arrow);
     }
     p.end();
-    return QPixmap::fromImage(image);
+    if (horizontal && rightToLeft)
+        image = image.mirrored(true, false);
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(scale);
+    return pixmap;
 }
 
 }  // namespace
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
                                      const QWidget* widget) const {
-    if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) {
-        const QPalette palette = widget ? widget->palette() : standardPalette();
-        QIcon arrows;
-        arrows.addPixmap(drawOverflowArrows(icon == SP_ToolBarHorizontalExtensionButton,
-                                            palette.color(QPalette::Active, QPalette::ButtonText)));
-        arrows.addPixmap(drawOverflowArrows(icon == SP_ToolBarHorizontalExtensionButton,
-                                            palette.color(QPalette::Disabled, QPalette::ButtonText)),
+    if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+        return QProxyStyle::standardIcon(icon, option, widget);
+    const QPalette palette = option ? option->palette : (widget ? widget->palette() : QApplication::palette());
+    const Qt::LayoutDirection direction =
+        option ? option->direction : (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection());
+    const bool horizontal = icon == SP_ToolBarHorizontalExtensionButton;
+    const bool rightToLeft = direction == Qt::RightToLeft;
+    QIcon arrows;
+    for (const int scale : {1, 2}) {
+        arrows.addPixmap(drawOverflowArrows(horizontal, rightToLeft,
+                                            palette.color(QPalette::Active, QPalette::ButtonText), scale));
+        arrows.addPixmap(drawOverflowArrows(horizontal, rightToLeft,
+                                            palette.color(QPalette::Disabled, QPalette::ButtonText), scale),
                          QIcon::Disabled);
-        return arrows;
     }
-    return QProxyStyle::standardIcon(icon, option, widget);
+    return arrows;
 }
 
 }  // namespace zelvora

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -61,26 +62,33 @@ private:
 class LocalConnectionTest : public ::testing::Test {
 protected:
     QString pathOf(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    // connection_ to a fresh listener, and server_, the listener's end of it.
+    void connectToListener() {
+        listener_ = std::make_unique<Listener>(pathOf("s"), 4);
+        ASSERT_TRUE(listener_->ok());
+        ASSERT_TRUE(connection_.connectTo(listener_->path(), 1000));
+        server_ = listener_->accept();
+        ASSERT_GE(server_, 0);
+    }
+
     QTemporaryDir dir_;
+    std::unique_ptr<Listener> listener_;
+    LocalConnection connection_;
+    int server_ = -1;
 };
 
 TEST_F(LocalConnectionTest, CarriesBytesBothWays) {
-    Listener listener(pathOf("s"), 4);
-    ASSERT_TRUE(listener.ok());
-    LocalConnection connection;
-    ASSERT_TRUE(connection.connectTo(listener.path(), 1000));
-    EXPECT_TRUE(connection.isOpen());
-    const int server = listener.accept();
-    ASSERT_GE(server, 0);
+    ASSERT_NO_FATAL_FAILURE(connectToListener());
 
-    EXPECT_EQ(connection.writeAll("request", QDeadlineTimer(1000)), Status::Done);
+    EXPECT_EQ(connection_.writeAll("request", QDeadlineTimer(1000)), Status::Done);
     char got[16] = {};
-    EXPECT_EQ(::read(server, got, sizeof got), 7);
+    EXPECT_EQ(::read(server_, got, sizeof got), 7);
     EXPECT_STREQ(got, "request");
 
-    ASSERT_EQ(::write(server, "answer", 6), 6);
+    ASSERT_EQ(::write(server_, "answer", 6), 6);
     QByteArray buffer("kept:");
-    EXPECT_EQ(connection.readSome(buffer, QDeadlineTimer(1000)), Status::Done);
+    EXPECT_EQ(connection_.readSome(buffer, QDeadlineTimer(1000)), Status::Done);
     EXPECT_EQ(buffer, QByteArray("kept:answer"));
 }
 
@@ -166,65 +174,47 @@ TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotStretchIt) {
 }
 
 TEST_F(LocalConnectionTest, PeerThatDoesNotReadTimesTheWriteOut) {
-    Listener listener(pathOf("s"), 4);
-    ASSERT_TRUE(listener.ok());
-    LocalConnection connection;
-    ASSERT_TRUE(connection.connectTo(listener.path(), 1000));
-    ASSERT_GE(listener.accept(), 0);
+    ASSERT_NO_FATAL_FAILURE(connectToListener());
     const QByteArray flood(8 << 20, 'x');
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(connection.writeAll(flood, QDeadlineTimer(300)), Status::TimedOut);
+    EXPECT_EQ(connection_.writeAll(flood, QDeadlineTimer(300)), Status::TimedOut);
     EXPECT_GE(timer.elapsed(), 250);
     EXPECT_LT(timer.elapsed(), 1500);
-    EXPECT_TRUE(connection.isOpen());
+    EXPECT_TRUE(connection_.isOpen());
 }
 
 TEST_F(LocalConnectionTest, ReadWaitsUntilTheDeadlineWhenNothingComes) {
-    Listener listener(pathOf("s"), 4);
-    ASSERT_TRUE(listener.ok());
-    LocalConnection connection;
-    ASSERT_TRUE(connection.connectTo(listener.path(), 1000));
-    ASSERT_GE(listener.accept(), 0);
+    ASSERT_NO_FATAL_FAILURE(connectToListener());
     QByteArray buffer;
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(connection.readSome(buffer, QDeadlineTimer(200)), Status::TimedOut);
+    EXPECT_EQ(connection_.readSome(buffer, QDeadlineTimer(200)), Status::TimedOut);
     EXPECT_GE(timer.elapsed(), 150);
     EXPECT_LT(timer.elapsed(), 1200);
     EXPECT_TRUE(buffer.isEmpty());
-    EXPECT_TRUE(connection.isOpen());
+    EXPECT_TRUE(connection_.isOpen());
 }
 
 TEST_F(LocalConnectionTest, PeerThatLeftIsSeenAsClosedAfterWhatItSent) {
-    Listener listener(pathOf("s"), 4);
-    ASSERT_TRUE(listener.ok());
-    LocalConnection connection;
-    ASSERT_TRUE(connection.connectTo(listener.path(), 1000));
-    const int server = listener.accept();
-    ASSERT_GE(server, 0);
-    ASSERT_EQ(::write(server, "last", 4), 4);
-    ::shutdown(server, SHUT_RDWR);
+    ASSERT_NO_FATAL_FAILURE(connectToListener());
+    ASSERT_EQ(::write(server_, "last", 4), 4);
+    ::shutdown(server_, SHUT_RDWR);
 
     QByteArray buffer;
-    EXPECT_EQ(connection.readSome(buffer, QDeadlineTimer(1000)), Status::Done);
+    EXPECT_EQ(connection_.readSome(buffer, QDeadlineTimer(1000)), Status::Done);
     EXPECT_EQ(buffer, QByteArray("last"));
-    EXPECT_EQ(connection.readSome(buffer, QDeadlineTimer(1000)), Status::Closed);
-    EXPECT_FALSE(connection.isOpen());
-    EXPECT_EQ(connection.writeAll("more", QDeadlineTimer(1000)), Status::Closed);
+    EXPECT_EQ(connection_.readSome(buffer, QDeadlineTimer(1000)), Status::Closed);
+    EXPECT_FALSE(connection_.isOpen());
+    EXPECT_EQ(connection_.writeAll("more", QDeadlineTimer(1000)), Status::Closed);
 }
 
 TEST_F(LocalConnectionTest, WritingToAPeerThatLeftIsClosedNotASignal) {
-    Listener listener(pathOf("s"), 4);
-    ASSERT_TRUE(listener.ok());
-    LocalConnection connection;
-    ASSERT_TRUE(connection.connectTo(listener.path(), 1000));
-    const int server = listener.accept();
-    ASSERT_GE(server, 0);
-    ::shutdown(server, SHUT_RDWR);
+    ASSERT_NO_FATAL_FAILURE(connectToListener());
+    ::shutdown(server_, SHUT_RDWR);
     // Without care the write below raises SIGPIPE, which ends the whole test program.
-    EXPECT_EQ(connection.writeAll("request", QDeadlineTimer(1000)), Status::Closed);
-    EXPECT_FALSE(connection.isOpen());
+    EXPECT_EQ(connection_.writeAll("request", QDeadlineTimer(1000)), Status::Closed);
+    EXPECT_FALSE(connection_.isOpen());
 }
 
 }  // namespace

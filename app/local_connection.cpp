@@ -19,7 +19,8 @@ LocalConnection::~LocalConnection() { close(); }
 
 namespace {
 
-// A socket option as a time value; a negative length counts as none.
+// Milliseconds as a socket option's time value. 0 or less gives the zero value, which the
+// option reads as no limit at all, so callers never pass it.
 timeval timeValue(qint64 ms) {
     timeval value{};
     if (ms > 0) {

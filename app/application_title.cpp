@@ -4,7 +4,8 @@
 
 namespace zelvora {
 
-QString applicationTitle(const QString& programPath) {
+QString applicationTitle(const QString& programPath)
+{
     const QFileInfo info(programPath);
     QString name = info.completeBaseName();
     // A name that is all extension (".zelvora") keeps its name.

@@ -11,31 +11,37 @@
 
 namespace zelvora {
 
-CanberraSound::CanberraSound(DocumentLocator locator) : locator_(std::move(locator)) {
+CanberraSound::CanberraSound(DocumentLocator locator) : locator_(std::move(locator))
+{
     if (ca_context_create(&context_) != CA_SUCCESS) {
         context_ = nullptr;
         return;
     }
     ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "Zelvora", CA_PROP_APPLICATION_ID,
-                            "io.github.zelvora.Zelvora", CA_PROP_APPLICATION_ICON_NAME, "zelvora", nullptr);
+                            "io.github.zelvora.Zelvora", CA_PROP_APPLICATION_ICON_NAME, "zelvora",
+                            nullptr);
     // Not opened here: opening loads the sound backend and connects to the server, which the
     // first play does by itself, so a game that never makes a sound never pays for it and the
     // window shows sooner.
 }
 
-CanberraSound::~CanberraSound() {
+CanberraSound::~CanberraSound()
+{
     // Destroying the context ends every callback before this object's members go.
     if (context_)
         ca_context_destroy(context_);
 }
 
-void CanberraSound::systemBeep() {
+void CanberraSound::systemBeep()
+{
     if (!context_)
         return;
-    ca_context_play(context_, BeepId, CA_PROP_EVENT_ID, BeepEventId, CA_PROP_EVENT_DESCRIPTION, "Beep", nullptr);
+    ca_context_play(context_, BeepId, CA_PROP_EVENT_ID, BeepEventId, CA_PROP_EVENT_DESCRIPTION,
+                    "Beep", nullptr);
 }
 
-void CanberraSound::playWinSound() {
+void CanberraSound::playWinSound()
+{
     if (!context_)
         return;
     const auto path = locator_.resolve(QLatin1String(WinSoundFile));
@@ -49,7 +55,8 @@ void CanberraSound::playWinSound() {
     playAndWait({}, DefaultSoundWaitMs);
 }
 
-bool CanberraSound::playAndWait(const QString& file, int waitMs) {
+bool CanberraSound::playAndWait(const QString& file, int waitMs)
+{
     std::uint32_t id = 0;
     {
         std::lock_guard lock(mutex_);
@@ -70,7 +77,8 @@ bool CanberraSound::playAndWait(const QString& file, int waitMs) {
         ca_proplist_sets(props, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
     }
     ca_proplist_sets(props, CA_PROP_EVENT_DESCRIPTION, "Win");
-    const int started = ca_context_play_full(context_, id, props, &CanberraSound::finishedCallback, this);
+    const int started =
+        ca_context_play_full(context_, id, props, &CanberraSound::finishedCallback, this);
     ca_proplist_destroy(props);
     if (started != CA_SUCCESS) {
         forget(id);
@@ -78,18 +86,21 @@ bool CanberraSound::playAndWait(const QString& file, int waitMs) {
     }
 
     std::unique_lock lock(mutex_);
-    finishedSignal_.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return waiting_.count(id) == 0; });
+    finishedSignal_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                             [&] { return waiting_.count(id) == 0; });
     // Not cancelled when the wait runs out: a sound the server started late still plays out.
     waiting_.erase(id);
     return true;
 }
 
-void CanberraSound::forget(std::uint32_t id) {
+void CanberraSound::forget(std::uint32_t id)
+{
     std::lock_guard lock(mutex_);
     waiting_.erase(id);
 }
 
-void CanberraSound::finishedCallback(ca_context*, std::uint32_t id, int, void* self) {
+void CanberraSound::finishedCallback(ca_context*, std::uint32_t id, int, void* self)
+{
     auto* sound = static_cast<CanberraSound*>(self);
     {
         std::lock_guard lock(sound->mutex_);

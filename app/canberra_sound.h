@@ -26,7 +26,8 @@ public:
     // The wait for the default sound, whose length we cannot read (the theme's bell is short).
     static constexpr int DefaultSoundWaitMs = 3000;
 
-    explicit CanberraSound(DocumentLocator locator = DocumentLocator(DocumentLocator::defaultDirectories()));
+    explicit CanberraSound(
+        DocumentLocator locator = DocumentLocator(DocumentLocator::defaultDirectories()));
     ~CanberraSound();
     CanberraSound(const CanberraSound&) = delete;
     CanberraSound& operator=(const CanberraSound&) = delete;

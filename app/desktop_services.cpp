@@ -11,44 +11,54 @@
 namespace zelvora {
 
 DesktopServices::DesktopServices(QString applicationTitle, QString programDirectory)
-    : title_(std::move(applicationTitle)), help_(std::move(programDirectory)) {}
+    : title_(std::move(applicationTitle)), help_(std::move(programDirectory))
+{}
 
-void DesktopServices::systemBeep() {
+void DesktopServices::systemBeep()
+{
     sound_.systemBeep();
 }
 
-void DesktopServices::playWinSound() {
+void DesktopServices::playWinSound()
+{
     sound_.playWinSound();
 }
 
-void DesktopServices::showHelpFile(const QString& fileName) {
+void DesktopServices::showHelpFile(const QString& fileName)
+{
     help_.showHelpFile(fileName);
 }
 
-void DesktopServices::showHelpContext(int contextId) {
+void DesktopServices::showHelpContext(int contextId)
+{
     help_.context(contextId);
 }
 
-void DesktopServices::quitHelp() {
+void DesktopServices::quitHelp()
+{
     help_.quit();
 }
 
-void DesktopServices::pause(int ms) {
+void DesktopServices::pause(int ms)
+{
     if (ms > 0)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-void DesktopServices::processMessages() {
+void DesktopServices::processMessages()
+{
     QCoreApplication::processEvents();
 }
 
-void DesktopServices::showMessage(const QString& text) {
+void DesktopServices::showMessage(const QString& text)
+{
     QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, mainWindow_.data());
     box.setWindowModality(Qt::WindowModal);
     box.exec();
 }
 
-std::uint32_t DesktopServices::clockSeed() {
+std::uint32_t DesktopServices::clockSeed()
+{
     return zelvora::clockSeed();
 }
 

@@ -12,7 +12,8 @@ namespace {
 const char* programName = "zelvora";
 QtMessageHandler previousHandler = nullptr;
 
-void startupHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+void startupHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
     if (type == QtFatalMsg) {
         // The platform plugin could not be brought up: there is no usable display.
         std::fprintf(stderr, "%s\n", DisplayCheck::message(programName).constData());
@@ -29,18 +30,22 @@ void startupHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 }  // namespace
 
 bool DisplayCheck::displayConfigured(const QByteArray& platform, const QByteArray& x11Display,
-                                     const QByteArray& waylandDisplay) {
+                                     const QByteArray& waylandDisplay)
+{
     return !platform.isEmpty() || !x11Display.isEmpty() || !waylandDisplay.isEmpty();
 }
 
-QByteArray DisplayCheck::message(const char* program) {
+QByteArray DisplayCheck::message(const char* program)
+{
     return QByteArray(program)
         + ": cannot open a display: no X11 or Wayland display is available (is DISPLAY set?)";
 }
 
-bool DisplayCheck::prepare(const char* program) {
+bool DisplayCheck::prepare(const char* program)
+{
     programName = program;
-    if (!displayConfigured(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"))) {
+    if (!displayConfigured(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
+                           qgetenv("WAYLAND_DISPLAY"))) {
         std::fprintf(stderr, "%s\n", message(program).constData());
         return false;
     }
@@ -48,7 +53,8 @@ bool DisplayCheck::prepare(const char* program) {
     return true;
 }
 
-void DisplayCheck::done() {
+void DisplayCheck::done()
+{
     qInstallMessageHandler(previousHandler);
     previousHandler = nullptr;
 }

@@ -16,27 +16,32 @@ namespace zelvora {
 namespace {
 
 // Regular and readable, judged on what the name finally points at.
-bool isRegularReadable(const QString& path) {
+bool isRegularReadable(const QString& path)
+{
     struct stat st {};
     const QByteArray native = QFile::encodeName(path);
-    return stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && access(native.constData(), R_OK) == 0;
+    return stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && access(native.constData(), R_OK) == 0;
 }
 
 }  // namespace
 
 DocumentLocator::DocumentLocator(QStringList dirs) : dirs_(std::move(dirs)) {}
 
-QStringList DocumentLocator::defaultDirectories() {
+QStringList DocumentLocator::defaultDirectories()
+{
     const QString own = QCoreApplication::applicationDirPath();
     return {own, QDir::cleanPath(own + QStringLiteral("/../share/zelvora"))};
 }
 
-bool DocumentLocator::isBareName(const QString& name) {
+bool DocumentLocator::isBareName(const QString& name)
+{
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
         && name != QLatin1String("..");
 }
 
-std::optional<QString> DocumentLocator::resolve(const QString& name) const {
+std::optional<QString> DocumentLocator::resolve(const QString& name) const
+{
     if (name.isEmpty() || name.contains(QChar(0)))
         return std::nullopt;
     if (!name.contains(QLatin1Char('/'))) {
@@ -55,7 +60,8 @@ std::optional<QString> DocumentLocator::resolve(const QString& name) const {
     return path;
 }
 
-std::optional<QByteArray> DocumentLocator::read(const QString& path) {
+std::optional<QByteArray> DocumentLocator::read(const QString& path)
+{
     const QByteArray native = QFile::encodeName(path);
     // Non-blocking so that a FIFO swapped in after the check cannot hang the open.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -7,13 +7,15 @@
 namespace zelvora {
 
 HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
-    : QTextBrowser(parent), locator_(locator) {
+    : QTextBrowser(parent), locator_(locator)
+{
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::followLink);
 }
 
-bool HelpBrowser::openDocument(const QString& absolutePath) {
+bool HelpBrowser::openDocument(const QString& absolutePath)
+{
     const QString path = QDir::cleanPath(absolutePath);
     if (!DocumentLocator::read(path))
         return false;
@@ -27,12 +29,14 @@ bool HelpBrowser::openDocument(const QString& absolutePath) {
     return source() == url;
 }
 
-QString HelpBrowser::currentDocument() const {
+QString HelpBrowser::currentDocument() const
+{
     const QUrl url = source();
     return url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : QString();
 }
 
-void HelpBrowser::jumpTo(const QString& anchor) {
+void HelpBrowser::jumpTo(const QString& anchor)
+{
     if (anchor.isEmpty()) {
         verticalScrollBar()->setValue(verticalScrollBar()->minimum());
         horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
@@ -41,7 +45,8 @@ void HelpBrowser::jumpTo(const QString& anchor) {
     }
 }
 
-QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
+QVariant HelpBrowser::loadResource(int type, const QUrl& name)
+{
     if (type != QTextDocument::HtmlResource || !name.isLocalFile())
         return {};
     const QString path = QDir::cleanPath(name.toLocalFile());
@@ -53,7 +58,8 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
     return QString::fromUtf8(*data);
 }
 
-void HelpBrowser::followLink(const QUrl& link) {
+void HelpBrowser::followLink(const QUrl& link)
+{
     // Relative links arrive resolved against the current document, so ours are local files.
     if (!link.isLocalFile())
         return;

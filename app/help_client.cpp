@@ -17,20 +17,24 @@ namespace zelvora {
 
 HelpClient::HelpClient(QString viewerDirectory) : viewerDirectory_(std::move(viewerDirectory)) {}
 
-HelpClient::~HelpClient() {
+HelpClient::~HelpClient()
+{
     dropConnection();
     stopViewer();
 }
 
-QString HelpClient::gameHelpPath(const QString& programDirectory) {
+QString HelpClient::gameHelpPath(const QString& programDirectory)
+{
     const QDir dir(programDirectory);
     const QString staged = QDir::cleanPath(dir.absoluteFilePath(QLatin1String(GameHelpFile)));
     if (QFileInfo(staged).isFile())
         return staged;
-    return QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../share/zelvora/") + QLatin1String(GameHelpFile)));
+    return QDir::cleanPath(
+        dir.absoluteFilePath(QStringLiteral("../share/zelvora/") + QLatin1String(GameHelpFile)));
 }
 
-std::optional<std::string> HelpClient::jumpCommand(const char* topic) {
+std::optional<std::string> HelpClient::jumpCommand(const char* topic)
+{
     char buffer[JumpBufferSize];
     const int length = std::snprintf(buffer, sizeof buffer, JumpTemplate, topic);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer)
@@ -38,21 +42,26 @@ std::optional<std::string> HelpClient::jumpCommand(const char* topic) {
     return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-void HelpClient::showHelpFile(const QString& fileName) {
+void HelpClient::showHelpFile(const QString& fileName)
+{
     helpFile_ = fileName;
     if (!request({QLatin1String(HelpProtocol::Contents), helpFile_}, Start::IfNeeded))
         return;
     const auto jump = jumpCommand("");
     if (!jump)
         return;
-    request({QLatin1String(HelpProtocol::Command), helpFile_, QString::fromStdString(*jump)}, Start::IfNeeded);
+    request({QLatin1String(HelpProtocol::Command), helpFile_, QString::fromStdString(*jump)},
+            Start::IfNeeded);
 }
 
-void HelpClient::context(int contextId) {
-    request({QLatin1String(HelpProtocol::Context), helpFile_, QString::number(contextId)}, Start::IfNeeded);
+void HelpClient::context(int contextId)
+{
+    request({QLatin1String(HelpProtocol::Context), helpFile_, QString::number(contextId)},
+            Start::IfNeeded);
 }
 
-void HelpClient::quit() {
+void HelpClient::quit()
+{
     if (!connectToViewer(Start::Never)) {
         stopViewer();
         return;
@@ -63,17 +72,20 @@ void HelpClient::quit() {
         stopViewer();
 }
 
-qint64 HelpClient::viewerProcessId() const {
+qint64 HelpClient::viewerProcessId() const
+{
     return viewer_ && viewer_->state() != QProcess::NotRunning ? viewer_->processId() : 0;
 }
 
-QString HelpClient::socketPath() {
+QString HelpClient::socketPath()
+{
     if (socketPath_.isEmpty())
         socketPath_ = HelpProtocol::socketPath(getpid());
     return socketPath_;
 }
 
-bool HelpClient::request(const QStringList& fields, Start start) {
+bool HelpClient::request(const QStringList& fields, Start start)
+{
     // A second try only for a kept connection whose viewer turned out to have gone: the
     // kernel may report a killed viewer's end closed a moment after the process is dead.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -94,13 +106,15 @@ bool HelpClient::request(const QStringList& fields, Start start) {
     return false;
 }
 
-HelpClient::Exchange HelpClient::exchange(const QStringList& fields, QStringList& answer) {
+HelpClient::Exchange HelpClient::exchange(const QStringList& fields, QStringList& answer)
+{
     const QByteArray frame = HelpProtocol::encode(fields);
     const QDeadlineTimer deadline(AnswerTimeoutMs);
     auto failure = [](LocalConnection::Status status) {
         return status == LocalConnection::Status::Closed ? Exchange::Closed : Exchange::NoAnswer;
     };
-    if (const auto written = socket_->writeAll(frame, deadline); written != LocalConnection::Status::Done)
+    if (const auto written = socket_->writeAll(frame, deadline);
+        written != LocalConnection::Status::Done)
         return failure(written);
     QByteArray buffer;
     for (;;) {
@@ -109,12 +123,14 @@ HelpClient::Exchange HelpClient::exchange(const QStringList& fields, QStringList
             return Exchange::Answered;
         if (taken == HelpProtocol::Take::Malformed)
             return Exchange::NoAnswer;
-        if (const auto read = socket_->readSome(buffer, deadline); read != LocalConnection::Status::Done)
+        if (const auto read = socket_->readSome(buffer, deadline);
+            read != LocalConnection::Status::Done)
             return failure(read);
     }
 }
 
-bool HelpClient::connectToViewer(Start start) {
+bool HelpClient::connectToViewer(Start start)
+{
     // A viewer that has gone leaves the connection closed: notice it before writing to it.
     if (socket_ && socket_->isOpen() && !HelpProtocol::peerHasClosed(socket_->descriptor())) {
         socket_->discardPending();
@@ -128,7 +144,8 @@ bool HelpClient::connectToViewer(Start start) {
     return startViewer();
 }
 
-bool HelpClient::tryConnect() {
+bool HelpClient::tryConnect()
+{
     const QString path = socketPath();
     if (path.isEmpty())
         return false;
@@ -144,7 +161,8 @@ bool HelpClient::tryConnect() {
     return true;
 }
 
-bool HelpClient::startViewer() {
+bool HelpClient::startViewer()
+{
     stopViewer();
     viewer_ = new QProcess;
     // Our own copy beside the game, never one found through PATH.
@@ -168,11 +186,13 @@ bool HelpClient::startViewer() {
     return false;
 }
 
-void HelpClient::dropConnection() {
+void HelpClient::dropConnection()
+{
     socket_.reset();
 }
 
-void HelpClient::stopViewer() {
+void HelpClient::stopViewer()
+{
     if (!viewer_)
         return;
     if (viewer_->state() != QProcess::NotRunning) {

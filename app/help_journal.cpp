@@ -9,11 +9,13 @@ namespace zelvora {
 
 HelpJournal::HelpJournal(QString path) : path_(std::move(path)) {}
 
-HelpJournal HelpJournal::fromEnvironment() {
+HelpJournal HelpJournal::fromEnvironment()
+{
     return HelpJournal(qEnvironmentVariable(EnvironmentVariable));
 }
 
-void HelpJournal::record(const QStringList& fields) const {
+void HelpJournal::record(const QStringList& fields) const
+{
     if (path_.isEmpty())
         return;
     QByteArray line;
@@ -29,7 +31,8 @@ void HelpJournal::record(const QStringList& fields) const {
         file.write(line);
 }
 
-QStringList HelpJournal::decodeLine(const QByteArray& line) {
+QStringList HelpJournal::decodeLine(const QByteArray& line)
+{
     QStringList fields;
     for (const QByteArray& part : line.trimmed().split(' '))
         fields.append(part == "-" ? QString() : QUrl::fromPercentEncoding(part));

@@ -17,7 +17,8 @@
 #include "app_icon.h"
 #endif
 
-int main(int, char** argv) {
+int main(int, char** argv)
+{
     if (!zelvora::DisplayCheck::prepare("zelvora-help"))
         return zelvora::DisplayCheck::ExitCode;
     // Started by the game with no arguments; none are taken from anyone else either.
@@ -32,13 +33,15 @@ int main(int, char** argv) {
 #endif
 
     const pid_t game = getppid();
-    zelvora::HelpViewer viewer(zelvora::DocumentLocator(zelvora::DocumentLocator::defaultDirectories()));
+    zelvora::HelpViewer viewer(
+        zelvora::DocumentLocator(zelvora::DocumentLocator::defaultDirectories()));
     zelvora::HelpServer server(viewer, zelvora::HelpJournal::fromEnvironment(),
                                zelvora::HelpProtocol::socketPath(game), game);
     QObject::connect(&server, &zelvora::HelpServer::finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (!server.listen()) {
-        std::fputs("zelvora-help: cannot open the help socket in the user's runtime directory\n", stderr);
+        std::fputs("zelvora-help: cannot open the help socket in the user's runtime directory\n",
+                   stderr);
         return 1;
     }
     return app.exec();

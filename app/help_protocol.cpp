@@ -13,18 +13,21 @@ namespace zelvora {
 
 namespace {
 
-void appendCount(QByteArray& out, qsizetype count) {
+void appendCount(QByteArray& out, qsizetype count)
+{
     char bytes[4];
     qToBigEndian(static_cast<std::uint32_t>(count), bytes);
     out.append(bytes, 4);
 }
 
-std::uint32_t readCount(const char* bytes) {
+std::uint32_t readCount(const char* bytes)
+{
     return qFromBigEndian<std::uint32_t>(bytes);
 }
 
 // A directory that only this user can enter and that is not a symbolic link.
-bool isPrivateDirectory(const QByteArray& path) {
+bool isPrivateDirectory(const QByteArray& path)
+{
     struct stat st {};
     if (lstat(path.constData(), &st) != 0)
         return false;
@@ -33,7 +36,8 @@ bool isPrivateDirectory(const QByteArray& path) {
 
 }  // namespace
 
-QByteArray HelpProtocol::encode(const QStringList& fields) {
+QByteArray HelpProtocol::encode(const QStringList& fields)
+{
     QByteArray body;
     for (const QString& field : fields) {
         const QByteArray utf8 = field.toUtf8();
@@ -46,7 +50,8 @@ QByteArray HelpProtocol::encode(const QStringList& fields) {
     return frame;
 }
 
-HelpProtocol::Take HelpProtocol::take(QByteArray& buffer, QStringList& fields) {
+HelpProtocol::Take HelpProtocol::take(QByteArray& buffer, QStringList& fields)
+{
     if (buffer.size() < 4)
         return Take::Incomplete;
     const std::uint32_t bodySize = readCount(buffer.constData());
@@ -74,26 +79,30 @@ HelpProtocol::Take HelpProtocol::take(QByteArray& buffer, QStringList& fields) {
     return Take::Frame;
 }
 
-QString HelpProtocol::runtimeDirectory() {
+QString HelpProtocol::runtimeDirectory()
+{
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && xdg.startsWith('/') && isPrivateDirectory(xdg))
         return QString::fromLocal8Bit(xdg);
 
-    const QByteArray fallback = "/tmp/zelvora-" + QByteArray::number(static_cast<qulonglong>(getuid()));
+    const QByteArray fallback =
+        "/tmp/zelvora-" + QByteArray::number(static_cast<qulonglong>(getuid()));
     if (mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST)
         return {};
     // Someone else may have made it first: it is used only if it is ours and private.
     return isPrivateDirectory(fallback) ? QString::fromLocal8Bit(fallback) : QString();
 }
 
-QString HelpProtocol::socketPath(pid_t gamePid) {
+QString HelpProtocol::socketPath(pid_t gamePid)
+{
     const QString dir = runtimeDirectory();
     if (dir.isEmpty())
         return {};
     return dir + QStringLiteral("/zelvora-help-") + QString::number(gamePid);
 }
 
-std::optional<uid_t> HelpProtocol::peerUid(qintptr socketDescriptor) {
+std::optional<uid_t> HelpProtocol::peerUid(qintptr socketDescriptor)
+{
     if (socketDescriptor < 0)
         return std::nullopt;
     struct ucred cred {};
@@ -104,7 +113,8 @@ std::optional<uid_t> HelpProtocol::peerUid(qintptr socketDescriptor) {
     return cred.uid;
 }
 
-bool HelpProtocol::peerHasClosed(qintptr socketDescriptor) {
+bool HelpProtocol::peerHasClosed(qintptr socketDescriptor)
+{
     if (socketDescriptor < 0)
         return true;
     const int fd = static_cast<int>(socketDescriptor);

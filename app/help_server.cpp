@@ -14,23 +14,22 @@ namespace zelvora {
 
 HelpServer::HelpServer(HelpViewer& viewer, HelpJournal journal, QString socketPath, pid_t gamePid,
                        QObject* parent)
-    : QObject(parent),
-      viewer_(viewer),
-      journal_(std::move(journal)),
-      socketPath_(std::move(socketPath)),
-      gamePid_(gamePid),
-      server_(new QLocalServer(this)) {
+    : QObject(parent), viewer_(viewer), journal_(std::move(journal)),
+      socketPath_(std::move(socketPath)), gamePid_(gamePid), server_(new QLocalServer(this))
+{
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &HelpServer::acceptConnections);
     gameWatch_.setInterval(ParentCheckMs);
     connect(&gameWatch_, &QTimer::timeout, this, &HelpServer::checkGame);
 }
 
-HelpServer::~HelpServer() {
+HelpServer::~HelpServer()
+{
     server_->close();
 }
 
-bool HelpServer::listen() {
+bool HelpServer::listen()
+{
     if (socketPath_.isEmpty())
         return false;
     // The name is ours alone (private directory, our game's pid): whatever lies there is a
@@ -44,7 +43,8 @@ bool HelpServer::listen() {
     return true;
 }
 
-void HelpServer::acceptConnections() {
+void HelpServer::acceptConnections()
+{
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         const auto uid = HelpProtocol::peerUid(socket->socketDescriptor());
         if (!uid || *uid != getuid()) {
@@ -63,7 +63,8 @@ void HelpServer::acceptConnections() {
     }
 }
 
-void HelpServer::readRequests(QLocalSocket* socket) {
+void HelpServer::readRequests(QLocalSocket* socket)
+{
     auto it = pending_.find(socket);
     if (it == pending_.end())
         return;
@@ -89,7 +90,8 @@ void HelpServer::readRequests(QLocalSocket* socket) {
     }
 }
 
-QString HelpServer::carryOut(const QStringList& request) {
+QString HelpServer::carryOut(const QStringList& request)
+{
     const QString verb = request.value(0);
     const QString file = request.value(1);
     const QString argument = request.value(2);
@@ -112,7 +114,8 @@ QString HelpServer::carryOut(const QStringList& request) {
     return QLatin1String(done ? HelpProtocol::Ok : HelpProtocol::Failed);
 }
 
-void HelpServer::checkGame() {
+void HelpServer::checkGame()
+{
     // Once the game has gone this process is re-parented and nobody will ask again.
     if (getppid() != gamePid_ && !quitting_) {
         journal_.record({QStringLiteral("orphaned")});

@@ -16,7 +16,8 @@
 namespace zelvora {
 
 HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
-    : QWidget(parent), locator_(std::move(locator)) {
+    : QWidget(parent), locator_(std::move(locator))
+{
     setObjectName(QStringLiteral("HelpViewer"));
     browser_ = new HelpBrowser(locator_, this);
     browser_->setObjectName(QStringLiteral("document"));
@@ -51,7 +52,8 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
     updateTitle();
 }
 
-bool HelpViewer::present(const QString& fileName) {
+bool HelpViewer::present(const QString& fileName)
+{
     const auto path = locator_.resolve(fileName);
     if (!path || !browser_->openDocument(*path))
         return false;
@@ -70,12 +72,15 @@ bool HelpViewer::present(const QString& fileName) {
     return true;
 }
 
-bool HelpViewer::showContents(const QString& fileName) {
+bool HelpViewer::showContents(const QString& fileName)
+{
     return present(fileName);
 }
 
-bool HelpViewer::runCommand(const QString& fileName, const QString& command) {
-    static const QString pattern = QString::fromLatin1(R"re(^\s*JumpID\(\s*"([^"]*)"\s*,\s*"([^"]*)"\s*\)\s*$)re");
+bool HelpViewer::runCommand(const QString& fileName, const QString& command)
+{
+    static const QString pattern =
+        QString::fromLatin1(R"re(^\s*JumpID\(\s*"([^"]*)"\s*,\s*"([^"]*)"\s*\)\s*$)re");
     static const QRegularExpression jump(pattern);
     const QRegularExpressionMatch match = jump.match(command);
     if (!match.hasMatch())
@@ -97,7 +102,8 @@ bool HelpViewer::runCommand(const QString& fileName, const QString& command) {
     return true;
 }
 
-bool HelpViewer::showContext(const QString& fileName, const QString& contextId) {
+bool HelpViewer::showContext(const QString& fileName, const QString& contextId)
+{
     bool isNumber = false;
     const qint64 id = contextId.toLongLong(&isNumber);
     if (!isNumber || !present(fileName))
@@ -107,7 +113,8 @@ bool HelpViewer::showContext(const QString& fileName, const QString& contextId) 
     return true;
 }
 
-void HelpViewer::updateTitle() {
+void HelpViewer::updateTitle()
+{
     const QString title = browser_->documentTitle();
     setWindowTitle(title.isEmpty() ? QStringLiteral("Zelvora Help")
                                    : QStringLiteral("Zelvora Help \u2014 ") + title);

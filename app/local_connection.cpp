@@ -15,13 +15,17 @@
 
 namespace zelvora {
 
-LocalConnection::~LocalConnection() { close(); }
+LocalConnection::~LocalConnection()
+{
+    close();
+}
 
 namespace {
 
 // Milliseconds as a socket option's time value. 0 or less gives the zero value, which the
 // option reads as no limit at all, so callers never pass it.
-timeval timeValue(qint64 ms) {
+timeval timeValue(qint64 ms)
+{
     timeval value{};
     if (ms > 0) {
         value.tv_sec = static_cast<time_t>(ms / 1000);
@@ -32,7 +36,8 @@ timeval timeValue(qint64 ms) {
 
 }  // namespace
 
-bool LocalConnection::connectTo(const QString& path, int timeoutMs) {
+bool LocalConnection::connectTo(const QString& path, int timeoutMs)
+{
     close();
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
@@ -79,13 +84,15 @@ bool LocalConnection::connectTo(const QString& path, int timeoutMs) {
     return true;
 }
 
-bool LocalConnection::waitFor(short events, const QDeadlineTimer& deadline) {
+bool LocalConnection::waitFor(short events, const QDeadlineTimer& deadline)
+{
     for (;;) {
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             return false;
         pollfd probe{fd_, events, 0};
-        const int ready = ::poll(&probe, 1, left < 0 ? -1 : static_cast<int>(std::min<qint64>(left, 1 << 30)));
+        const int ready =
+            ::poll(&probe, 1, left < 0 ? -1 : static_cast<int>(std::min<qint64>(left, 1 << 30)));
         if (ready > 0)
             return true;
         if (ready == 0 || errno != EINTR)
@@ -93,13 +100,16 @@ bool LocalConnection::waitFor(short events, const QDeadlineTimer& deadline) {
     }
 }
 
-LocalConnection::Status LocalConnection::writeAll(const QByteArray& data, const QDeadlineTimer& deadline) {
+LocalConnection::Status LocalConnection::writeAll(const QByteArray& data,
+                                                  const QDeadlineTimer& deadline)
+{
     qsizetype sent = 0;
     while (sent < data.size()) {
         if (fd_ < 0)
             return Status::Closed;
-        const ssize_t n = ::send(fd_, data.constData() + sent, static_cast<std::size_t>(data.size() - sent),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(fd_, data.constData() + sent, static_cast<std::size_t>(data.size() - sent),
+                   MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += n;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -115,7 +125,9 @@ LocalConnection::Status LocalConnection::writeAll(const QByteArray& data, const 
     return Status::Done;
 }
 
-LocalConnection::Status LocalConnection::readSome(QByteArray& buffer, const QDeadlineTimer& deadline) {
+LocalConnection::Status LocalConnection::readSome(QByteArray& buffer,
+                                                  const QDeadlineTimer& deadline)
+{
     char chunk[4096];
     for (;;) {
         if (fd_ < 0)
@@ -137,13 +149,14 @@ LocalConnection::Status LocalConnection::readSome(QByteArray& buffer, const QDea
     }
 }
 
-void LocalConnection::discardPending() {
+void LocalConnection::discardPending()
+{
     char chunk[4096];
-    while (fd_ >= 0 && ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
-    }
+    while (fd_ >= 0 && ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {}
 }
 
-void LocalConnection::close() {
+void LocalConnection::close()
+{
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;

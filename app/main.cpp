@@ -15,7 +15,8 @@
 #include "app_icon.h"
 #endif
 
-int main(int, char** argv) {
+int main(int, char** argv)
+{
     if (!zelvora::DisplayCheck::prepare("zelvora"))
         return zelvora::DisplayCheck::ExitCode;
     // The game takes no command line: not even Qt's own options reach the application object.
@@ -32,8 +33,8 @@ int main(int, char** argv) {
 #endif
 
     const QString programDir = QCoreApplication::applicationDirPath();
-    zelvora::DesktopServices services(zelvora::applicationTitle(QCoreApplication::applicationFilePath()),
-                                      programDir);
+    zelvora::DesktopServices services(
+        zelvora::applicationTitle(QCoreApplication::applicationFilePath()), programDir);
     services.help().setHelpFile(zelvora::HelpClient::gameHelpPath(programDir));
     int result = 0;
     {

@@ -10,17 +10,20 @@ namespace zelvora {
 
 namespace {
 
-std::uint32_t le32(const QByteArray& b, qsizetype at) {
+std::uint32_t le32(const QByteArray& b, qsizetype at)
+{
     return qFromLittleEndian<std::uint32_t>(b.constData() + at);
 }
 
-std::uint16_t le16(const QByteArray& b, qsizetype at) {
+std::uint16_t le16(const QByteArray& b, qsizetype at)
+{
     return qFromLittleEndian<std::uint16_t>(b.constData() + at);
 }
 
 }  // namespace
 
-std::optional<int> WavFile::durationMs(const QByteArray& bytes) {
+std::optional<int> WavFile::durationMs(const QByteArray& bytes)
+{
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
         return std::nullopt;
     std::uint32_t byteRate = 0;
@@ -58,7 +61,8 @@ std::optional<int> WavFile::durationMs(const QByteArray& bytes) {
     return static_cast<int>(ms);
 }
 
-std::optional<int> WavFile::fileDurationMs(const QString& path) {
+std::optional<int> WavFile::fileDurationMs(const QString& path)
+{
     const auto bytes = DocumentLocator::read(path);
     if (!bytes)
         return std::nullopt;

@@ -28,11 +28,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start) {
+double msSince(Clock::time_point start)
+{
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-[[noreturn]] void fail(const std::string& message) {
+[[noreturn]] void fail(const std::string& message)
+{
     std::fprintf(stderr, "bench_launch: %s\n", message.c_str());
     std::exit(2);
 }
@@ -44,39 +46,50 @@ struct Options {
     char** command = nullptr;
 };
 
-Options parse(int argc, char** argv) {
+Options parse(int argc, char** argv)
+{
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() {
-            if (i + 1 >= argc) fail("missing value after " + arg);
+            if (i + 1 >= argc)
+                fail("missing value after " + arg);
             return std::atoi(argv[++i]);
         };
-        if (arg == "--settle-ms") o.settleMs = value();
-        else if (arg == "--idle-s") o.idleS = value();
-        else if (arg == "--timeout-s") o.timeoutS = value();
+        if (arg == "--settle-ms")
+            o.settleMs = value();
+        else if (arg == "--idle-s")
+            o.idleS = value();
+        else if (arg == "--timeout-s")
+            o.timeoutS = value();
         else if (arg == "--") {
-            if (i + 1 >= argc) fail("no program given");
+            if (i + 1 >= argc)
+                fail("no program given");
             o.command = argv + i + 1;
             return o;
-        } else fail("unknown option " + arg);
+        } else
+            fail("unknown option " + arg);
     }
     fail("usage: bench_launch [--settle-ms N] [--idle-s N] [--timeout-s N] -- PROGRAM [ARGS...]");
 }
 
 // Voluntary plus involuntary context switches of every thread of the process.
-long contextSwitches(pid_t pid, int* threads) {
+long contextSwitches(pid_t pid, int* threads)
+{
     const std::string dir = "/proc/" + std::to_string(pid) + "/task";
     DIR* d = opendir(dir.c_str());
-    if (!d) return -1;
+    if (!d)
+        return -1;
     long total = 0;
     *threads = 0;
     while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
+        if (e->d_name[0] == '.')
+            continue;
         std::ifstream status(dir + "/" + e->d_name + "/status");
         std::string line;
         while (std::getline(status, line)) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0
+                || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 total += std::atol(line.substr(line.find(':') + 1).c_str());
         }
         ++*threads;
@@ -85,20 +98,24 @@ long contextSwitches(pid_t pid, int* threads) {
     return total;
 }
 
-bool intersects(const XRectangle& r, int x, int y, int w, int h) {
+bool intersects(const XRectangle& r, int x, int y, int w, int h)
+{
     return r.x < x + w && x < r.x + r.width && r.y < y + h && y < r.y + r.height;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const Options options = parse(argc, argv);
 
     Display* display = XOpenDisplay(nullptr);
-    if (!display) fail("cannot open the X display (is DISPLAY set?)");
+    if (!display)
+        fail("cannot open the X display (is DISPLAY set?)");
     fcntl(ConnectionNumber(display), F_SETFD, FD_CLOEXEC);
     int damageEvent = 0, damageError = 0;
-    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) fail("the X server has no DAMAGE extension");
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError))
+        fail("the X server has no DAMAGE extension");
 
     // Everything drawn on screen is reported against the root window, children included, so no
     // window can paint before we watch it.
@@ -109,10 +126,12 @@ int main(int argc, char** argv) {
 
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();
-    if (pid < 0) fail("fork failed");
+    if (pid < 0)
+        fail("fork failed");
     if (pid == 0) {
         execvp(options.command[0], options.command);
-        std::fprintf(stderr, "bench_launch: cannot run %s: %s\n", options.command[0], std::strerror(errno));
+        std::fprintf(stderr, "bench_launch: cannot run %s: %s\n", options.command[0],
+                     std::strerror(errno));
         _exit(127);
     }
 
@@ -131,24 +150,31 @@ int main(int argc, char** argv) {
             while (XPending(display)) {
                 XEvent event;
                 XNextEvent(display, &event);
-                if (event.type == MapNotify && !window && !event.xmap.override_redirect &&
-                    event.xmap.event == root) {
+                if (event.type == MapNotify && !window && !event.xmap.override_redirect
+                    && event.xmap.event == root) {
                     XWindowAttributes a;
-                    if (XGetWindowAttributes(display, event.xmap.window, &a) && a.width >= 50 && a.height >= 50) {
+                    if (XGetWindowAttributes(display, event.xmap.window, &a) && a.width >= 50
+                        && a.height >= 50) {
                         window = event.xmap.window;
                         wx = a.x, wy = a.y, ww = a.width, wh = a.height;
                         mappedMs = msSince(start);
                     }
                 } else if (event.type == damageEvent + XDamageNotify) {
                     const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                    if (window && paintMs < 0 && intersects(d.area, wx, wy, ww, wh)) paintMs = msSince(start);
+                    if (window && paintMs < 0 && intersects(d.area, wx, wy, ww, wh))
+                        paintMs = msSince(start);
                 }
             }
-            if (until()) break;
-            if (!exited && wait4(pid, &status, WNOHANG, &usage) == pid) exited = true;
-            if (exited) return;
-            const double left = ms - std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-            if (left <= 0) return;
+            if (until())
+                break;
+            if (!exited && wait4(pid, &status, WNOHANG, &usage) == pid)
+                exited = true;
+            if (exited)
+                return;
+            const double left =
+                ms - std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+            if (left <= 0)
+                return;
             pollfd fd{ConnectionNumber(display), POLLIN, 0};
             poll(&fd, 1, static_cast<int>(left < 10 ? left + 1 : 10));
         }
@@ -156,8 +182,10 @@ int main(int argc, char** argv) {
 
     pump(timeoutMs, [&] { return paintMs >= 0; });
     if (paintMs < 0) {
-        if (!exited) kill(pid, SIGKILL), wait4(pid, &status, 0, &usage);
-        fail(exited ? "the program exited before painting a window" : "no window painted within the timeout");
+        if (!exited)
+            kill(pid, SIGKILL), wait4(pid, &status, 0, &usage);
+        fail(exited ? "the program exited before painting a window"
+                    : "no window painted within the timeout");
     }
     XDamageDestroy(display, rootDamage);
     XSync(display, False);
@@ -169,9 +197,11 @@ int main(int argc, char** argv) {
         const long before = contextSwitches(pid, &threads);
         pump(options.idleS * 1000.0, [] { return false; });
         const long after = contextSwitches(pid, &threads);
-        if (before >= 0 && after >= 0) idleSwitches = after - before;
+        if (before >= 0 && after >= 0)
+            idleSwitches = after - before;
     }
-    if (exited) fail("the program exited while it was being measured");
+    if (exited)
+        fail("the program exited while it was being measured");
 
     kill(pid, SIGTERM);
     wait4(pid, &status, 0, &usage);

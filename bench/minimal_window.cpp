@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     int width = 573, height = 375;
     if (argc >= 3) {

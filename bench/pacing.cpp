@@ -9,8 +9,8 @@
 // slow runs leave a fresh window's slider untouched (40 pauses of 400 ms, Sound ticked). Unless
 // QT_QPA_PLATFORM is set it runs offscreen. Sound goes to a private, empty XDG_RUNTIME_DIR with
 // PULSE_SERVER pointing at a socket that does not exist, so canberra finds no server, the
-// case in which a beep must not hold the draw up; BENCH_PACING_KEEP_SOUND=1 keeps the caller's sound
-// environment instead.
+// case in which a beep must not hold the draw up; BENCH_PACING_KEEP_SOUND=1 keeps the caller's
+// sound environment instead.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,7 +35,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msBetween(Clock::time_point a, Clock::time_point b) {
+double msBetween(Clock::time_point a, Clock::time_point b)
+{
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
@@ -52,20 +53,33 @@ public:
 
     explicit TimedServices(zelvora::WindowServices& real) : real_(real) {}
 
-    void systemBeep() override { timed(Kind::Beep, 0, [this] { real_.systemBeep(); }); }
-    void playWinSound() override { timed(Kind::WinSound, 0, [this] { real_.playWinSound(); }); }
+    void systemBeep() override
+    {
+        timed(Kind::Beep, 0, [this] { real_.systemBeep(); });
+    }
+    void playWinSound() override
+    {
+        timed(Kind::WinSound, 0, [this] { real_.playWinSound(); });
+    }
     void showHelpFile(const QString& fileName) override { real_.showHelpFile(fileName); }
     void showHelpContext(int contextId) override { real_.showHelpContext(contextId); }
     void quitHelp() override { real_.quitHelp(); }
-    void pause(int ms) override { timed(Kind::Pause, ms, [this, ms] { real_.pause(ms); }); }
-    void processMessages() override { timed(Kind::Pump, 0, [this] { real_.processMessages(); }); }
+    void pause(int ms) override
+    {
+        timed(Kind::Pause, ms, [this, ms] { real_.pause(ms); });
+    }
+    void processMessages() override
+    {
+        timed(Kind::Pump, 0, [this] { real_.processMessages(); });
+    }
     void showMessage(const QString& text) override { real_.showMessage(text); }
     std::uint32_t clockSeed() override { return real_.clockSeed(); }
 
     std::vector<Call> calls;
 
 private:
-    void timed(Kind kind, int ms, const std::function<void()>& call) {
+    void timed(Kind kind, int ms, const std::function<void()>& call)
+    {
         const auto start = Clock::now();
         call();
         calls.push_back({kind, ms, start, Clock::now()});
@@ -76,11 +90,11 @@ private:
 
 // One draw's times, in milliseconds.
 struct Draw {
-    double reveal = 0;     // Play pressed to the end of the last reveal step (its pump or beep)
-    double total = 0;      // Play pressed to the handler's return
-    double nominal = 0;    // the 40 pauses as asked for
-    double slept = 0;      // the 40 pauses as they took
-    double pumps = 0;      // the 40 pumps
+    double reveal = 0;  // Play pressed to the end of the last reveal step (its pump or beep)
+    double total = 0;  // Play pressed to the handler's return
+    double nominal = 0;  // the 40 pauses as asked for
+    double slept = 0;  // the 40 pauses as they took
+    double pumps = 0;  // the 40 pumps
     double beeps = 0;
     int beepCount = 0;
     double winPause = -1;  // -1: no win
@@ -90,7 +104,8 @@ struct Draw {
     double overheadPerStep() const { return (reveal - nominal) / zelvora::DrawDeck::DrawCount; }
 };
 
-Draw playOne(zelvora::TForm1& form, TimedServices& timed) {
+Draw playOne(zelvora::TForm1& form, TimedServices& timed)
+{
     timed.calls.clear();
     const std::int32_t before = form.game().stake();
     const auto start = Clock::now();
@@ -102,7 +117,8 @@ Draw playOne(zelvora::TForm1& form, TimedServices& timed) {
     int pumps = 0;
     Clock::time_point revealEnd = start;
     for (const auto& c : timed.calls) {
-        const bool inReveal = pumps < 2 * zelvora::DrawDeck::DrawCount || c.kind == TimedServices::Kind::Beep;
+        const bool inReveal =
+            pumps < 2 * zelvora::DrawDeck::DrawCount || c.kind == TimedServices::Kind::Beep;
         if (c.kind == TimedServices::Kind::Pause && inReveal) {
             d.nominal += c.ms;
             d.slept += msBetween(c.start, c.end);
@@ -127,13 +143,15 @@ Draw playOne(zelvora::TForm1& form, TimedServices& timed) {
     return d;
 }
 
-double median(std::vector<double> v) {
+double median(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-int argNumber(int argc, char** argv, const char* name, int fallback, int least) {
+int argNumber(int argc, char** argv, const char* name, int fallback, int least)
+{
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], name) == 0) {
             return std::max(least, std::atoi(argv[i + 1]));
@@ -145,12 +163,14 @@ int argNumber(int argc, char** argv, const char* name, int fallback, int least) 
 // Emptied and removed again at the end; left alone when the caller's environment is kept.
 char runtimeDir[] = "/tmp/zelvora-pacing-XXXXXX";
 
-bool keepSound() {
+bool keepSound()
+{
     const char* keep = std::getenv("BENCH_PACING_KEEP_SOUND");
     return keep != nullptr && std::strcmp(keep, "1") == 0;
 }
 
-void prepareEnvironment() {
+void prepareEnvironment()
+{
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
@@ -167,7 +187,8 @@ void prepareEnvironment() {
 }
 
 // A window with five picks on Game 1, shown and painted, ready for Play.
-std::unique_ptr<zelvora::TForm1> makeWindow(TimedServices& timed) {
+std::unique_ptr<zelvora::TForm1> makeWindow(TimedServices& timed)
+{
     auto form = std::make_unique<zelvora::TForm1>(timed);
     form->show();
     for (int n : {7, 19, 33, 52, 68}) {
@@ -179,19 +200,23 @@ std::unique_ptr<zelvora::TForm1> makeWindow(TimedServices& timed) {
     return form;
 }
 
-void printDraw(const char* what, const Draw& d) {
-    std::printf("  %-6s reveal %9.2f ms (pauses asked %7.0f, slept %9.2f; pumps %7.3f; %2d beeps %7.3f)  "
-                "overhead/step %.3f ms",
-                what, d.reveal, d.nominal, d.slept, d.pumps, d.beepCount, d.beeps, d.overheadPerStep());
+void printDraw(const char* what, const Draw& d)
+{
+    std::printf(
+        "  %-6s reveal %9.2f ms (pauses asked %7.0f, slept %9.2f; pumps %7.3f; %2d beeps %7.3f)  "
+        "overhead/step %.3f ms",
+        what, d.reveal, d.nominal, d.slept, d.pumps, d.beepCount, d.beeps, d.overheadPerStep());
     if (d.winPause >= 0) {
-        std::printf("  won %d: win pause %.2f ms, win sound %.2f ms", d.totalWin, d.winPause, d.winSound);
+        std::printf("  won %d: win pause %.2f ms, win sound %.2f ms", d.totalWin, d.winPause,
+                    d.winSound);
     }
     std::printf("\n");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const int fastDraws = argNumber(argc, argv, "--fast-draws", 20, 1);
     const int slowDraws = argNumber(argc, argv, "--slow-draws", 1, 0);
     prepareEnvironment();
@@ -199,11 +224,13 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
 
-    zelvora::DesktopServices real(QStringLiteral("Bench_pacing"), QCoreApplication::applicationDirPath());
+    zelvora::DesktopServices real(QStringLiteral("Bench_pacing"),
+                                  QCoreApplication::applicationDirPath());
     TimedServices timed(real);
     constexpr int Steps = zelvora::DrawDeck::DrawCount;
 
-    std::printf("bench_pacing: platform %s, sound environment %s\n", qPrintable(QApplication::platformName()),
+    std::printf("bench_pacing: platform %s, sound environment %s\n",
+                qPrintable(QApplication::platformName()),
                 keepSound() ? "the caller's" : "private, no server");
 
     {
@@ -216,8 +243,10 @@ int main(int argc, char** argv) {
         std::vector<double> pumps;
         std::vector<double> oversleep;
         std::vector<double> rest;
-        std::printf("fast: slider at 1 (reveal delay %d ms, Sound %s), %d draws after one not counted\n",
-                    form->game().revealDelayMs(), form->game().soundOn() ? "ticked" : "unticked", fastDraws);
+        std::printf(
+            "fast: slider at 1 (reveal delay %d ms, Sound %s), %d draws after one not counted\n",
+            form->game().revealDelayMs(), form->game().soundOn() ? "ticked" : "unticked",
+            fastDraws);
         for (int i = 0; i < fastDraws; ++i) {
             const Draw d = playOne(*form, timed);
             overhead.push_back(d.overheadPerStep());
@@ -229,13 +258,15 @@ int main(int argc, char** argv) {
             }
         }
         const double med = median(overhead);
-        std::printf("  overhead per reveal step: median %.3f ms, min %.3f, max %.3f (limit 0.5 ms: %s, x%.2f of it)\n",
+        std::printf("  overhead per reveal step: median %.3f ms, min %.3f, max %.3f (limit 0.5 ms: "
+                    "%s, x%.2f of it)\n",
                     med, *std::min_element(overhead.begin(), overhead.end()),
-                    *std::max_element(overhead.begin(), overhead.end()), med < 0.5 ? "reached" : "NOT reached",
-                    med / 0.5);
-        std::printf("    of which per step: the two sleeps over their 1 ms %.3f ms, the two pumps %.3f ms, "
-                    "the rest %.3f ms\n",
-                    median(oversleep), median(pumps), median(rest));
+                    *std::max_element(overhead.begin(), overhead.end()),
+                    med < 0.5 ? "reached" : "NOT reached", med / 0.5);
+        std::printf(
+            "    of which per step: the two sleeps over their 1 ms %.3f ms, the two pumps %.3f ms, "
+            "the rest %.3f ms\n",
+            median(oversleep), median(pumps), median(rest));
 
         // The same with Sound ticked again: 20 beeps through canberra with no server.
         form->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
@@ -244,7 +275,8 @@ int main(int argc, char** argv) {
             withSound.push_back(playOne(*form, timed).overheadPerStep());
         }
         const Draw last = playOne(*form, timed);
-        std::printf("  with Sound ticked: overhead per step median %.3f ms (x%.2f of unticked); the last draw's "
+        std::printf("  with Sound ticked: overhead per step median %.3f ms (x%.2f of unticked); "
+                    "the last draw's "
                     "%d beeps took %.3f ms in all\n",
                     median(withSound), median(withSound) / med, last.beepCount, last.beeps);
     }
@@ -254,16 +286,19 @@ int main(int argc, char** argv) {
         auto form = makeWindow(timed);
         real.setMainWindow(form.get());
         if (i == 0) {
-            std::printf("slow: slider untouched (reveal delay %d ms, Sound %s), %d draw(s) of 40 pauses = %.0f s\n",
-                        form->game().revealDelayMs(), form->game().soundOn() ? "ticked" : "unticked", slowDraws,
+            std::printf("slow: slider untouched (reveal delay %d ms, Sound %s), %d draw(s) of 40 "
+                        "pauses = %.0f s\n",
+                        form->game().revealDelayMs(),
+                        form->game().soundOn() ? "ticked" : "unticked", slowDraws,
                         40 * form->game().revealDelayMs() / 1000.0);
         }
         const Draw d = playOne(*form, timed);
         printDraw(("#" + std::to_string(i + 1)).c_str(), d);
         const double off = (d.reveal / d.nominal - 1) * 100;
-        std::printf("  reveal %.3f s against %.3f s: %+.3f %% (limit 1 %%: %s); Play to return %.3f s\n",
-                    d.reveal / 1000, d.nominal / 1000, off, off < 1 && off > -1 ? "within" : "NOT within",
-                    d.total / 1000);
+        std::printf(
+            "  reveal %.3f s against %.3f s: %+.3f %% (limit 1 %%: %s); Play to return %.3f s\n",
+            d.reveal / 1000, d.nominal / 1000, off, off < 1 && off > -1 ? "within" : "NOT within",
+            d.total / 1000);
     }
     if (!keepSound()) {
         QDir(QString::fromLocal8Bit(runtimeDir)).removeRecursively();

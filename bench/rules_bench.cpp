@@ -20,19 +20,26 @@ public:
 };
 
 // Seeds run through the whole day, as the clock would give them.
-std::uint32_t nextSeed(std::uint32_t seed) { return seed + 1 == 86'400'000u ? 0 : seed + 1; }
+std::uint32_t nextSeed(std::uint32_t seed)
+{
+    return seed + 1 == 86'400'000u ? 0 : seed + 1;
+}
 
 // 7 numbers on Game 1 and 8 on Game 2: Game 3 holds all 15, and all three games are in play.
-GameState threeFullCards() {
+GameState threeFullCards()
+{
     GameState state;
-    for (const int n : {3, 11, 19, 27, 35, 43, 51}) state.pickNumber(n);
+    for (const int n : {3, 11, 19, 27, 35, 43, 51})
+        state.pickNumber(n);
     state.selectGame(2);
-    for (const int n : {59, 67, 75, 6, 14, 22, 30, 38}) state.pickNumber(n);
+    for (const int n : {59, 67, 75, 6, 14, 22, 30, 38})
+        state.pickNumber(n);
     state.lockBoard();
     return state;
 }
 
-void wholeDraw(benchmark::State& bench) {
+void wholeDraw(benchmark::State& bench)
+{
     GameState game = threeFullCards();
     DrawDeck deck;
     std::uint32_t seed = 0;
@@ -45,14 +52,16 @@ void wholeDraw(benchmark::State& bench) {
         benchmark::DoNotOptimize(result);
         seed = nextSeed(seed);
         // Keep the stake away from its bounds so every iteration does the same work.
-        if ((seed & 0xffff) == 0) game.resetStake();
+        if ((seed & 0xffff) == 0)
+            game.resetStake();
     }
     benchmark::DoNotOptimize(won);
     bench.SetItemsProcessed(bench.iterations());
 }
 BENCHMARK(wholeDraw);
 
-void shuffleOnly(benchmark::State& bench) {
+void shuffleOnly(benchmark::State& bench)
+{
     DrawDeck deck;
     std::uint32_t seed = 0;
     for (auto _ : bench) {
@@ -64,7 +73,8 @@ void shuffleOnly(benchmark::State& bench) {
 }
 BENCHMARK(shuffleOnly);
 
-void settleOnly(benchmark::State& bench) {
+void settleOnly(benchmark::State& bench)
+{
     GameState game = threeFullCards();
     DrawDeck deck;
     deck.shuffle(49'530'250u);
@@ -78,12 +88,14 @@ void settleOnly(benchmark::State& bench) {
 BENCHMARK(settleOnly);
 
 // The same 80 bounded draws that a shuffle makes, through the virtual interface.
-void eightyBoundedDraws(benchmark::State& bench) {
+void eightyBoundedDraws(benchmark::State& bench)
+{
     RandomSource source;
     source.reseed(1);
     for (auto _ : bench) {
         int sum = 0;
-        for (int k = 0; k < 80; ++k) sum += source.nextBelow(79);
+        for (int k = 0; k < 80; ++k)
+            sum += source.nextBelow(79);
         benchmark::DoNotOptimize(sum);
     }
     bench.SetItemsProcessed(bench.iterations());
@@ -91,12 +103,14 @@ void eightyBoundedDraws(benchmark::State& bench) {
 BENCHMARK(eightyBoundedDraws);
 
 // The limit: 80 bare PCG32 steps, nothing else.
-void eightyGeneratorSteps(benchmark::State& bench) {
+void eightyGeneratorSteps(benchmark::State& bench)
+{
     Generator generator;
     generator.reseed(1);
     for (auto _ : bench) {
         std::uint32_t x = 0;
-        for (int k = 0; k < 80; ++k) x ^= generator.next32();
+        for (int k = 0; k < 80; ++k)
+            x ^= generator.next32();
         benchmark::DoNotOptimize(x);
     }
     bench.SetItemsProcessed(bench.iterations());
@@ -105,7 +119,8 @@ BENCHMARK(eightyGeneratorSteps);
 
 // The same 80 steps with the PCG32 step written inline here: what the hardware allows once the
 // call into the library is gone (the multiply-add chain of the state is the whole cost).
-void eightyInlineSteps(benchmark::State& bench) {
+void eightyInlineSteps(benchmark::State& bench)
+{
     std::uint64_t state = 0x853c49e6748fea9bULL;
     constexpr std::uint64_t increment = (0xda3e39cb94b95bdbULL << 1u) | 1u;
     for (auto _ : bench) {

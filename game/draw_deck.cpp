@@ -14,7 +14,8 @@ constexpr std::int64_t MsPerDay = 86'400'000;
 
 }  // namespace
 
-void RandomSource::reseed(std::uint32_t seed) {
+void RandomSource::reseed(std::uint32_t seed)
+{
     state_ = 0;
     next32();
     state_ += seed;
@@ -23,7 +24,8 @@ void RandomSource::reseed(std::uint32_t seed) {
 
 namespace {
 
-inline std::uint32_t pcgStep(std::uint64_t& state) {
+inline std::uint32_t pcgStep(std::uint64_t& state)
+{
     const std::uint64_t old = state;
     state = old * Multiplier + StreamIncrement;
     const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
@@ -33,11 +35,18 @@ inline std::uint32_t pcgStep(std::uint64_t& state) {
 
 }  // namespace
 
-std::uint32_t RandomSource::next32() { return pcgStep(state_); }
+std::uint32_t RandomSource::next32()
+{
+    return pcgStep(state_);
+}
 
-int RandomSource::nextBelow(int n) { return boundedDraw(n); }
+int RandomSource::nextBelow(int n)
+{
+    return boundedDraw(n);
+}
 
-inline int RandomSource::boundedDraw(int n) {
+inline int RandomSource::boundedDraw(int n)
+{
     if (n < 1) {
         return 0;
     }
@@ -57,7 +66,8 @@ inline int RandomSource::boundedDraw(int n) {
 
 DrawDeck::DrawDeck() : DrawDeck(std::make_unique<RandomSource>()) {}
 
-DrawDeck::DrawDeck(std::unique_ptr<RandomSource> source) : source_(std::move(source)) {
+DrawDeck::DrawDeck(std::unique_ptr<RandomSource> source) : source_(std::move(source))
+{
     if (!source_) {
         source_ = std::make_unique<RandomSource>();
     }
@@ -71,20 +81,24 @@ DrawDeck::DrawDeck(std::unique_ptr<RandomSource> source) : source_(std::move(sou
 namespace {
 
 // The exchange steps, given where each partner comes from.
-template <class NextPartner>
-void exchange(std::array<int, DrawDeck::Size>& positions, NextPartner nextPartner) {
+template<class NextPartner>
+void exchange(std::array<int, DrawDeck::Size>& positions, NextPartner nextPartner)
+{
     for (int i = 1; i <= DrawDeck::Size; ++i) {
         // A substituted source may misbehave; keep the exchange inside the deck, and clamp before
         // adding 1 so that even INT_MAX cannot overflow.
         const int drawn = nextPartner();
-        const int j = drawn < 0 ? 1 : (drawn >= DrawDeck::Size - 1 ? DrawDeck::Size - 1 : drawn + 1);
-        std::swap(positions[static_cast<std::size_t>(i - 1)], positions[static_cast<std::size_t>(j - 1)]);
+        const int j =
+            drawn < 0 ? 1 : (drawn >= DrawDeck::Size - 1 ? DrawDeck::Size - 1 : drawn + 1);
+        std::swap(positions[static_cast<std::size_t>(i - 1)],
+                  positions[static_cast<std::size_t>(j - 1)]);
     }
 }
 
 }  // namespace
 
-void DrawDeck::shuffle(std::uint32_t seed) {
+void DrawDeck::shuffle(std::uint32_t seed)
+{
     for (int k = 1; k <= Size; ++k) {
         positions_[static_cast<std::size_t>(k - 1)] = k;
     }
@@ -98,7 +112,8 @@ void DrawDeck::shuffle(std::uint32_t seed) {
     }
 }
 
-DrawDeck::Drawn DrawDeck::drawnNumbers() const {
+DrawDeck::Drawn DrawDeck::drawnNumbers() const
+{
     Drawn drawn{};
     for (int k = 0; k < DrawCount; ++k) {
         drawn[static_cast<std::size_t>(k)] = positions_[static_cast<std::size_t>(k)];
@@ -106,17 +121,20 @@ DrawDeck::Drawn DrawDeck::drawnNumbers() const {
     return drawn;
 }
 
-int DrawDeck::numberAt(int position) const {
+int DrawDeck::numberAt(int position) const
+{
     if (position < 1 || position > Size) {
         return 0;
     }
     return positions_[static_cast<std::size_t>(position - 1)];
 }
 
-std::uint32_t clockSeedAt(std::chrono::system_clock::time_point moment) {
+std::uint32_t clockSeedAt(std::chrono::system_clock::time_point moment)
+{
     // The system clock counts UTC without leap seconds, so the time of day is the remainder
     // of a whole-day division; floor it so moments before 1970 also land in 0..86,399,999.
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
     std::int64_t ofDay = ms % MsPerDay;
     if (ofDay < 0) {
         ofDay += MsPerDay;
@@ -124,6 +142,9 @@ std::uint32_t clockSeedAt(std::chrono::system_clock::time_point moment) {
     return static_cast<std::uint32_t>(ofDay);
 }
 
-std::uint32_t clockSeed() { return clockSeedAt(std::chrono::system_clock::now()); }
+std::uint32_t clockSeed()
+{
+    return clockSeedAt(std::chrono::system_clock::now());
+}
 
 }  // namespace zelvora

@@ -26,7 +26,6 @@ private:
     // nextBelow without the virtual dispatch, for the deck's own generator.
     int boundedDraw(int n);
 
-
     std::uint64_t state_ = 0;
 };
 

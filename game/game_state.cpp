@@ -6,7 +6,8 @@ namespace {
 
 const Card emptyCard{};
 
-void append(Card& card, int number) {
+void append(Card& card, int number)
+{
     // Callers have checked the running total, so the card has room.
     card.numbers[static_cast<std::size_t>(card.count)] = number;
     ++card.count;
@@ -14,7 +15,8 @@ void append(Card& card, int number) {
 
 }  // namespace
 
-PickOutcome GameState::pickNumber(int number) {
+PickOutcome GameState::pickNumber(int number)
+{
     if (number < 1 || number > BoardNumbers) {
         return {PickOutcome::Kind::Ignored, 0};
     }
@@ -35,7 +37,8 @@ PickOutcome GameState::pickNumber(int number) {
     return {PickOutcome::Kind::Added, game};
 }
 
-bool GameState::selectGame(int game) {
+bool GameState::selectGame(int game)
+{
     if (game == 1) {
         activeGame_ = 1;
         return true;
@@ -47,23 +50,29 @@ bool GameState::selectGame(int game) {
     return false;
 }
 
-void GameState::newGame() {
+void GameState::newGame()
+{
     cards_ = {};
     picked_ = {};
     activeGame_ = 1;
     boardLocked_ = false;
 }
 
-void GameState::resetStake() { stake_ = StartingStake; }
+void GameState::resetStake()
+{
+    stake_ = StartingStake;
+}
 
-const Card& GameState::card(int game) const {
+const Card& GameState::card(int game) const
+{
     if (game < 1 || game > GameCount) {
         return emptyCard;
     }
     return cards_[static_cast<std::size_t>(game - 1)];
 }
 
-bool GameState::isPicked(int number) const {
+bool GameState::isPicked(int number) const
+{
     return number >= 1 && number <= BoardNumbers && picked_[static_cast<std::size_t>(number - 1)];
 }
 

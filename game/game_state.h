@@ -22,7 +22,10 @@ struct Card {
     int count = 0;
 
     // Slot k counted from 1; 0 for an empty or out-of-range slot.
-    int slot(int k) const { return k >= 1 && k <= MaxPicks ? numbers[static_cast<std::size_t>(k - 1)] : 0; }
+    int slot(int k) const
+    {
+        return k >= 1 && k <= MaxPicks ? numbers[static_cast<std::size_t>(k - 1)] : 0;
+    }
     bool operator==(const Card&) const = default;
 };
 
@@ -46,7 +49,8 @@ public:
     void newGame();
     void resetStake();
 
-    // A draw, in this order: chargeDraw, shuffle and reveal, settleDraw (defined with the pay table).
+    // A draw, in this order: chargeDraw, shuffle and reveal, settleDraw (defined with the pay
+    // table).
     bool gameInPlay(int game) const;
     void chargeDraw(int bet);
     DrawResult settleDraw(const DrawDeck::Drawn& drawn, int bet);

@@ -27,7 +27,8 @@ constexpr std::array<Row, MaxPicks + 1> Multiples = {{
     /* 15 */ {0, 0, 0, 0, 0, 0, 1, 7, 25, 110, 285, 2150, 9500, 20000, 35000, 50000},
 }};
 
-std::int32_t saturate(std::int64_t value) {
+std::int32_t saturate(std::int64_t value)
+{
     constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value < low ? low : (value > high ? high : value));
@@ -35,14 +36,16 @@ std::int32_t saturate(std::int64_t value) {
 
 }  // namespace
 
-int PayTable::payMultiple(int picks, int hits) {
+int PayTable::payMultiple(int picks, int hits)
+{
     if (picks < 1 || picks > MaxPicks || hits < 0 || hits > MaxHits) {
         return 0;
     }
     return Multiples[static_cast<std::size_t>(picks)][static_cast<std::size_t>(hits)];
 }
 
-bool GameState::gameInPlay(int game) const {
+bool GameState::gameInPlay(int game) const
+{
     switch (game) {
     case 1: return cards_[0].count >= 1;
     case 2: return cards_[1].count >= 1;
@@ -51,7 +54,8 @@ bool GameState::gameInPlay(int game) const {
     }
 }
 
-void GameState::chargeDraw(int bet) {
+void GameState::chargeDraw(int bet)
+{
     // The stake may go below zero; only the 32-bit bounds stop it.
     for (int game = 1; game <= GameCount; ++game) {
         if (gameInPlay(game)) {
@@ -60,7 +64,8 @@ void GameState::chargeDraw(int bet) {
     }
 }
 
-DrawResult GameState::settleDraw(const DrawDeck::Drawn& drawn, int bet) {
+DrawResult GameState::settleDraw(const DrawDeck::Drawn& drawn, int bet)
+{
     DrawResult result;
     result.drawn = drawn;
     // Mark the drawn numbers once, then count each card's marked slots: 45 lookups instead of
@@ -81,7 +86,8 @@ DrawResult GameState::settleDraw(const DrawDeck::Drawn& drawn, int bet) {
         const auto g = static_cast<std::size_t>(game - 1);
         result.picks[g] = cards_[g].count;
         if (gameInPlay(game)) {
-            result.win[g] = saturate(std::int64_t{bet} * PayTable::payMultiple(result.picks[g], result.hits[g]));
+            result.win[g] = saturate(std::int64_t{bet}
+                                     * PayTable::payMultiple(result.picks[g], result.hits[g]));
         }
         total += result.win[g];
     }

@@ -29,7 +29,8 @@ struct DrawResult {
     std::int32_t winOf(int game) const { return at(win, game); }
 
 private:
-    static std::int32_t at(const std::array<std::int32_t, GameCount>& a, int game) {
+    static std::int32_t at(const std::array<std::int32_t, GameCount>& a, int game)
+    {
         return game >= 1 && game <= GameCount ? a[static_cast<std::size_t>(game - 1)] : 0;
     }
 };

@@ -15,7 +15,8 @@ namespace {
 // A double chevron on a clear 16 x 16 ground, drawn at the given scale for sharp edges on
 // high-density screens: "»" for a horizontal bar ("«" right to left), its downward twin for a
 // vertical one.
-QPixmap drawOverflowArrows(bool horizontal, bool rightToLeft, const QColor& colour, int scale) {
+QPixmap drawOverflowArrows(bool horizontal, bool rightToLeft, const QColor& colour, int scale)
+{
     constexpr int Size = 16;
     QImage image(Size * scale, Size * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -43,20 +44,24 @@ QPixmap drawOverflowArrows(bool horizontal, bool rightToLeft, const QColor& colo
 }  // namespace
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
-                                     const QWidget* widget) const {
+                                     const QWidget* widget) const
+{
     if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
         return QProxyStyle::standardIcon(icon, option, widget);
-    const QPalette palette = option ? option->palette : (widget ? widget->palette() : QApplication::palette());
-    const Qt::LayoutDirection direction =
-        option ? option->direction : (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection());
+    const QPalette palette =
+        option ? option->palette : (widget ? widget->palette() : QApplication::palette());
+    const Qt::LayoutDirection direction = option
+        ? option->direction
+        : (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection());
     const bool horizontal = icon == SP_ToolBarHorizontalExtensionButton;
     const bool rightToLeft = direction == Qt::RightToLeft;
     QIcon arrows;
     for (const int scale : {1, 2}) {
+        arrows.addPixmap(drawOverflowArrows(
+            horizontal, rightToLeft, palette.color(QPalette::Active, QPalette::ButtonText), scale));
         arrows.addPixmap(drawOverflowArrows(horizontal, rightToLeft,
-                                            palette.color(QPalette::Active, QPalette::ButtonText), scale));
-        arrows.addPixmap(drawOverflowArrows(horizontal, rightToLeft,
-                                            palette.color(QPalette::Disabled, QPalette::ButtonText), scale),
+                                            palette.color(QPalette::Disabled, QPalette::ButtonText),
+                                            scale),
                          QIcon::Disabled);
     }
     return arrows;

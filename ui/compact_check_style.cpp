@@ -2,7 +2,9 @@
 
 namespace zelvora {
 
-int CompactCheckStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+int CompactCheckStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                                   const QWidget* widget) const
+{
     if (metric == PM_CheckBoxLabelSpacing) {
         return LabelSpacing;
     }

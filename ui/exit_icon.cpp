@@ -9,7 +9,8 @@ namespace zelvora {
 
 namespace {
 
-QImage drawExitPicture() {
+QImage drawExitPicture()
+{
     QImage image(ExitIconSize, ExitIconSize, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -46,7 +47,8 @@ QImage drawExitPicture() {
 
 }  // namespace
 
-QPixmap exitPixmap(bool greyed) {
+QPixmap exitPixmap(bool greyed)
+{
     QImage image = drawExitPicture();
     if (greyed) {
         // Lightened greys keep the shape recognisable while reading as unavailable.
@@ -64,7 +66,8 @@ QPixmap exitPixmap(bool greyed) {
     return QPixmap::fromImage(image);
 }
 
-QIcon exitIcon() {
+QIcon exitIcon()
+{
     QIcon icon;
     icon.addPixmap(exitPixmap(false), QIcon::Normal);
     icon.addPixmap(exitPixmap(true), QIcon::Disabled);

@@ -54,7 +54,8 @@ const QString LockedCaption = QStringLiteral("K E N O");
 const QString NotPlaying3 = QStringLiteral("Not Playing 3rd game");
 
 // fontconfig picks the nearest face; the pixel size is what keeps the layout intact.
-QFont pixelFont(const QString& family, int pixels, QFont::Weight weight) {
+QFont pixelFont(const QString& family, int pixels, QFont::Weight weight)
+{
     QFont font(family);
     if (family == SansSerifFamily) {
         // Without the named face, prefer a face of about its width over the wide default sans,
@@ -67,17 +68,20 @@ QFont pixelFont(const QString& family, int pixels, QFont::Weight weight) {
     return font;
 }
 
-QFont sansFont(int pixels, bool bold) {
+QFont sansFont(int pixels, bool bold)
+{
     return pixelFont(SansSerifFamily, pixels, bold ? QFont::Bold : QFont::Normal);
 }
 
 // The system's colour for text in windows.
-QColor windowTextColor() {
+QColor windowTextColor()
+{
     return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
 }
 
 // Children of a panel are placed relative to its client area, inside the border.
-void place(QWidget* widget, int left, int top, int width, int height) {
+void place(QWidget* widget, int left, int top, int width, int height)
+{
     QPoint origin(0, 0);
     if (const auto* panel = dynamic_cast<const Panel*>(widget->parentWidget())) {
         origin = panel->clientOrigin();
@@ -94,7 +98,8 @@ struct LabelLook {
     bool wordWrap = false;
 };
 
-OpaqueLabel* makeLabel(QWidget* parent, const char* name, QRect rect, const LabelLook& look) {
+OpaqueLabel* makeLabel(QWidget* parent, const char* name, QRect rect, const LabelLook& look)
+{
     auto* label = new OpaqueLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     place(label, rect.x(), rect.y(), rect.width(), rect.height());
@@ -107,7 +112,9 @@ OpaqueLabel* makeLabel(QWidget* parent, const char* name, QRect rect, const Labe
     return label;
 }
 
-Bevel* makeBevel(QWidget* parent, const char* name, QRect rect, Bevel::Shape shape, Bevel::Style style) {
+Bevel* makeBevel(QWidget* parent, const char* name, QRect rect, Bevel::Shape shape,
+                 Bevel::Style style)
+{
     auto* bevel = new Bevel(parent);
     bevel->setObjectName(QString::fromLatin1(name));
     place(bevel, rect.x(), rect.y(), rect.width(), rect.height());
@@ -116,7 +123,8 @@ Bevel* makeBevel(QWidget* parent, const char* name, QRect rect, Bevel::Shape sha
     return bevel;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, QRect rect, const QString& text) {
+QPushButton* makeButton(QWidget* parent, const char* name, QRect rect, const QString& text)
+{
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     place(button, rect.x(), rect.y(), rect.width(), rect.height());
@@ -125,8 +133,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, QRect rect, const QSt
     return button;
 }
 
-QCheckBox* makeCheckBox(QWidget* parent, const char* name, QRect rect, const QString& text, const QColor& background,
-                        QStyle* style) {
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, QRect rect, const QString& text,
+                        const QColor& background, QStyle* style)
+{
     auto* box = new QCheckBox(text, parent);
     box->setStyle(style);
     box->setObjectName(QString::fromLatin1(name));
@@ -146,27 +155,32 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, QRect rect, const QSt
 }
 
 // The ten cells whose names were written with a lower-case n.
-bool hasLowerCaseName(int number) {
+bool hasLowerCaseName(int number)
+{
     static constexpr std::array<int, 10> Numbers{1, 27, 35, 36, 38, 43, 48, 51, 62, 69};
     return std::find(Numbers.begin(), Numbers.end(), number) != Numbers.end();
 }
 
-bool isBoardNumber(int number) {
+bool isBoardNumber(int number)
+{
     return number >= 1 && number <= BoardNumbers;
 }
 
-std::size_t index(int number) {
+std::size_t index(int number)
+{
     return static_cast<std::size_t>(number);
 }
 
 }  // namespace
 
-TForm1::TForm1(WindowServices& services, QWidget* parent) : QMainWindow(parent), services_(services) {
+TForm1::TForm1(WindowServices& services, QWidget* parent) : QMainWindow(parent), services_(services)
+{
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Zelvora"));
     // Fixed border: system menu, minimise and close, no maximise.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     setFont(sansFont(11, false));
 
     createControls();
@@ -184,11 +198,13 @@ TForm1::TForm1(WindowServices& services, QWidget* parent) : QMainWindow(parent),
     btnClear->setFocus();
 }
 
-TForm1::~TForm1() {
+TForm1::~TForm1()
+{
     FormDestroy();
 }
 
-void TForm1::createControls() {
+void TForm1::createControls()
+{
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Form1Client"));
     client->setFixedSize(ClientWidth, ClientHeight);
@@ -209,11 +225,13 @@ void TForm1::createControls() {
     // Creation order decides the stacking: a later control lies above an earlier one.
     LChosenA = makeLabel(client, "LChosenA", {24, 56, 89, 101},
                          {ChosenAtStart, regular11, Yellow, Green, Qt::AlignLeft, true});
-    Bevel2 = makeBevel(client, "Bevel2", {16, 48, 105, 113}, Bevel::Shape::Box, Bevel::Style::Raised);
+    Bevel2 =
+        makeBevel(client, "Bevel2", {16, 48, 105, 113}, Bevel::Shape::Box, Bevel::Style::Raised);
     LChosenB = makeLabel(client, "LChosenB", {448, 56, 97, 105},
                          {ChosenAtStart, regular11, Yellow, Green, Qt::AlignLeft, true});
     LChosenB->setEnabled(false);
-    Bevel3 = makeBevel(client, "Bevel3", {440, 48, 105, 113}, Bevel::Shape::Box, Bevel::Style::Raised);
+    Bevel3 =
+        makeBevel(client, "Bevel3", {440, 48, 105, 113}, Bevel::Shape::Box, Bevel::Style::Raised);
 
     Panel2 = new Panel(client);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -263,32 +281,41 @@ void TForm1::createControls() {
     connect(chkGame3, &QCheckBox::toggled, this, [this](bool on) { game_.setPlayGame3(on); });
 }
 
-void TForm1::createBottomPanel() {
+void TForm1::createBottomPanel()
+{
     QWidget* p = Panel2;
     const QFont regular11 = sansFont(11, false);
     const QFont bold11 = sansFont(11, true);
     const QFont bold16 = sansFont(16, true);
     const QColor text = windowTextColor();
 
-    LAHits = makeLabel(p, "LAHits", {8, 40, 153, 13}, {QString(), regular11, Black, Silver, Qt::AlignHCenter});
-    LPlaying = makeLabel(p, "LPlaying", {8, 8, 161, 13}, {QString(), bold11, Maroon, Silver, Qt::AlignLeft});
+    LAHits = makeLabel(p, "LAHits", {8, 40, 153, 13},
+                       {QString(), regular11, Black, Silver, Qt::AlignHCenter});
+    LPlaying = makeLabel(p, "LPlaying", {8, 8, 161, 13},
+                         {QString(), bold11, Maroon, Silver, Qt::AlignLeft});
     LBet = makeLabel(p, "LBet", {488, 8, 33, 17},
                      {QStringLiteral("Bet $"), sansFont(13, false), Black, Silver, Qt::AlignRight});
     Lwon = makeLabel(p, "Lwon", {64, 88, 113, 17},
                      {QString(), bold16, Maroon, Silver, Qt::AlignHCenter | Qt::AlignVCenter});
     Lwon->setVisible(false);
-    Lhit = makeLabel(p, "Lhit", {8, 24, 161, 13}, {QString(), bold11, Maroon, Silver, Qt::AlignLeft});
+    Lhit =
+        makeLabel(p, "Lhit", {8, 24, 161, 13}, {QString(), bold11, Maroon, Silver, Qt::AlignLeft});
     LWinLoss = makeLabel(p, "LWinLoss", {177, 72, 136, 33},
-                         {QStringLiteral("  STAKE: $ 1000"), bold11, Red, Aqua, Qt::AlignHCenter | Qt::AlignVCenter});
+                         {QStringLiteral("  STAKE: $ 1000"), bold11, Red, Aqua,
+                          Qt::AlignHCenter | Qt::AlignVCenter});
     Bevel1 = makeBevel(p, "Bevel1", {176, 72, 137, 33}, Bevel::Shape::Frame, Bevel::Style::Lowered);
-    Lwon2 = makeLabel(p, "Lwon2", {8, 88, 57, 17},
-                      {QStringLiteral("WON $"), bold16, Maroon, Silver, Qt::AlignRight | Qt::AlignVCenter});
+    Lwon2 = makeLabel(
+        p, "Lwon2", {8, 88, 57, 17},
+        {QStringLiteral("WON $"), bold16, Maroon, Silver, Qt::AlignRight | Qt::AlignVCenter});
     Lwon2->setVisible(false);
-    LBHits = makeLabel(p, "LBHits", {8, 56, 153, 13}, {QString(), regular11, text, Silver, Qt::AlignHCenter});
-    LCHits = makeLabel(p, "LCHits", {8, 72, 153, 13}, {QString(), regular11, text, Silver, Qt::AlignHCenter});
+    LBHits = makeLabel(p, "LBHits", {8, 56, 153, 13},
+                       {QString(), regular11, text, Silver, Qt::AlignHCenter});
+    LCHits = makeLabel(p, "LCHits", {8, 72, 153, 13},
+                       {QString(), regular11, text, Silver, Qt::AlignHCenter});
     // "Fast" over the slider's left end, "Slow" over its right end.
-    Label1 = makeLabel(p, "Label1", {368, 64, 89, 13},
-                       {QStringLiteral("Fast              Slow"), regular11, text, Silver, Qt::AlignHCenter});
+    Label1 = makeLabel(
+        p, "Label1", {368, 64, 89, 13},
+        {QStringLiteral("Fast              Slow"), regular11, text, Silver, Qt::AlignHCenter});
 
     btnClear = makeButton(p, "btnClear", {176, 40, 177, 33}, QStringLiteral("&New Game"));
     btnPlay = makeButton(p, "btnPlay", {176, 8, 177, 33}, QStringLiteral("&Play"));
@@ -298,7 +325,8 @@ void TForm1::createBottomPanel() {
     // Owned by the window, so it outlives both check boxes.
     auto* checkStyle = new CompactCheckStyle;
     checkStyle->setParent(this);
-    CheckBox1 = makeCheckBox(p, "CheckBox1", {376, 40, 57, 17}, QStringLiteral("Sound "), Silver, checkStyle);
+    CheckBox1 = makeCheckBox(p, "CheckBox1", {376, 40, 57, 17}, QStringLiteral("Sound "), Silver,
+                             checkStyle);
 
     SpinEdit1 = new BetBox(p);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
@@ -326,7 +354,8 @@ void TForm1::createBottomPanel() {
                             CheckBox1->style());
 }
 
-void TForm1::createBoard() {
+void TForm1::createBoard()
+{
     const QFont cellFont = sansFont(16, true);
     for (int n = 1; n <= BoardNumbers; ++n) {
         const int row = (n - 1) / 10;
@@ -335,8 +364,8 @@ void TForm1::createBoard() {
         // The 40 extra pixels between the two blocks leave the band for the board's caption.
         const int top = row < 4 ? 8 + 24 * row : 48 + 24 * row;
         auto* cell = new NumberCell(n, Panel1);
-        cell->setObjectName((hasLowerCaseName(n) ? QStringLiteral("Lnum") : QStringLiteral("LNum")) +
-                            QString::number(n));
+        cell->setObjectName((hasLowerCaseName(n) ? QStringLiteral("Lnum") : QStringLiteral("LNum"))
+                            + QString::number(n));
         place(cell, left, top, 25, 25);
         cell->setFont(cellFont);
         cell->setFocusPolicy(Qt::NoFocus);
@@ -345,7 +374,8 @@ void TForm1::createBoard() {
     }
 }
 
-void TForm1::setUpTabOrder() {
+void TForm1::setUpTabOrder()
+{
     const std::array<QWidget*, 10> order{btnClear, btnPlay,   BitBtn1,  CheckBox1, SpinEdit1,
                                          btnReset, TrackBar1, chkGame3, btnPlay1,  btnPlay2};
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
@@ -353,7 +383,8 @@ void TForm1::setUpTabOrder() {
     }
 }
 
-void TForm1::FormCreate() {
+void TForm1::FormCreate()
+{
     game_ = GameState();
     chkGame3->setEnabled(true);
     // The GameState starts with both options on, as the boxes do.
@@ -366,15 +397,18 @@ void TForm1::FormCreate() {
     }
 }
 
-void TForm1::FormDestroy() {
+void TForm1::FormDestroy()
+{
     services_.quitHelp();
 }
 
-CellState TForm1::cellState(int number) const {
+CellState TForm1::cellState(int number) const
+{
     return isBoardNumber(number) ? cellStates_[index(number)] : CellState::Fresh;
 }
 
-void TForm1::setCellState(int number, CellState state) {
+void TForm1::setCellState(int number, CellState state)
+{
     if (!isBoardNumber(number)) {
         return;
     }
@@ -382,7 +416,8 @@ void TForm1::setCellState(int number, CellState state) {
     applyCellLook(number, Black);
 }
 
-void TForm1::applyCellLook(int number, const QColor& freshTextColor) {
+void TForm1::applyCellLook(int number, const QColor& freshTextColor)
+{
     NumberCell* cell = LNum[index(number)];
     const QString digits = QString::number(number);
     switch (cellStates_[index(number)]) {
@@ -414,14 +449,14 @@ void TForm1::applyCellLook(int number, const QColor& freshTextColor) {
     }
 }
 
-void TForm1::cellClick(int number) {
+void TForm1::cellClick(int number)
+{
     if (!isBoardNumber(number)) {
         return;
     }
     const PickOutcome outcome = game_.pickNumber(number);
     switch (outcome.kind) {
-    case PickOutcome::Kind::Ignored:
-        return;
+    case PickOutcome::Kind::Ignored: return;
     case PickOutcome::Kind::LimitReached:
         services_.showMessage(QStringLiteral("You Have the MAXIMUM 15 numbers selected!"));
         return;
@@ -429,8 +464,7 @@ void TForm1::cellClick(int number) {
         services_.systemBeep();
         services_.showMessage(QStringLiteral("Number Already Selected"));
         return;
-    case PickOutcome::Kind::Added:
-        break;
+    case PickOutcome::Kind::Added: break;
     }
 
     const bool game1 = outcome.game == 1;
@@ -456,16 +490,19 @@ void TForm1::cellClick(int number) {
     btnPlay2->setEnabled(true);
 }
 
-void TForm1::showActiveGame(int game) {
+void TForm1::showActiveGame(int game)
+{
     LChosenA->setEnabled(game == 1);
     LChosenB->setEnabled(game == 2);
 }
 
-void TForm1::showStake(std::int32_t stake) {
+void TForm1::showStake(std::int32_t stake)
+{
     LWinLoss->setText(QStringLiteral("  STAKE $") + QString::number(stake));
 }
 
-void TForm1::showDrawStart(int bet) {
+void TForm1::showDrawStart(int bet)
+{
     LChosenA->setEnabled(true);
     LChosenB->setEnabled(true);
     Lwon2->setVisible(false);
@@ -473,7 +510,8 @@ void TForm1::showDrawStart(int bet) {
     Lwon->setText(QStringLiteral("0"));
     if (game_.gameInPlay(1)) {
         showStake(game_.stake());
-        Lhit->setText(QStringLiteral("Deduct $") + QString::number(bet) + QStringLiteral(" for EACH game"));
+        Lhit->setText(QStringLiteral("Deduct $") + QString::number(bet)
+                      + QStringLiteral(" for EACH game"));
     }
     LAHits->setText(QString());
     LBHits->setText(QString());
@@ -486,14 +524,17 @@ void TForm1::showDrawStart(int bet) {
     }
 }
 
-void TForm1::markDrawn(int number) {
+void TForm1::markDrawn(int number)
+{
     setCellState(number, CellState::Drawn);
 }
 
-void TForm1::showDrawEnd(const DrawResult& result) {
+void TForm1::showDrawEnd(const DrawResult& result)
+{
     const auto hitLine = [&result](int game) {
-        return QStringLiteral("Game ") + QString::number(game) + QStringLiteral(" Hit:  ") +
-               QString::number(result.hitsOf(game)) + QStringLiteral(" Out of ") + QString::number(result.picksOf(game));
+        return QStringLiteral("Game ") + QString::number(game) + QStringLiteral(" Hit:  ")
+            + QString::number(result.hitsOf(game)) + QStringLiteral(" Out of ")
+            + QString::number(result.picksOf(game));
     };
     if (game_.gameInPlay(1)) {
         LAHits->setText(hitLine(1));
@@ -514,7 +555,8 @@ void TForm1::showDrawEnd(const DrawResult& result) {
     }
 }
 
-void TForm1::showNewGame() {
+void TForm1::showNewGame()
+{
     showActiveGame(1);
     LPlaying->setText(QString());
     Lhit->setText(QString());
@@ -534,7 +576,8 @@ void TForm1::showNewGame() {
     }
 }
 
-void TForm1::btnPlayClick() {
+void TForm1::btnPlayClick()
+{
     // Play is disabled for the whole draw; this also keeps a direct call from nesting a draw.
     if (drawRunning_) {
         return;
@@ -586,7 +629,8 @@ void TForm1::btnPlayClick() {
     }
 }
 
-void TForm1::disable(QWidget* control) {
+void TForm1::disable(QWidget* control)
+{
     // Qt would hand the focus of a disabled control on to the next in the tab chain, which
     // after Play is Exit: a Space meant for Play would then end the program. The focus stays
     // with the window instead, on no control, until a handler gives it out again.
@@ -597,13 +641,15 @@ void TForm1::disable(QWidget* control) {
     control->setEnabled(false);
 }
 
-void TForm1::finishEnding() {
+void TForm1::finishEnding()
+{
     // The window goes away at once, so nothing more reaches it, and the loop is told to end.
     close();
     QCoreApplication::exit(0);
 }
 
-void TForm1::btnClearClick() {
+void TForm1::btnClearClick()
+{
     if (drawRunning_) {
         return;
     }
@@ -617,7 +663,8 @@ void TForm1::btnClearClick() {
     showNewGame();
 }
 
-void TForm1::btnResetClick() {
+void TForm1::btnResetClick()
+{
     if (drawRunning_) {
         return;
     }
@@ -626,7 +673,8 @@ void TForm1::btnResetClick() {
     showStake(game_.stake());
 }
 
-void TForm1::btnPlay1Click() {
+void TForm1::btnPlay1Click()
+{
     if (drawRunning_) {
         return;
     }
@@ -635,47 +683,56 @@ void TForm1::btnPlay1Click() {
     showActiveGame(1);
 }
 
-void TForm1::btnPlay2Click() {
+void TForm1::btnPlay2Click()
+{
     if (drawRunning_) {
         return;
     }
     services_.systemBeep();
     if (!game_.selectGame(2)) {
-        services_.showMessage(QStringLiteral("You must have at least one number selected in game 1"));
+        services_.showMessage(
+            QStringLiteral("You must have at least one number selected in game 1"));
         return;
     }
     showActiveGame(2);
 }
 
-void TForm1::BitBtn1Click() {
+void TForm1::BitBtn1Click()
+{
     close();
 }
 
-void TForm1::TrackBar1Change(int position) {
+void TForm1::TrackBar1Change(int position)
+{
     game_.setRevealDelayMs(position);
     const bool sound = position >= SoundOffBelow;
     CheckBox1->setChecked(sound);
     game_.setSoundOn(sound);
 }
 
-void TForm1::Help1Click() {
+void TForm1::Help1Click()
+{
     services_.showHelpFile(QStringLiteral("Zelvora.hlp"));
 }
 
-void TForm1::Payout1Click() {
+void TForm1::Payout1Click()
+{
     services_.showHelpFile(QStringLiteral("Payout.hlp"));
 }
 
-void TForm1::helpKeyPressed() {
+void TForm1::helpKeyPressed()
+{
     // A menu is in use when it was entered from the keyboard (the bar then holds the focus) or
     // its item is held down with the mouse; an item merely lit by the passing pointer is not.
-    const bool menuInUse = MainMenu1->hasFocus() || QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+    const bool menuInUse =
+        MainMenu1->hasFocus() || QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
     if (MainMenu1->activeAction() != nullptr && menuInUse) {
         services_.showHelpContext(0);
     }
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void TForm1::closeEvent(QCloseEvent* event)
+{
     if (drawRunning_) {
         // Accepted without a question, but the draw finishes first; repeats change nothing.
         ending_ = true;
@@ -685,7 +742,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void TForm1::showEvent(QShowEvent* event)
+{
     QMainWindow::showEvent(event);
     if (!centred_) {
         centred_ = true;

@@ -4,8 +4,9 @@
 
 namespace zelvora {
 
-void TrackBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                                       const QWidget* widget) const {
+void TrackBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                       QPainter* painter, const QWidget* widget) const
+{
     const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_Slider || slider == nullptr || !(slider->subControls & SC_SliderGroove)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);

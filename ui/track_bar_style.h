@@ -10,8 +10,8 @@ class TrackBarStyle : public QProxyStyle {
 public:
     TrackBarStyle() = default;
 
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                            const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
 };
 
 }  // namespace zelvora

@@ -5,7 +5,8 @@
 
 #include "payout_document.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::cerr << "usage: zelvora-make-payout OUTPUT\n";
         return 2;

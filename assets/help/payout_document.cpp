@@ -6,7 +6,8 @@
 
 namespace zelvora {
 
-std::uint64_t PayoutDocument::binomial(int n, int k) {
+std::uint64_t PayoutDocument::binomial(int n, int k)
+{
     if (k < 0 || n < 0 || k > n)
         return 0;
     Wide c = 1;
@@ -16,11 +17,13 @@ std::uint64_t PayoutDocument::binomial(int n, int k) {
     return static_cast<std::uint64_t>(c);
 }
 
-std::uint64_t PayoutDocument::drawsWithHits(int picks, int hits) {
+std::uint64_t PayoutDocument::drawsWithHits(int picks, int hits)
+{
     return binomial(picks, hits) * binomial(BoardSize - picks, DrawSize - hits);
 }
 
-std::string PayoutDocument::formatRatio(Wide numerator, Wide denominator, int decimals) {
+std::string PayoutDocument::formatRatio(Wide numerator, Wide denominator, int decimals)
+{
     if (denominator == 0)
         return "-";
     Wide scale = 1;
@@ -44,7 +47,8 @@ std::string PayoutDocument::formatRatio(Wide numerator, Wide denominator, int de
     if (decimals > 0) {
         std::string tail(static_cast<std::size_t>(decimals), '0');
         for (int i = decimals - 1; i >= 0; --i) {
-            tail[static_cast<std::size_t>(i)] = static_cast<char>('0' + static_cast<int>(fraction % 10));
+            tail[static_cast<std::size_t>(i)] =
+                static_cast<char>('0' + static_cast<int>(fraction % 10));
             fraction /= 10;
         }
         grouped += '.' + tail;
@@ -52,7 +56,8 @@ std::string PayoutDocument::formatRatio(Wide numerator, Wide denominator, int de
     return grouped;
 }
 
-std::string PayoutDocument::html() {
+std::string PayoutDocument::html()
+{
     const std::uint64_t allDraws = binomial(BoardSize, DrawSize);
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -60,15 +65,18 @@ std::string PayoutDocument::html() {
            "<h1>Pay table and odds</h1>\n"
            "<p>Every card is paid the bet times the multiple below, by the numbers marked on the "
            "card and how many of them are drawn. Combinations not listed pay nothing. The same "
-           "table pays Game 1, Game 2 and Game 3. See <a href=\"Zelvora.hlp\">how to play</a>.</p>\n"
+           "table pays Game 1, Game 2 and Game 3. See <a href=\"Zelvora.hlp\">how to "
+           "play</a>.</p>\n"
            "<p>The chances are exact: of the "
         << formatRatio(allDraws, 1, 0)
         << " possible draws of 20 numbers from 80, they count the draws that give each number of "
            "hits. The return to the player is the share of the bets that a card pays back on "
            "average over all draws.</p>\n";
 
-    out << "<h2>The whole table</h2>\n<p>One row for each count of numbers marked, one column for each "
-           "count of hits.</p>\n<table class=\"grid\" border=\"1\" cellpadding=\"3\">\n<tr><th>Marked \\ Hits</th>";
+    out << "<h2>The whole table</h2>\n<p>One row for each count of numbers marked, one column for "
+           "each "
+           "count of hits.</p>\n<table class=\"grid\" border=\"1\" "
+           "cellpadding=\"3\">\n<tr><th>Marked \\ Hits</th>";
     for (int hits = 1; hits <= MaxPicks; ++hits)
         out << "<th>" << hits << "</th>";
     out << "</tr>\n";
@@ -76,7 +84,8 @@ std::string PayoutDocument::html() {
         out << "<tr><th>" << picks << "</th>";
         for (int hits = 1; hits <= MaxPicks; ++hits) {
             const int multiple = hits <= picks ? PayTable::payMultiple(picks, hits) : 0;
-            out << "<td class=\"cell\" data-picks=\"" << picks << "\" data-hits=\"" << hits << "\" align=\"right\" nowrap>";
+            out << "<td class=\"cell\" data-picks=\"" << picks << "\" data-hits=\"" << hits
+                << "\" align=\"right\" nowrap>";
             if (multiple > 0)
                 out << multiple;
             out << "</td>";
@@ -99,12 +108,13 @@ std::string PayoutDocument::html() {
             const std::uint64_t draws = drawsWithHits(picks, hits);
             winningDraws += draws;
             returned += static_cast<Wide>(draws) * static_cast<Wide>(multiple);
-            out << "<tr class=\"pay\" data-picks=\"" << picks << "\" data-hits=\"" << hits << "\"><td>"
-                << hits << "</td><td>" << multiple << "</td><td>1 in " << formatRatio(allDraws, draws, ChanceDecimals)
-                << "</td></tr>\n";
+            out << "<tr class=\"pay\" data-picks=\"" << picks << "\" data-hits=\"" << hits
+                << "\"><td>" << hits << "</td><td>" << multiple << "</td><td>1 in "
+                << formatRatio(allDraws, draws, ChanceDecimals) << "</td></tr>\n";
         }
         out << "</table>\n"
-            << "<p class=\"win-any\" data-picks=\"" << picks << "\">Chance of winning anything: <b>1 in "
+            << "<p class=\"win-any\" data-picks=\"" << picks
+            << "\">Chance of winning anything: <b>1 in "
             << formatRatio(allDraws, winningDraws, ChanceDecimals) << "</b></p>\n"
             << "<p class=\"return\" data-picks=\"" << picks << "\">Return to the player: <b>"
             << formatRatio(returned * 100, allDraws, ReturnDecimals) << " %</b></p>\n";

@@ -21,8 +21,10 @@ namespace {
 using test::PulseServer;
 using test::RecordingAnalysis;
 
-int kChingMs() {
-    return WavFile::fileDurationMs(QDir(test::programDirectory()).filePath(QLatin1String(CanberraSound::WinSoundFile)))
+int kChingMs()
+{
+    return WavFile::fileDurationMs(
+               QDir(test::programDirectory()).filePath(QLatin1String(CanberraSound::WinSoundFile)))
         .value_or(-1);
 }
 
@@ -32,7 +34,8 @@ protected:
     PulseServer server_;
 };
 
-TEST_F(CanberraSoundTest, WinSoundIsHeardForItsLengthAndTheCallReturnsAfterIt) {
+TEST_F(CanberraSoundTest, WinSoundIsHeardForItsLengthAndTheCallReturnsAfterIt)
+{
     const int length = kChingMs();
     ASSERT_GT(length, 0);
     CanberraSound sound;
@@ -58,10 +61,12 @@ TEST_F(CanberraSoundTest, WinSoundIsHeardForItsLengthAndTheCallReturnsAfterIt) {
     EXPECT_GE(heard.audibleSpanMs(), length * 6 / 10);
     EXPECT_LE(heard.audibleSpanMs(), length + 300);
     // Recorder and file buffering may hold back a few tens of milliseconds.
-    EXPECT_LE(heard.lastAudibleMs(), playedAtReturn + 150) << "returned while the sound was still playing";
+    EXPECT_LE(heard.lastAudibleMs(), playedAtReturn + 150)
+        << "returned while the sound was still playing";
 }
 
-TEST_F(CanberraSoundTest, BeepIsQueuedAndReturnsAtOnce) {
+TEST_F(CanberraSoundTest, BeepIsQueuedAndReturnsAtOnce)
+{
     CanberraSound sound;
     ASSERT_TRUE(server_.startRecording());
     QElapsedTimer timer;
@@ -75,7 +80,8 @@ TEST_F(CanberraSoundTest, BeepIsQueuedAndReturnsAtOnce) {
     EXPECT_GT(heard.peak(), 0.05) << "the beep was not heard";
 }
 
-TEST_F(CanberraSoundTest, MissingWinSoundPlaysTheDefaultSoundInstead) {
+TEST_F(CanberraSoundTest, MissingWinSoundPlaysTheDefaultSoundInstead)
+{
     QTemporaryDir empty;
     CanberraSound sound(DocumentLocator({empty.path()}));
     ASSERT_TRUE(server_.startRecording());
@@ -86,7 +92,8 @@ TEST_F(CanberraSoundTest, MissingWinSoundPlaysTheDefaultSoundInstead) {
     EXPECT_LT(heard.audibleSpanMs(), kChingMs() / 2);
 }
 
-TEST_F(CanberraSoundTest, ServerKilledDuringTheWinSoundEndsTheWaitAndLaterCallsReturn) {
+TEST_F(CanberraSoundTest, ServerKilledDuringTheWinSoundEndsTheWaitAndLaterCallsReturn)
+{
     CanberraSound sound;
     sound.systemBeep();
     QThread::msleep(200);
@@ -108,20 +115,25 @@ TEST_F(CanberraSoundTest, ServerKilledDuringTheWinSoundEndsTheWaitAndLaterCallsR
 }
 
 // Runs the probe program; its stdout line and its stderr.
-std::pair<QString, QByteArray> runProbe(const QString& pulseServer) {
+std::pair<QString, QByteArray> runProbe(const QString& pulseServer)
+{
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PULSE_SERVER"), pulseServer);
     probe.setProcessEnvironment(env);
-    probe.start(QDir(test::programDirectory()).filePath(QStringLiteral("sound_probe")), QStringList());
+    probe.start(QDir(test::programDirectory()).filePath(QStringLiteral("sound_probe")),
+                QStringList());
     EXPECT_TRUE(probe.waitForFinished(20000));
     EXPECT_EQ(probe.exitCode(), 0);
-    return {QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), probe.readAllStandardError()};
+    return {QString::fromUtf8(probe.readAllStandardOutput()).trimmed(),
+            probe.readAllStandardError()};
 }
 
-TEST(CanberraSoundWithoutServer, EveryCallReturnsPromptlyAndSilently) {
+TEST(CanberraSoundWithoutServer, EveryCallReturnsPromptlyAndSilently)
+{
     QTemporaryDir dir;
-    const auto [timings, errors] = runProbe(QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server-here")));
+    const auto [timings, errors] =
+        runProbe(QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server-here")));
     const QStringList fields = timings.split(QLatin1Char(' '));
     ASSERT_EQ(fields.size(), 6) << timings.toStdString();
     EXPECT_LT(fields[1].toInt(), 1000) << "opening";

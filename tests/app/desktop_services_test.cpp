@@ -15,7 +15,8 @@
 namespace zelvora {
 namespace {
 
-TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalToTheWindow) {
+TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalToTheWindow)
+{
     DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
     QMainWindow window;
     window.show();
@@ -56,7 +57,8 @@ TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalTo
     EXPECT_TRUE(seen.modal);
 }
 
-TEST(DesktopServices, PauseBlocksForItsLengthAndProcessMessagesRunsWhatIsWaiting) {
+TEST(DesktopServices, PauseBlocksForItsLengthAndProcessMessagesRunsWhatIsWaiting)
+{
     DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
@@ -73,7 +75,8 @@ TEST(DesktopServices, PauseBlocksForItsLengthAndProcessMessagesRunsWhatIsWaiting
     EXPECT_LT(timer.elapsed(), 20);
 }
 
-TEST(DesktopServices, ClockSeedIsMillisecondsOfTheUtcDay) {
+TEST(DesktopServices, ClockSeedIsMillisecondsOfTheUtcDay)
+{
     DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
     EXPECT_LT(services.clockSeed(), 86400000u);
 }

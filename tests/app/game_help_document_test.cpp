@@ -13,26 +13,47 @@ namespace {
 
 class GameHelpDocument : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Zelvora.hlp")));
+    void SetUp() override
+    {
+        QFile file(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Zelvora.hlp")));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         html_ = QString::fromUtf8(file.readAll());
     }
     QString html_;
 };
 
-TEST_F(GameHelpDocument, ExplainsEveryControlAndTheFiguresOfTheGame) {
+TEST_F(GameHelpDocument, ExplainsEveryControlAndTheFiguresOfTheGame)
+{
     const char* mentions[] = {
-        "<b>Play</b>", "<b>New Game</b>", "<b>Reset</b>", "<b>Game 1</b>", "<b>Game 2</b>", "<b>Game 3</b>",
-        "<b>Play Game 3</b>", "<b>Sound</b>", "<b>Bet $</b>", "Exit (Alt+X)", "Payout (Alt+T)", "Help (Alt+H)",
-        "(Fast)", "(Slow)", "1000 dollars", "up to 15 numbers", "20 different numbers", "1 to 100",
-        "Number Already Selected", "You Have the MAXIMUM 15 numbers selected!", "K E N O",
+        "<b>Play</b>",
+        "<b>New Game</b>",
+        "<b>Reset</b>",
+        "<b>Game 1</b>",
+        "<b>Game 2</b>",
+        "<b>Game 3</b>",
+        "<b>Play Game 3</b>",
+        "<b>Sound</b>",
+        "<b>Bet $</b>",
+        "Exit (Alt+X)",
+        "Payout (Alt+T)",
+        "Help (Alt+H)",
+        "(Fast)",
+        "(Slow)",
+        "1000 dollars",
+        "up to 15 numbers",
+        "20 different numbers",
+        "1 to 100",
+        "Number Already Selected",
+        "You Have the MAXIMUM 15 numbers selected!",
+        "K E N O",
     };
     for (const char* text : mentions)
         EXPECT_TRUE(html_.contains(QLatin1String(text))) << text;
 }
 
-TEST_F(GameHelpDocument, LinksStayInsideTheGamesDocuments) {
+TEST_F(GameHelpDocument, LinksStayInsideTheGamesDocuments)
+{
     static const QRegularExpression href(QStringLiteral(R"re(href="([^"]*)")re"));
     static const QRegularExpression id(QStringLiteral(R"re(id="([^"]*)")re"));
     QSet<QString> anchors;

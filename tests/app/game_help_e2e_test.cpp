@@ -23,17 +23,20 @@ const QString Jump = QStringLiteral("JumpID(\"\",\"\")");
 
 class GameHelpE2E : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         gamePath_ = QDir(test::programDirectory()).filePath(QStringLiteral("zelvora"));
         if (!QFile::exists(gamePath_))
             GTEST_SKIP() << "the game is not built";
         ASSERT_EQ(chmod(QFile::encodeName(runtime_.path()).constData(), 0700), 0);
         // Xvfb picks a free display itself and tells its number, so parallel tests never meet.
-        xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
-                                             QStringLiteral("tcp")});
+        xvfb_.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1280x900x24"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb_.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return xvfb_.canReadLine() || xvfb_.state() == QProcess::NotRunning; }, 15000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return xvfb_.canReadLine() || xvfb_.state() == QProcess::NotRunning; }, 15000));
         const QByteArray number = xvfb_.readLine().trimmed();
         ASSERT_FALSE(number.isEmpty()) << "Xvfb did not come up";
         display_ = QStringLiteral(":") + QString::fromLatin1(number);
@@ -44,7 +47,8 @@ protected:
         journal_ = runtime_.filePath(QStringLiteral("journal"));
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         for (QProcess* p : {&gameProcess_, &windowManager_, &xvfb_}) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -53,7 +57,8 @@ protected:
         }
     }
 
-    QProcessEnvironment environment() const {
+    QProcessEnvironment environment() const
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -61,11 +66,13 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
         env.insert(QStringLiteral("ZELVORA_HELP_JOURNAL"), journal_);
         // No sound server: the game plays on in silence.
-        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + runtime_.filePath(QStringLiteral("none")));
+        env.insert(QStringLiteral("PULSE_SERVER"),
+                   QStringLiteral("unix:") + runtime_.filePath(QStringLiteral("none")));
         return env;
     }
 
-    QString xdotool(const QStringList& args) {
+    QString xdotool(const QStringList& args)
+    {
         QProcess tool;
         tool.setProcessEnvironment(environment());
         tool.start(QStringLiteral("xdotool"), args);
@@ -73,26 +80,33 @@ protected:
         return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
     }
 
-    void startGame() {
+    void startGame()
+    {
         gameProcess_.setProcessEnvironment(environment());
         gameProcess_.start(gamePath_, QStringList());
         ASSERT_TRUE(gameProcess_.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([&] { return !gameWindow().isEmpty(); }, 15000)) << "no game window";
     }
 
-    QString gameWindow() {
-        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                        QString::number(gameProcess_.processId()), QStringLiteral("--name"), QStringLiteral("^Zelvora$")})
+    QString gameWindow()
+    {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--pid"), QString::number(gameProcess_.processId()),
+                        QStringLiteral("--name"), QStringLiteral("^Zelvora$")})
             .section(QLatin1Char('\n'), 0, 0);
     }
 
     // Alt+key on the game window, as the player would type it.
-    void press(const char* key) {
+    void press(const char* key)
+    {
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), gameWindow()});
         xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QLatin1String(key)});
     }
 
-    bool journalHas(const QStringList& entry) const { return readJournal(journal_).contains(entry); }
+    bool journalHas(const QStringList& entry) const
+    {
+        return readJournal(journal_).contains(entry);
+    }
 
     QProcess gameProcess_;
     QString gamePath_;
@@ -101,12 +115,23 @@ protected:
     QProcess xvfb_, windowManager_;
 };
 
-TEST_F(GameHelpE2E, HelpThenPayoutThenExitQuitsTheViewerNamingPayout) {
+TEST_F(GameHelpE2E, HelpThenPayoutThenExitQuitsTheViewerNamingPayout)
+{
     startGame();
     press("alt+h");
-    ASSERT_TRUE(waitUntil([&] { return journalHas({"command", "Zelvora.hlp", Jump, "ok", "Zelvora Help \u2014 How to play"}); }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return journalHas(
+                {"command", "Zelvora.hlp", Jump, "ok", "Zelvora Help \u2014 How to play"});
+        },
+        15000));
     press("alt+t");
-    ASSERT_TRUE(waitUntil([&] { return journalHas({"command", "Payout.hlp", Jump, "ok", "Zelvora Help \u2014 Pay table and odds"}); }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return journalHas(
+                {"command", "Payout.hlp", Jump, "ok", "Zelvora Help \u2014 Pay table and odds"});
+        },
+        15000));
     const pid_t viewer = readJournal(journal_).first().value(1).toInt();
     press("alt+x");
     ASSERT_TRUE(gameProcess_.waitForFinished(15000));
@@ -115,7 +140,8 @@ TEST_F(GameHelpE2E, HelpThenPayoutThenExitQuitsTheViewerNamingPayout) {
     EXPECT_TRUE(waitUntil([&] { return test::processEnded(viewer); }, 5000));
 }
 
-TEST_F(GameHelpE2E, ExitWithoutHelpStartsNoViewer) {
+TEST_F(GameHelpE2E, ExitWithoutHelpStartsNoViewer)
+{
     startGame();
     press("alt+x");
     ASSERT_TRUE(gameProcess_.waitForFinished(15000));

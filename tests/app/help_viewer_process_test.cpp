@@ -41,7 +41,8 @@ const QString Jump = QStringLiteral("JumpID(\"\",\"\")");
 // Each test gets its own runtime directory and journal, so tests can run side by side.
 class HelpViewerProcess : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(runtime_.isValid());
         ASSERT_EQ(chmod(QFile::encodeName(runtime_.path()).constData(), 0700), 0);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
@@ -52,7 +53,8 @@ protected:
     }
 
     // The requests the viewer handled, without its start and exit notes.
-    QList<QStringList> requests() const {
+    QList<QStringList> requests() const
+    {
         QList<QStringList> result;
         for (const QStringList& entry : readJournal(journal_)) {
             static const QStringList notes{"started", "orphaned", "refused", "malformed"};
@@ -62,7 +64,8 @@ protected:
         return result;
     }
 
-    int starts() const {
+    int starts() const
+    {
         int count = 0;
         for (const QStringList& entry : readJournal(journal_))
             count += entry.value(0) == QLatin1String("started") ? 1 : 0;
@@ -74,7 +77,8 @@ protected:
     QString startupPath_;
 };
 
-TEST_F(HelpViewerProcess, HelpTwiceSendsContentsAndJumpEachTimeToOneViewer) {
+TEST_F(HelpViewerProcess, HelpTwiceSendsContentsAndJumpEachTimeToOneViewer)
+{
     HelpClient client(test::programDirectory());
     client.setHelpFile(startupPath_);
     client.showHelpFile(QStringLiteral("Zelvora.hlp"));
@@ -92,7 +96,8 @@ TEST_F(HelpViewerProcess, HelpTwiceSendsContentsAndJumpEachTimeToOneViewer) {
     EXPECT_TRUE(waitUntil([&] { return processEnded(viewer); }, 5000));
 }
 
-TEST_F(HelpViewerProcess, HelpThenPayoutThenQuitNamesPayout) {
+TEST_F(HelpViewerProcess, HelpThenPayoutThenQuitNamesPayout)
+{
     HelpClient client(test::programDirectory());
     client.setHelpFile(startupPath_);
     client.showHelpFile(QStringLiteral("Zelvora.hlp"));
@@ -107,18 +112,21 @@ TEST_F(HelpViewerProcess, HelpThenPayoutThenQuitNamesPayout) {
     EXPECT_EQ(seen[4], (QStringList{"quit", "Payout.hlp", "ok"}));
 }
 
-TEST_F(HelpViewerProcess, ContextBeforeAnyHelpNamesTheStartupPathAndSoDoesQuit) {
+TEST_F(HelpViewerProcess, ContextBeforeAnyHelpNamesTheStartupPathAndSoDoesQuit)
+{
     ASSERT_TRUE(QDir::isAbsolutePath(startupPath_));
     ASSERT_TRUE(QFile::exists(startupPath_));
     HelpClient client(test::programDirectory());
     client.setHelpFile(startupPath_);
     client.context(0);
     client.quit();
-    EXPECT_EQ(requests(), (QList<QStringList>{{"context", startupPath_, "0", "ok", GameHelpTitle},
-                                              {"quit", startupPath_, "ok"}}));
+    EXPECT_EQ(requests(),
+              (QList<QStringList>{{"context", startupPath_, "0", "ok", GameHelpTitle},
+                                  {"quit", startupPath_, "ok"}}));
 }
 
-TEST_F(HelpViewerProcess, QuitWithNoViewerRunningStartsNone) {
+TEST_F(HelpViewerProcess, QuitWithNoViewerRunningStartsNone)
+{
     HelpClient client(test::programDirectory());
     client.setHelpFile(startupPath_);
     QElapsedTimer timer;
@@ -131,7 +139,8 @@ TEST_F(HelpViewerProcess, QuitWithNoViewerRunningStartsNone) {
 
 // Names the viewer cannot show: each fails its contents request, no jump follows, and the
 // name arrives exactly as sent however many blanks, newlines or quotes it holds.
-TEST_F(HelpViewerProcess, DocumentsThatCannotBeShownGetNoJump) {
+TEST_F(HelpViewerProcess, DocumentsThatCannotBeShownGetNoJump)
+{
     QTemporaryDir files;
     const QString fifo = files.filePath(QStringLiteral("pipe.hlp"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -164,17 +173,20 @@ TEST_F(HelpViewerProcess, DocumentsThatCannotBeShownGetNoJump) {
     EXPECT_EQ(starts(), 1);
 }
 
-TEST_F(HelpViewerProcess, DocumentNamedWithItsDirectoryIsShownAsGiven) {
+TEST_F(HelpViewerProcess, DocumentNamedWithItsDirectoryIsShownAsGiven)
+{
     QTemporaryDir files;
     const QString copy = files.filePath(QStringLiteral("My Help\nFile.hlp"));
     ASSERT_TRUE(QFile::copy(startupPath_, copy));
     HelpClient client(test::programDirectory());
     client.showHelpFile(copy);
-    EXPECT_EQ(requests(), (QList<QStringList>{{"contents", copy, "ok", GameHelpTitle},
-                                              {"command", copy, Jump, "ok", GameHelpTitle}}));
+    EXPECT_EQ(requests(),
+              (QList<QStringList>{{"contents", copy, "ok", GameHelpTitle},
+                                  {"command", copy, Jump, "ok", GameHelpTitle}}));
 }
 
-TEST_F(HelpViewerProcess, KilledViewerIsStartedAgainAtTheNextRequest) {
+TEST_F(HelpViewerProcess, KilledViewerIsStartedAgainAtTheNextRequest)
+{
     HelpClient client(test::programDirectory());
     client.showHelpFile(QStringLiteral("Zelvora.hlp"));
     const pid_t first = static_cast<pid_t>(client.viewerProcessId());
@@ -184,12 +196,14 @@ TEST_F(HelpViewerProcess, KilledViewerIsStartedAgainAtTheNextRequest) {
 
     client.showHelpFile(QStringLiteral("Payout.hlp"));
     EXPECT_EQ(starts(), 2);
-    EXPECT_EQ(requests().mid(2), (QList<QStringList>{{"contents", "Payout.hlp", "ok", PayoutTitle},
-                                                     {"command", "Payout.hlp", Jump, "ok", PayoutTitle}}));
+    EXPECT_EQ(requests().mid(2),
+              (QList<QStringList>{{"contents", "Payout.hlp", "ok", PayoutTitle},
+                                  {"command", "Payout.hlp", Jump, "ok", PayoutTitle}}));
     EXPECT_NE(client.viewerProcessId(), first);
 }
 
-TEST_F(HelpViewerProcess, HungViewerHoldsTheGameOnlyForTheBoundedWait) {
+TEST_F(HelpViewerProcess, HungViewerHoldsTheGameOnlyForTheBoundedWait)
+{
     HelpClient client(test::programDirectory());
     client.showHelpFile(QStringLiteral("Zelvora.hlp"));
     const pid_t hung = static_cast<pid_t>(client.viewerProcessId());
@@ -200,7 +214,8 @@ TEST_F(HelpViewerProcess, HungViewerHoldsTheGameOnlyForTheBoundedWait) {
     timer.start();
     client.showHelpFile(QStringLiteral("Payout.hlp"));
     EXPECT_LT(timer.elapsed(), HelpClient::AnswerTimeoutMs + 2000);
-    EXPECT_TRUE(waitUntil([&] { return processEnded(hung); }, 5000)) << "the hung viewer was left behind";
+    EXPECT_TRUE(waitUntil([&] { return processEnded(hung); }, 5000))
+        << "the hung viewer was left behind";
 
     // A new viewer takes over.
     client.showHelpFile(QStringLiteral("Payout.hlp"));
@@ -208,12 +223,15 @@ TEST_F(HelpViewerProcess, HungViewerHoldsTheGameOnlyForTheBoundedWait) {
     EXPECT_EQ(starts(), 2);
 }
 
-TEST_F(HelpViewerProcess, ViewerEndsWhenTheGameThatStartedItHasGone) {
+TEST_F(HelpViewerProcess, ViewerEndsWhenTheGameThatStartedItHasGone)
+{
     // A stand-in game: a shell that starts the viewer and then waits.
-    const QString viewerPath = QDir(test::programDirectory()).absoluteFilePath(QStringLiteral("zelvora-help"));
+    const QString viewerPath =
+        QDir(test::programDirectory()).absoluteFilePath(QStringLiteral("zelvora-help"));
     QProcess game;
     game.setProgram(QStringLiteral("/bin/sh"));
-    game.setArguments({QStringLiteral("-c"), QStringLiteral("\"$0\" & echo $!; exec sleep 60"), viewerPath});
+    game.setArguments(
+        {QStringLiteral("-c"), QStringLiteral("\"$0\" & echo $!; exec sleep 60"), viewerPath});
     game.start();
     ASSERT_TRUE(game.waitForStarted(5000));
     ASSERT_TRUE(game.waitForReadyRead(5000));
@@ -232,24 +250,28 @@ TEST_F(HelpViewerProcess, ViewerEndsWhenTheGameThatStartedItHasGone) {
 // The programs laid out as installed, bin/ and share/zelvora/, or with no data files at all.
 class HelpViewerLayout : public HelpViewerProcess {
 protected:
-    QString makeBin(bool withData) {
+    QString makeBin(bool withData)
+    {
         const QString bin = tree_.filePath(QStringLiteral("bin"));
         EXPECT_TRUE(QDir().mkpath(bin));
-        EXPECT_TRUE(QFile::copy(QDir(test::programDirectory()).filePath(QStringLiteral("zelvora-help")),
-                                bin + QStringLiteral("/zelvora-help")));
+        EXPECT_TRUE(
+            QFile::copy(QDir(test::programDirectory()).filePath(QStringLiteral("zelvora-help")),
+                        bin + QStringLiteral("/zelvora-help")));
         if (withData) {
             const QString share = tree_.filePath(QStringLiteral("share/zelvora"));
             EXPECT_TRUE(QDir().mkpath(share));
             for (const char* name : {"Zelvora.hlp", "Payout.hlp"})
-                EXPECT_TRUE(QFile::copy(QDir(test::programDirectory()).filePath(QLatin1String(name)),
-                                        share + QLatin1Char('/') + QLatin1String(name)));
+                EXPECT_TRUE(
+                    QFile::copy(QDir(test::programDirectory()).filePath(QLatin1String(name)),
+                                share + QLatin1Char('/') + QLatin1String(name)));
         }
         return bin;
     }
     QTemporaryDir tree_;
 };
 
-TEST_F(HelpViewerLayout, InstalledDocumentsAreFoundInTheDataDirectory) {
+TEST_F(HelpViewerLayout, InstalledDocumentsAreFoundInTheDataDirectory)
+{
     const QString bin = makeBin(true);
     const QString startup = HelpClient::gameHelpPath(bin);
     EXPECT_EQ(startup, tree_.filePath(QStringLiteral("share/zelvora/Zelvora.hlp")));
@@ -258,13 +280,15 @@ TEST_F(HelpViewerLayout, InstalledDocumentsAreFoundInTheDataDirectory) {
     client.context(0);
     client.showHelpFile(QStringLiteral("Payout.hlp"));
     client.quit();
-    EXPECT_EQ(requests(), (QList<QStringList>{{"context", startup, "0", "ok", GameHelpTitle},
-                                              {"contents", "Payout.hlp", "ok", PayoutTitle},
-                                              {"command", "Payout.hlp", Jump, "ok", PayoutTitle},
-                                              {"quit", "Payout.hlp", "ok"}}));
+    EXPECT_EQ(requests(),
+              (QList<QStringList>{{"context", startup, "0", "ok", GameHelpTitle},
+                                  {"contents", "Payout.hlp", "ok", PayoutTitle},
+                                  {"command", "Payout.hlp", Jump, "ok", PayoutTitle},
+                                  {"quit", "Payout.hlp", "ok"}}));
 }
 
-TEST_F(HelpViewerLayout, WithTheDocumentsMissingEveryRequestFailsQuietly) {
+TEST_F(HelpViewerLayout, WithTheDocumentsMissingEveryRequestFailsQuietly)
+{
     const QString bin = makeBin(false);
     const QString startup = HelpClient::gameHelpPath(bin);
     HelpClient client(bin);
@@ -274,14 +298,16 @@ TEST_F(HelpViewerLayout, WithTheDocumentsMissingEveryRequestFailsQuietly) {
     client.showHelpFile(QStringLiteral("Payout.hlp"));
     const pid_t viewer = static_cast<pid_t>(client.viewerProcessId());
     client.quit();
-    EXPECT_EQ(requests(), (QList<QStringList>{{"context", startup, "0", "failed"},
-                                              {"contents", "Zelvora.hlp", "failed"},
-                                              {"contents", "Payout.hlp", "failed"},
-                                              {"quit", "Payout.hlp", "ok"}}));
+    EXPECT_EQ(requests(),
+              (QList<QStringList>{{"context", startup, "0", "failed"},
+                                  {"contents", "Zelvora.hlp", "failed"},
+                                  {"contents", "Payout.hlp", "failed"},
+                                  {"quit", "Payout.hlp", "ok"}}));
     EXPECT_TRUE(waitUntil([&] { return processEnded(viewer); }, 5000));
 }
 
-TEST_F(HelpViewerLayout, WithoutTheViewerProgramHelpReturnsAndNothingRuns) {
+TEST_F(HelpViewerLayout, WithoutTheViewerProgramHelpReturnsAndNothingRuns)
+{
     QTemporaryDir empty;
     HelpClient client(empty.path());
     QElapsedTimer timer;
@@ -296,7 +322,8 @@ TEST_F(HelpViewerLayout, WithoutTheViewerProgramHelpReturnsAndNothingRuns) {
 // Connects to path as another user and sends a request; what happened, as a status.
 enum StrangerResult : int { Answered = 0, Refused = 10, ConnectDenied = 11, SetupFailed = 12 };
 
-int connectAsStranger(const QByteArray& path, const QByteArray& frame, bool keepFileAccess) {
+int connectAsStranger(const QByteArray& path, const QByteArray& frame, bool keepFileAccess)
+{
     const pid_t child = fork();
     if (child == 0) {
         // Only async-signal-safe calls from here on.
@@ -331,13 +358,15 @@ int connectAsStranger(const QByteArray& path, const QByteArray& frame, bool keep
     return WIFEXITED(status) ? WEXITSTATUS(status) : SetupFailed;
 }
 
-TEST_F(HelpViewerProcess, SocketIsPrivateAndOtherUsersAreRefused) {
+TEST_F(HelpViewerProcess, SocketIsPrivateAndOtherUsersAreRefused)
+{
     HelpClient client(test::programDirectory());
     client.showHelpFile(QStringLiteral("Zelvora.hlp"));
     const QByteArray path = QFile::encodeName(client.socketPath());
     ASSERT_TRUE(path.startsWith(QFile::encodeName(runtime_.path())));
 
-    struct stat dir {}, sock {};
+    struct stat dir {
+    }, sock{};
     ASSERT_EQ(stat(QFile::encodeName(runtime_.path()).constData(), &dir), 0);
     EXPECT_EQ(dir.st_mode & 077, 0u);
     ASSERT_EQ(lstat(path.constData(), &sock), 0);
@@ -361,7 +390,8 @@ TEST_F(HelpViewerProcess, SocketIsPrivateAndOtherUsersAreRefused) {
 // What the stranger's listener saw of the client, as its exit status.
 enum ListenerResult : int { GotRequest = 20, NoRequest = 21, NoConnection = 22, ListenFailed = 23 };
 
-TEST_F(HelpViewerProcess, SocketServedByAnotherUserIsNotTalkedTo) {
+TEST_F(HelpViewerProcess, SocketServedByAnotherUserIsNotTalkedTo)
+{
     if (geteuid() != 0)
         GTEST_SKIP() << "changing to another user needs root";
     const QByteArray path = QFile::encodeName(HelpProtocol::socketPath(getpid()));
@@ -384,7 +414,8 @@ TEST_F(HelpViewerProcess, SocketServedByAnotherUserIsNotTalkedTo) {
             || path.size() >= static_cast<qsizetype>(sizeof address.sun_path))
             _exit(ListenFailed);
         memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0)
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || listen(fd, 4) != 0)
             _exit(ListenFailed);
         if (write(ready[1], "r", 1) != 1)
             _exit(ListenFailed);
@@ -416,7 +447,8 @@ TEST_F(HelpViewerProcess, SocketServedByAnotherUserIsNotTalkedTo) {
     EXPECT_FALSE(QFile::exists(journal_));
 }
 
-TEST_F(HelpViewerProcess, MalformedFrameClosesTheConnectionAndTheViewerServesOn) {
+TEST_F(HelpViewerProcess, MalformedFrameClosesTheConnectionAndTheViewerServesOn)
+{
     HelpClient client(test::programDirectory());
     client.showHelpFile(QStringLiteral("Zelvora.hlp"));
     QLocalSocket stray;

@@ -20,15 +20,21 @@ class HelpViewerWindow : public ::testing::Test {
 protected:
     HelpViewerWindow() : viewer_(DocumentLocator({QCoreApplication::applicationDirPath()})) {}
 
-    QString staged(const char* name) const {
-        return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QLatin1String(name)));
+    QString staged(const char* name) const
+    {
+        return QDir::cleanPath(
+            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QLatin1String(name)));
     }
-    QPushButton* button(const char* name) { return viewer_.findChild<QPushButton*>(QLatin1String(name)); }
+    QPushButton* button(const char* name)
+    {
+        return viewer_.findChild<QPushButton*>(QLatin1String(name));
+    }
 
     HelpViewer viewer_;
 };
 
-TEST_F(HelpViewerWindow, ContentsShowsTheDocumentInItsWindow) {
+TEST_F(HelpViewerWindow, ContentsShowsTheDocumentInItsWindow)
+{
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
     EXPECT_TRUE(viewer_.isVisible());
     EXPECT_EQ(viewer_.windowTitle(), QStringLiteral("Zelvora Help \u2014 How to play"));
@@ -46,7 +52,8 @@ TEST_F(HelpViewerWindow, ContentsShowsTheDocumentInItsWindow) {
     EXPECT_FALSE(viewer_.showContents(QStringLiteral("Missing.hlp")));
 }
 
-TEST_F(HelpViewerWindow, LinksLeadOnlyBetweenTheGamesDocuments) {
+TEST_F(HelpViewerWindow, LinksLeadOnlyBetweenTheGamesDocuments)
+{
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
     const QString game = staged("Zelvora.hlp");
     const QUrl here = QUrl::fromLocalFile(game);
@@ -75,30 +82,48 @@ TEST_F(HelpViewerWindow, LinksLeadOnlyBetweenTheGamesDocuments) {
     EXPECT_EQ(viewer_.browser().currentDocument(), staged("Payout.hlp"));
 }
 
-TEST_F(HelpViewerWindow, NothingIsLoadedThatTheViewerDidNotOpenItself) {
+TEST_F(HelpViewerWindow, NothingIsLoadedThatTheViewerDidNotOpenItself)
+{
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
     HelpBrowser& browser = viewer_.browser();
-    EXPECT_FALSE(browser.loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))).isValid());
-    EXPECT_FALSE(browser.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(staged("Zelvora.hlp"))).isValid());
-    EXPECT_FALSE(browser.loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("https://example.com/a.css"))).isValid());
-    EXPECT_TRUE(browser.loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(staged("Zelvora.hlp"))).isValid());
+    EXPECT_FALSE(browser
+                     .loadResource(QTextDocument::HtmlResource,
+                                   QUrl::fromLocalFile(QStringLiteral("/etc/hostname")))
+                     .isValid());
+    EXPECT_FALSE(
+        browser
+            .loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(staged("Zelvora.hlp")))
+            .isValid());
+    EXPECT_FALSE(browser
+                     .loadResource(QTextDocument::StyleSheetResource,
+                                   QUrl(QStringLiteral("https://example.com/a.css")))
+                     .isValid());
+    EXPECT_TRUE(
+        browser
+            .loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(staged("Zelvora.hlp")))
+            .isValid());
 }
 
-TEST_F(HelpViewerWindow, OnlyTheJumpMacroIsCarriedOut) {
+TEST_F(HelpViewerWindow, OnlyTheJumpMacroIsCarriedOut)
+{
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
     viewer_.resize(400, 300);
     QScrollBar* scroll = viewer_.browser().verticalScrollBar();
-    EXPECT_TRUE(viewer_.runCommand(QStringLiteral("Payout.hlp"), QStringLiteral("JumpID(\"\",\"picks-12\")")));
+    EXPECT_TRUE(viewer_.runCommand(QStringLiteral("Payout.hlp"),
+                                   QStringLiteral("JumpID(\"\",\"picks-12\")")));
     EXPECT_GT(scroll->value(), 0);
-    EXPECT_TRUE(viewer_.runCommand(QStringLiteral("Payout.hlp"), QStringLiteral("JumpID(\"\",\"\")")));
+    EXPECT_TRUE(
+        viewer_.runCommand(QStringLiteral("Payout.hlp"), QStringLiteral("JumpID(\"\",\"\")")));
     EXPECT_EQ(scroll->value(), scroll->minimum());
-    EXPECT_TRUE(viewer_.runCommand(QStringLiteral("Payout.hlp"), QStringLiteral("JumpID(\"Zelvora.hlp\",\"\")")));
+    EXPECT_TRUE(viewer_.runCommand(QStringLiteral("Payout.hlp"),
+                                   QStringLiteral("JumpID(\"Zelvora.hlp\",\"\")")));
     EXPECT_EQ(viewer_.browser().currentDocument(), staged("Zelvora.hlp"));
 
-    const char* refused[] = {"ExecProgram(\"xterm\",0)", "JumpID(\"/etc/passwd\",\"\")", "JumpID(\"\")", "",
-                             "JumpID(\"\",\"\"); ExecProgram(\"sh\")"};
+    const char* refused[] = {"ExecProgram(\"xterm\",0)", "JumpID(\"/etc/passwd\",\"\")",
+                             "JumpID(\"\")", "", "JumpID(\"\",\"\"); ExecProgram(\"sh\")"};
     for (const char* command : refused)
-        EXPECT_FALSE(viewer_.runCommand(QStringLiteral("Zelvora.hlp"), QLatin1String(command))) << command;
+        EXPECT_FALSE(viewer_.runCommand(QStringLiteral("Zelvora.hlp"), QLatin1String(command)))
+            << command;
     EXPECT_EQ(viewer_.browser().currentDocument(), staged("Zelvora.hlp"));
 }
 

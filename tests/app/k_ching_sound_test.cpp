@@ -20,7 +20,8 @@ struct Wave {
     std::vector<double> samples;  // full scale 1.0
 };
 
-Wave load(const QString& path) {
+Wave load(const QString& path)
+{
     Wave w;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -29,7 +30,8 @@ Wave load(const QString& path) {
     qsizetype at = 12;
     while (at + 8 <= b.size()) {
         const QByteArray id = b.mid(at, 4);
-        const auto size = static_cast<qsizetype>(qFromLittleEndian<quint32>(b.constData() + at + 4));
+        const auto size =
+            static_cast<qsizetype>(qFromLittleEndian<quint32>(b.constData() + at + 4));
         const qsizetype body = at + 8;
         if (size > b.size() - body)
             break;
@@ -47,7 +49,8 @@ Wave load(const QString& path) {
     return w;
 }
 
-double rmsDb(const Wave& w, double fromS, double lengthS) {
+double rmsDb(const Wave& w, double fromS, double lengthS)
+{
     const auto from = static_cast<std::size_t>(fromS * w.rate);
     const auto count = static_cast<std::size_t>(lengthS * w.rate);
     double sum = 0;
@@ -58,14 +61,17 @@ double rmsDb(const Wave& w, double fromS, double lengthS) {
 
 class KChingSound : public ::testing::Test {
 protected:
-    void SetUp() override {
-        wave_ = load(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("K-Ching.wav")));
+    void SetUp() override
+    {
+        wave_ = load(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("K-Ching.wav")));
         ASSERT_FALSE(wave_.samples.empty());
     }
     Wave wave_;
 };
 
-TEST_F(KChingSound, IsAShortSixteenBitMonoPcmFileThatNeverClips) {
+TEST_F(KChingSound, IsAShortSixteenBitMonoPcmFileThatNeverClips)
+{
     EXPECT_EQ(wave_.format, 1);
     EXPECT_EQ(wave_.channels, 1);
     EXPECT_EQ(wave_.bits, 16);
@@ -80,7 +86,8 @@ TEST_F(KChingSound, IsAShortSixteenBitMonoPcmFileThatNeverClips) {
     EXPECT_GT(peak, 0.5);
 }
 
-TEST_F(KChingSound, ClunkThenBellStrikeThenDecay) {
+TEST_F(KChingSound, ClunkThenBellStrikeThenDecay)
+{
     // The drawer: sound from the very start, before the bell.
     EXPECT_GT(rmsDb(wave_, 0.0, 0.02), -30);
     // The strike is the loudest moment, and the ring dies away after it; its detuned partials
@@ -97,7 +104,8 @@ TEST_F(KChingSound, ClunkThenBellStrikeThenDecay) {
     EXPECT_LT(previous, strike - 15);
 }
 
-TEST_F(KChingSound, RingsWithSeveralInharmonicPartials) {
+TEST_F(KChingSound, RingsWithSeveralInharmonicPartials)
+{
     // The magnitude spectrum of 4096 samples of the ring, 10 Hz apart from 500 Hz to 15 kHz.
     const auto start = static_cast<std::size_t>(0.12 * wave_.rate);
     const int n = 4096;

@@ -12,11 +12,11 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
-#include <vector>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 #include "local_connection.h"
 
@@ -28,16 +28,18 @@ using Status = LocalConnection::Status;
 // A listening socket at a path, and the connections it accepts.
 class Listener {
 public:
-    Listener(const QString& path, int backlog) : path_(path) {
+    Listener(const QString& path, int backlog) : path_(path)
+    {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const QByteArray name = QFile::encodeName(path);
         std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
         ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-              && ::listen(fd_, backlog) == 0;
+            && ::listen(fd_, backlog) == 0;
     }
-    ~Listener() {
+    ~Listener()
+    {
         for (const int fd : accepted_)
             ::close(fd);
         if (fd_ >= 0)
@@ -45,7 +47,8 @@ public:
     }
     bool ok() const { return ok_; }
     const QString& path() const { return path_; }
-    int accept() {
+    int accept()
+    {
         const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0)
             accepted_.push_back(fd);
@@ -64,7 +67,8 @@ protected:
     QString pathOf(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
     // connection_ to a fresh listener, and server_, the listener's end of it.
-    void connectToListener() {
+    void connectToListener()
+    {
         listener_ = std::make_unique<Listener>(pathOf("s"), 4);
         ASSERT_TRUE(listener_->ok());
         ASSERT_TRUE(connection_.connectTo(listener_->path(), 1000));
@@ -78,7 +82,8 @@ protected:
     int server_ = -1;
 };
 
-TEST_F(LocalConnectionTest, CarriesBytesBothWays) {
+TEST_F(LocalConnectionTest, CarriesBytesBothWays)
+{
     ASSERT_NO_FATAL_FAILURE(connectToListener());
 
     EXPECT_EQ(connection_.writeAll("request", QDeadlineTimer(1000)), Status::Done);
@@ -92,7 +97,8 @@ TEST_F(LocalConnectionTest, CarriesBytesBothWays) {
     EXPECT_EQ(buffer, QByteArray("kept:answer"));
 }
 
-TEST_F(LocalConnectionTest, RefusesWhatIsNoListeningSocket) {
+TEST_F(LocalConnectionTest, RefusesWhatIsNoListeningSocket)
+{
     QFile file(pathOf("file"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -115,7 +121,8 @@ TEST_F(LocalConnectionTest, RefusesWhatIsNoListeningSocket) {
     }
 }
 
-TEST_F(LocalConnectionTest, BusyListenerIsWaitedForOnlyUntilTheTimeout) {
+TEST_F(LocalConnectionTest, BusyListenerIsWaitedForOnlyUntilTheTimeout)
+{
     // A backlog of 0 holds one unaccepted connection; the next one has to wait.
     Listener listener(pathOf("busy"), 0);
     ASSERT_TRUE(listener.ok());
@@ -136,7 +143,8 @@ TEST_F(LocalConnectionTest, BusyListenerIsWaitedForOnlyUntilTheTimeout) {
 
 volatile sig_atomic_t alarmsLeft = 0;
 
-void countAlarm(int) {
+void countAlarm(int)
+{
     // Stops the storm after a while, so a wait that restarts itself shows as slow, not hung.
     alarmsLeft = alarmsLeft - 1;
     if (alarmsLeft <= 0) {
@@ -145,13 +153,15 @@ void countAlarm(int) {
     }
 }
 
-TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotStretchIt) {
+TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotStretchIt)
+{
     Listener listener(pathOf("busy"), 0);
     ASSERT_TRUE(listener.ok());
     LocalConnection first;
     ASSERT_TRUE(first.connectTo(listener.path(), 1000));
 
-    struct sigaction action {}, previous {};
+    struct sigaction action {
+    }, previous{};
     action.sa_handler = countAlarm;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
@@ -173,7 +183,8 @@ TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotStretchIt) {
     EXPECT_LT(took, 1200) << "the wait began again after each signal";
 }
 
-TEST_F(LocalConnectionTest, PeerThatDoesNotReadTimesTheWriteOut) {
+TEST_F(LocalConnectionTest, PeerThatDoesNotReadTimesTheWriteOut)
+{
     ASSERT_NO_FATAL_FAILURE(connectToListener());
     const QByteArray flood(8 << 20, 'x');
     QElapsedTimer timer;
@@ -184,7 +195,8 @@ TEST_F(LocalConnectionTest, PeerThatDoesNotReadTimesTheWriteOut) {
     EXPECT_TRUE(connection_.isOpen());
 }
 
-TEST_F(LocalConnectionTest, ReadWaitsUntilTheDeadlineWhenNothingComes) {
+TEST_F(LocalConnectionTest, ReadWaitsUntilTheDeadlineWhenNothingComes)
+{
     ASSERT_NO_FATAL_FAILURE(connectToListener());
     QByteArray buffer;
     QElapsedTimer timer;
@@ -196,7 +208,8 @@ TEST_F(LocalConnectionTest, ReadWaitsUntilTheDeadlineWhenNothingComes) {
     EXPECT_TRUE(connection_.isOpen());
 }
 
-TEST_F(LocalConnectionTest, PeerThatLeftIsSeenAsClosedAfterWhatItSent) {
+TEST_F(LocalConnectionTest, PeerThatLeftIsSeenAsClosedAfterWhatItSent)
+{
     ASSERT_NO_FATAL_FAILURE(connectToListener());
     ASSERT_EQ(::write(server_, "last", 4), 4);
     ::shutdown(server_, SHUT_RDWR);
@@ -209,7 +222,8 @@ TEST_F(LocalConnectionTest, PeerThatLeftIsSeenAsClosedAfterWhatItSent) {
     EXPECT_EQ(connection_.writeAll("more", QDeadlineTimer(1000)), Status::Closed);
 }
 
-TEST_F(LocalConnectionTest, WritingToAPeerThatLeftIsClosedNotASignal) {
+TEST_F(LocalConnectionTest, WritingToAPeerThatLeftIsClosedNotASignal)
+{
     ASSERT_NO_FATAL_FAILURE(connectToListener());
     ::shutdown(server_, SHUT_RDWR);
     // Without care the write below raises SIGPIPE, which ends the whole test program.

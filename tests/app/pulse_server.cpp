@@ -15,7 +15,8 @@ namespace zelvora::test {
 
 PulseServer::PulseServer() = default;
 
-PulseServer::~PulseServer() {
+PulseServer::~PulseServer()
+{
     if (recorder_) {
         recorder_->kill();
         recorder_->waitForFinished(2000);
@@ -23,11 +24,13 @@ PulseServer::~PulseServer() {
     kill();
 }
 
-QString PulseServer::serverAddress() const {
+QString PulseServer::serverAddress() const
+{
     return QStringLiteral("unix:") + dir_.filePath(QStringLiteral("native"));
 }
 
-bool PulseServer::start() {
+bool PulseServer::start()
+{
     if (!dir_.isValid())
         return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -43,10 +46,13 @@ bool PulseServer::start() {
     // -n: no default configuration, only the two modules named; --system=no with root is
     // allowed for a private server like this one.
     server_->start(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("--daemonize=no"), QStringLiteral("--system=no"), QStringLiteral("-n"),
-                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                    QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"),
-                    QStringLiteral("--load=module-null-sink sink_name=%1 rate=%2 channels=1").arg(QLatin1String(Sink)).arg(Rate),
+                   {QStringLiteral("--daemonize=no"), QStringLiteral("--system=no"),
+                    QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
+                    QStringLiteral("--log-target=stderr"),
+                    QStringLiteral("--load=module-null-sink sink_name=%1 rate=%2 channels=1")
+                        .arg(QLatin1String(Sink))
+                        .arg(Rate),
                     QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=%1")
                         .arg(dir_.filePath(QStringLiteral("native")))});
     if (!server_->waitForStarted(5000))
@@ -61,11 +67,13 @@ bool PulseServer::start() {
     if (!up)
         return false;
     qputenv("PULSE_SERVER", serverAddress().toUtf8());
-    qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(dir_.filePath(QStringLiteral("client-runtime"))));
+    qputenv("PULSE_RUNTIME_PATH",
+            QFile::encodeName(dir_.filePath(QStringLiteral("client-runtime"))));
     return true;
 }
 
-void PulseServer::kill() {
+void PulseServer::kill()
+{
     if (!server_)
         return;
     server_->kill();
@@ -73,13 +81,16 @@ void PulseServer::kill() {
     server_.reset();
 }
 
-bool PulseServer::startRecording() {
+bool PulseServer::startRecording()
+{
     recorder_ = std::make_unique<QProcess>();
     recorder_->setStandardOutputFile(dir_.filePath(QStringLiteral("recording.raw")));
     recorder_->start(QStringLiteral("parec"),
-                     {QStringLiteral("--server=") + serverAddress(), QStringLiteral("--device=%1.monitor").arg(QLatin1String(Sink)),
-                      QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(Rate),
-                      QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+                     {QStringLiteral("--server=") + serverAddress(),
+                      QStringLiteral("--device=%1.monitor").arg(QLatin1String(Sink)),
+                      QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                      QStringLiteral("--rate=%1").arg(Rate), QStringLiteral("--channels=1"),
+                      QStringLiteral("--latency-msec=20")});
     if (!recorder_->waitForStarted(5000))
         return false;
     // Let the recording stream get going before anything is played.
@@ -87,12 +98,14 @@ bool PulseServer::startRecording() {
     return true;
 }
 
-int PulseServer::recordedMs() const {
+int PulseServer::recordedMs() const
+{
     const qint64 bytes = QFileInfo(dir_.filePath(QStringLiteral("recording.raw"))).size();
     return static_cast<int>(bytes / 2 * 1000 / Rate);
 }
 
-QByteArray PulseServer::stopRecording() {
+QByteArray PulseServer::stopRecording()
+{
     if (!recorder_)
         return {};
     // Whatever is still on its way through the null sink.
@@ -104,11 +117,13 @@ QByteArray PulseServer::stopRecording() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-RecordingAnalysis::RecordingAnalysis(const QByteArray& samples) {
+RecordingAnalysis::RecordingAnalysis(const QByteArray& samples)
+{
     const qsizetype count = samples.size() / 2;
     int first = -1;
     int last = -1;
-    for (qsizetype start = 0, window = 0; start + WindowSamples <= count; start += WindowSamples, ++window) {
+    for (qsizetype start = 0, window = 0; start + WindowSamples <= count;
+         start += WindowSamples, ++window) {
         double sum = 0;
         for (qsizetype i = start; i < start + WindowSamples; ++i) {
             const double v = qFromLittleEndian<std::int16_t>(samples.constData() + 2 * i) / 32768.0;

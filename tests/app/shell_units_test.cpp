@@ -20,7 +20,8 @@
 namespace zelvora {
 namespace {
 
-TEST(HelpProtocol, FieldsSurviveTheWireWhateverTheyHold) {
+TEST(HelpProtocol, FieldsSurviveTheWireWhateverTheyHold)
+{
     const QList<QStringList> messages = {
         {"contents", "Zelvora.hlp"},
         {"contents", "two words.hlp"},
@@ -40,7 +41,8 @@ TEST(HelpProtocol, FieldsSurviveTheWireWhateverTheyHold) {
     EXPECT_TRUE(wire.isEmpty());
 }
 
-TEST(HelpProtocol, PartialMessageWaitsForTheRest) {
+TEST(HelpProtocol, PartialMessageWaitsForTheRest)
+{
     const QByteArray whole = HelpProtocol::encode({"contents", "Payout.hlp"});
     for (qsizetype cut = 0; cut < whole.size(); ++cut) {
         QByteArray part = whole.left(cut);
@@ -50,13 +52,15 @@ TEST(HelpProtocol, PartialMessageWaitsForTheRest) {
     }
 }
 
-QByteArray count(std::uint32_t n) {
+QByteArray count(std::uint32_t n)
+{
     char b[4];
     qToBigEndian(n, b);
     return QByteArray(b, 4);
 }
 
-TEST(HelpProtocol, BrokenMessagesAreRefused) {
+TEST(HelpProtocol, BrokenMessagesAreRefused)
+{
     struct Case {
         const char* what;
         QByteArray wire;
@@ -78,7 +82,8 @@ TEST(HelpProtocol, BrokenMessagesAreRefused) {
     }
 }
 
-TEST(HelpProtocol, RuntimeDirectoryMustBePrivate) {
+TEST(HelpProtocol, RuntimeDirectoryMustBePrivate)
+{
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.path());
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
@@ -95,9 +100,11 @@ TEST(HelpProtocol, RuntimeDirectoryMustBePrivate) {
     qputenv("XDG_RUNTIME_DIR", saved);
 }
 
-TEST(HelpClientJump, TemplateFilledIntoABoundedBuffer) {
+TEST(HelpClientJump, TemplateFilledIntoABoundedBuffer)
+{
     EXPECT_EQ(HelpClient::jumpCommand(""), std::optional<std::string>("JumpID(\"\",\"\")"));
-    EXPECT_EQ(HelpClient::jumpCommand("rules"), std::optional<std::string>("JumpID(\"\",\"rules\")"));
+    EXPECT_EQ(HelpClient::jumpCommand("rules"),
+              std::optional<std::string>("JumpID(\"\",\"rules\")"));
     // The template takes 13 characters of the 255.
     const std::string fits(255 - 13, 't');
     ASSERT_TRUE(HelpClient::jumpCommand(fits.c_str()).has_value());
@@ -106,7 +113,8 @@ TEST(HelpClientJump, TemplateFilledIntoABoundedBuffer) {
     EXPECT_FALSE(HelpClient::jumpCommand(tooLong.c_str()).has_value());
 }
 
-TEST(HelpClientPath, GameHelpIsStagedCopyOrTheInstalledOne) {
+TEST(HelpClientPath, GameHelpIsStagedCopyOrTheInstalledOne)
+{
     QTemporaryDir root;
     const QString bin = root.filePath(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(bin));
@@ -121,7 +129,8 @@ TEST(HelpClientPath, GameHelpIsStagedCopyOrTheInstalledOne) {
 
 class DocumentLocatorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         own_ = dir_.filePath(QStringLiteral("bin"));
         data_ = dir_.filePath(QStringLiteral("share/zelvora"));
         ASSERT_TRUE(QDir().mkpath(own_));
@@ -133,7 +142,8 @@ protected:
         ASSERT_EQ(mkfifo(QFile::encodeName(own_ + "/Pipe.hlp").constData(), 0600), 0);
         ASSERT_TRUE(QFile::link(data_ + "/Installed.hlp", own_ + "/Link.hlp"));
     }
-    static void write(const QString& path, const QByteArray& text) {
+    static void write(const QString& path, const QByteArray& text)
+    {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
@@ -142,7 +152,8 @@ protected:
     QString own_, data_;
 };
 
-TEST_F(DocumentLocatorTest, BareNamesLookInTheProgramDirectoryFirstAndOnlyFindRegularFiles) {
+TEST_F(DocumentLocatorTest, BareNamesLookInTheProgramDirectoryFirstAndOnlyFindRegularFiles)
+{
     const DocumentLocator locator({own_, data_});
     struct Case {
         QString name;
@@ -167,7 +178,8 @@ TEST_F(DocumentLocatorTest, BareNamesLookInTheProgramDirectoryFirstAndOnlyFindRe
         EXPECT_EQ(locator.resolve(c.name), c.found) << c.name.toStdString();
 }
 
-TEST_F(DocumentLocatorTest, ReadNeverOpensAnythingButARegularFile) {
+TEST_F(DocumentLocatorTest, ReadNeverOpensAnythingButARegularFile)
+{
     EXPECT_EQ(DocumentLocator::read(own_ + "/Both.hlp"), std::optional<QByteArray>("own"));
     // A FIFO would block a plain open; it must come back at once, unread.
     EXPECT_FALSE(DocumentLocator::read(own_ + "/Pipe.hlp"));
@@ -175,7 +187,9 @@ TEST_F(DocumentLocatorTest, ReadNeverOpensAnythingButARegularFile) {
     EXPECT_FALSE(DocumentLocator::read(own_ + "/Missing.hlp"));
 }
 
-QByteArray wave(std::uint32_t byteRate, std::uint32_t dataBytes, bool withData = true, std::uint16_t format = 1) {
+QByteArray wave(std::uint32_t byteRate, std::uint32_t dataBytes, bool withData = true,
+                std::uint16_t format = 1)
+{
     QByteArray fmt(16, '\0');
     qToLittleEndian<std::uint16_t>(format, fmt.data());
     qToLittleEndian<std::uint16_t>(1, fmt.data() + 2);
@@ -194,7 +208,8 @@ QByteArray wave(std::uint32_t byteRate, std::uint32_t dataBytes, bool withData =
     return "RIFF" + le(static_cast<std::uint32_t>(body.size())) + body;
 }
 
-TEST(WavFile, LengthComesFromTheHeader) {
+TEST(WavFile, LengthComesFromTheHeader)
+{
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -220,14 +235,17 @@ TEST(WavFile, LengthComesFromTheHeader) {
         EXPECT_EQ(WavFile::durationMs(c.bytes), c.ms) << c.what;
 }
 
-TEST(WavFile, TheGameSoundIsUnderASecond) {
-    const auto ms = WavFile::fileDurationMs(QDir(QCoreApplication::applicationDirPath()).filePath("K-Ching.wav"));
+TEST(WavFile, TheGameSoundIsUnderASecond)
+{
+    const auto ms = WavFile::fileDurationMs(
+        QDir(QCoreApplication::applicationDirPath()).filePath("K-Ching.wav"));
     ASSERT_TRUE(ms.has_value());
     EXPECT_GT(*ms, 300);
     EXPECT_LT(*ms, 1000);
 }
 
-TEST(ApplicationTitle, ProgramFileNameWithoutDirectoryOrExtensionRestInLowerCase) {
+TEST(ApplicationTitle, ProgramFileNameWithoutDirectoryOrExtensionRestInLowerCase)
+{
     const std::pair<const char*, const char*> cases[] = {
         {"/usr/games/zelvora", "zelvora"},
         {"/opt/ZELVORA.EXE", "Zelvora"},
@@ -241,7 +259,8 @@ TEST(ApplicationTitle, ProgramFileNameWithoutDirectoryOrExtensionRestInLowerCase
         EXPECT_EQ(applicationTitle(QString::fromUtf8(path)), QString::fromUtf8(title)) << path;
 }
 
-TEST(DisplayCheck, AnyDisplayOrPlatformCounts) {
+TEST(DisplayCheck, AnyDisplayOrPlatformCounts)
+{
     EXPECT_FALSE(DisplayCheck::displayConfigured({}, {}, {}));
     EXPECT_TRUE(DisplayCheck::displayConfigured("offscreen", {}, {}));
     EXPECT_TRUE(DisplayCheck::displayConfigured({}, ":0", {}));

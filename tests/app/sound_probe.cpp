@@ -7,7 +7,8 @@
 
 #include "canberra_sound.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     QElapsedTimer timer;
     timer.start();
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     const qint64 beep = timer.restart();
     sound.playWinSound();
     const qint64 win = timer.restart();
-    std::printf("open %lld beep %lld win %lld\n", static_cast<long long>(opened), static_cast<long long>(beep),
-                static_cast<long long>(win));
+    std::printf("open %lld beep %lld win %lld\n", static_cast<long long>(opened),
+                static_cast<long long>(beep), static_cast<long long>(win));
     return 0;
 }

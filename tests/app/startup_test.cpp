@@ -20,7 +20,8 @@ struct NoDisplay {
     const char* display;  // nullptr: unset
 };
 
-void expectCleanRefusal(const char* program, const NoDisplay& setting) {
+void expectCleanRefusal(const char* program, const NoDisplay& setting)
+{
     const QString path = QDir(test::programDirectory()).filePath(QLatin1String(program));
     if (!QFile::exists(path))
         GTEST_SKIP() << program << " is not built";
@@ -35,7 +36,8 @@ void expectCleanRefusal(const char* program, const NoDisplay& setting) {
     ASSERT_TRUE(process.waitForFinished(20000)) << setting.what;
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << setting.what << ": it crashed";
     EXPECT_EQ(process.exitCode(), DisplayCheck::ExitCode) << setting.what;
-    EXPECT_EQ(process.readAllStandardError(), DisplayCheck::message(program) + "\n") << setting.what;
+    EXPECT_EQ(process.readAllStandardError(), DisplayCheck::message(program) + "\n")
+        << setting.what;
 }
 
 const NoDisplay settings[] = {
@@ -43,20 +45,23 @@ const NoDisplay settings[] = {
     {"a display nobody serves", ":97"},
 };
 
-TEST(NoDisplay, GameExitsWithOneClearLine) {
+TEST(NoDisplay, GameExitsWithOneClearLine)
+{
     ASSERT_FALSE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X97"))) << "display :97 exists here";
     for (const NoDisplay& setting : settings)
         expectCleanRefusal("zelvora", setting);
 }
 
-TEST(NoDisplay, HelpViewerExitsWithOneClearLine) {
+TEST(NoDisplay, HelpViewerExitsWithOneClearLine)
+{
     for (const NoDisplay& setting : settings)
         expectCleanRefusal("zelvora-help", setting);
 }
 
 // Qt would obey "-platform" and fail to start on a platform that does not exist; the game
 // takes no command line at all, so it starts on the one its environment names.
-TEST(CommandLine, IsIgnoredEvenWhereQtWouldTakeIt) {
+TEST(CommandLine, IsIgnoredEvenWhereQtWouldTakeIt)
+{
     QTemporaryDir runtime;
     ASSERT_EQ(chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
     for (const char* program : {"zelvora", "zelvora-help"}) {
@@ -68,11 +73,13 @@ TEST(CommandLine, IsIgnoredEvenWhereQtWouldTakeIt) {
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(path, {QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
-                             QStringLiteral("--help"), QStringLiteral("Payout.hlp")});
+        process.start(path,
+                      {QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
+                       QStringLiteral("--help"), QStringLiteral("Payout.hlp")});
         ASSERT_TRUE(process.waitForStarted(5000));
         // The game runs until closed; the viewer until its game (this test) goes or says quit.
-        EXPECT_FALSE(process.waitForFinished(1500)) << program << " exited: " << process.readAllStandardError().toStdString();
+        EXPECT_FALSE(process.waitForFinished(1500))
+            << program << " exited: " << process.readAllStandardError().toStdString();
         process.kill();
         process.waitForFinished(5000);
     }

@@ -10,7 +10,8 @@
 
 namespace zelvora::test {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
     const QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired())
@@ -21,7 +22,8 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-bool processEnded(pid_t pid) {
+bool processEnded(pid_t pid)
+{
     if (kill(pid, 0) != 0)
         return true;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -32,7 +34,8 @@ bool processEnded(pid_t pid) {
     return close >= 0 && line.mid(close + 2, 1) == "Z";
 }
 
-QList<QStringList> readJournal(const QString& path) {
+QList<QStringList> readJournal(const QString& path)
+{
     QList<QStringList> entries;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -44,7 +47,8 @@ QList<QStringList> readJournal(const QString& path) {
     return entries;
 }
 
-QString programDirectory() {
+QString programDirectory()
+{
     return QCoreApplication::applicationDirPath();
 }
 

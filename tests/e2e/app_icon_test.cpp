@@ -20,7 +20,8 @@ TEST_P(AppIconSize, IsTheDrawnImageOfAtMostSixteenColoursYellowOnBlack)
     const int size = GetParam();
     const QIcon icon = zelvora::appIcon();
     ASSERT_TRUE(icon.availableSizes().contains(QSize(size, size)));
-    const QImage image = icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image =
+        icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(size, size));
 
     // The image drawn for this size, not another one scaled.

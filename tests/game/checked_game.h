@@ -34,7 +34,8 @@ struct AcceptedPick {
 //  6. Game 3 is filled whatever playGame3 says (the history does not depend on the option).
 // Invariant 5 (a locked board changes only through newGame) needs the state before an
 // operation too: see CheckedGame.
-testing::AssertionResult invariantsHold(const GameState& state, const std::vector<AcceptedPick>& accepted);
+testing::AssertionResult invariantsHold(const GameState& state,
+                                        const std::vector<AcceptedPick>& accepted);
 
 // A GameState driven only through its operations. After each one it checks every invariant,
 // that a locked board kept its cards unless newGame ran, and that a refusal changed nothing.

@@ -26,8 +26,10 @@ struct Moment {
     std::uint32_t expected;
 };
 
-system_clock::time_point at(const Moment& c) {
-    return time_point_cast<system_clock::duration>(sys_days{c.date} + c.h + c.m + c.s + c.ms + c.extra);
+system_clock::time_point at(const Moment& c)
+{
+    return time_point_cast<system_clock::duration>(sys_days{c.date} + c.h + c.m + c.s + c.ms
+                                                   + c.extra);
 }
 
 const Moment Moments[] = {
@@ -45,20 +47,27 @@ const Moment Moments[] = {
 // Sets TZ for one test and puts the old value back afterwards.
 class ClockSeedTest : public testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
+    void SetUp() override
+    {
+        if (const char* tz = std::getenv("TZ"))
+            saved_ = tz;
     }
-    void TearDown() override {
-        if (saved_) setenv("TZ", saved_->c_str(), 1);
-        else unsetenv("TZ");
+    void TearDown() override
+    {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
-    static void useZone(const char* tz) {
+    static void useZone(const char* tz)
+    {
         setenv("TZ", tz, 1);
         tzset();
     }
     // The local hour of a fixed moment, to show that the zone really changed.
-    static int localHourAtNoonUtc() {
+    static int localHourAtNoonUtc()
+    {
         const std::time_t noon = 12 * 3600;
         std::tm local{};
         localtime_r(&noon, &local);
@@ -69,32 +78,39 @@ private:
     std::optional<std::string> saved_;
 };
 
-TEST_F(ClockSeedTest, MillisecondsSinceMidnightUtc) {
-    for (const Moment& c : Moments) EXPECT_EQ(clockSeedAt(at(c)), c.expected) << c.name;
+TEST_F(ClockSeedTest, MillisecondsSinceMidnightUtc)
+{
+    for (const Moment& c : Moments)
+        EXPECT_EQ(clockSeedAt(at(c)), c.expected) << c.name;
 }
 
 // POSIX zone strings need no time zone database: UTC+5:30 and UTC-11 put local midnight far
 // from UTC midnight, on different days.
-TEST_F(ClockSeedTest, LocalTimeZoneChangesNothing) {
+TEST_F(ClockSeedTest, LocalTimeZoneChangesNothing)
+{
     useZone("ZLV-05:30");
     const int eastHour = localHourAtNoonUtc();
-    for (const Moment& c : Moments) EXPECT_EQ(clockSeedAt(at(c)), c.expected) << c.name << " in UTC+5:30";
+    for (const Moment& c : Moments)
+        EXPECT_EQ(clockSeedAt(at(c)), c.expected) << c.name << " in UTC+5:30";
     useZone("ZLV+11");
     const int westHour = localHourAtNoonUtc();
-    for (const Moment& c : Moments) EXPECT_EQ(clockSeedAt(at(c)), c.expected) << c.name << " in UTC-11";
+    for (const Moment& c : Moments)
+        EXPECT_EQ(clockSeedAt(at(c)), c.expected) << c.name << " in UTC-11";
     EXPECT_EQ(eastHour, 17 * 60 + 30);
     EXPECT_EQ(westHour, 1 * 60);
 }
 
 // clockSeed reads the real clock: its value lies between two readings taken around it.
-TEST_F(ClockSeedTest, ClockSeedReadsTheSystemClockInUtc) {
+TEST_F(ClockSeedTest, ClockSeedReadsTheSystemClockInUtc)
+{
     for (const char* zone : {"ZLV-05:30", "ZLV+11"}) {
         useZone(zone);
         for (int attempt = 0; attempt < 3; ++attempt) {
             const std::uint32_t before = clockSeedAt(system_clock::now());
             const std::uint32_t seed = clockSeed();
             const std::uint32_t after = clockSeedAt(system_clock::now());
-            if (after < before) continue;  // midnight passed in between
+            if (after < before)
+                continue;  // midnight passed in between
             EXPECT_LE(before, seed) << zone;
             EXPECT_LE(seed, after) << zone;
             EXPECT_LT(seed, 86'400'000u);

@@ -17,18 +17,23 @@ namespace {
 
 using Arrangement = std::array<int, DrawDeck::Size>;
 
-Arrangement arrangementOf(const DrawDeck& deck) {
+Arrangement arrangementOf(const DrawDeck& deck)
+{
     Arrangement out{};
-    for (int p = 1; p <= DrawDeck::Size; ++p) out[static_cast<std::size_t>(p - 1)] = deck.numberAt(p);
+    for (int p = 1; p <= DrawDeck::Size; ++p)
+        out[static_cast<std::size_t>(p - 1)] = deck.numberAt(p);
     return out;
 }
 
 // The exchange procedure written out again, for a given list of partners 1..79.
-Arrangement referenceShuffle(const std::vector<int>& partners) {
+Arrangement referenceShuffle(const std::vector<int>& partners)
+{
     Arrangement deck{};
-    for (int k = 1; k <= DrawDeck::Size; ++k) deck[static_cast<std::size_t>(k - 1)] = k;
+    for (int k = 1; k <= DrawDeck::Size; ++k)
+        deck[static_cast<std::size_t>(k - 1)] = k;
     for (int i = 1; i <= DrawDeck::Size; ++i)
-        std::swap(deck[static_cast<std::size_t>(i - 1)], deck[static_cast<std::size_t>(partners[static_cast<std::size_t>(i - 1)] - 1)]);
+        std::swap(deck[static_cast<std::size_t>(i - 1)],
+                  deck[static_cast<std::size_t>(partners[static_cast<std::size_t>(i - 1)] - 1)]);
     return deck;
 }
 
@@ -52,11 +57,13 @@ public:
         std::vector<int> results;
     };
     explicit RecordingSource(Log& log) : log_(log) {}
-    void reseed(std::uint32_t seed) override {
+    void reseed(std::uint32_t seed) override
+    {
         log_.seeds.push_back(seed);
         RandomSource::reseed(seed);
     }
-    int nextBelow(int n) override {
+    int nextBelow(int n) override
+    {
         const int v = RandomSource::nextBelow(n);
         log_.bounds.push_back(n);
         log_.results.push_back(v);
@@ -67,11 +74,13 @@ private:
     Log& log_;
 };
 
-testing::AssertionResult isPermutation(const Arrangement& deck) {
+testing::AssertionResult isPermutation(const Arrangement& deck)
+{
     std::array<int, DrawDeck::Size + 1> seen{};
     for (std::size_t p = 0; p < deck.size(); ++p) {
         const int n = deck[p];
-        if (n < 1 || n > DrawDeck::Size) return testing::AssertionFailure() << "position " << p + 1 << " holds " << n;
+        if (n < 1 || n > DrawDeck::Size)
+            return testing::AssertionFailure() << "position " << p + 1 << " holds " << n;
         if (seen[static_cast<std::size_t>(n)]++)
             return testing::AssertionFailure() << n << " stands twice, again at position " << p + 1;
     }
@@ -85,11 +94,15 @@ struct FixedCase {
     int at79;
     int at80;
 };
-void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FixedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FixedSourceTest : public testing::TestWithParam<FixedCase> {};
 
-TEST_P(FixedSourceTest, GivesTheKnownArrangement) {
+TEST_P(FixedSourceTest, GivesTheKnownArrangement)
+{
     const FixedCase& c = GetParam();
     DrawDeck deck(std::make_unique<FixedSource>(c.value));
     deck.shuffle(0);
@@ -104,16 +117,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FixedSourceTest,
     testing::Values(
         // Partner 1 at every step: each number moves up by one and 80 ends at the front.
-        FixedCase{"AlwaysZero", 0, {80, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 78, 79},
+        FixedCase{"AlwaysZero",
+                  0,
+                  {80, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+                  78,
+                  79},
         // Partner 79 at every step: 79 is carried to the front, 80 only moves at the last step.
-        FixedCase{"AlwaysSeventyEight", 78, {79, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 80, 78}),
+        FixedCase{"AlwaysSeventyEight",
+                  78,
+                  {79, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+                  80,
+                  78}),
     [](const testing::TestParamInfo<FixedCase>& info) { return info.param.name; });
 
-TEST(DrawDeckTest, RealGeneratorGivesTheReferenceDraws) {
+TEST(DrawDeckTest, RealGeneratorGivesTheReferenceDraws)
+{
     // Computed by the independent PCG32 reference with the exchange procedure above.
     const std::pair<std::uint32_t, DrawDeck::Drawn> cases[] = {
         {0u, {17, 32, 16, 75, 42, 57, 74, 78, 25, 70, 21, 68, 19, 23, 76, 60, 20, 38, 24, 80}},
-        {49'530'250u, {36, 37, 72, 2, 35, 32, 1, 34, 66, 40, 29, 30, 52, 12, 50, 45, 25, 9, 58, 28}},
+        {49'530'250u,
+         {36, 37, 72, 2, 35, 32, 1, 34, 66, 40, 29, 30, 52, 12, 50, 45, 25, 9, 58, 28}},
         {86'399'999u, {69, 77, 58, 10, 73, 16, 6, 28, 74, 26, 15, 5, 1, 51, 34, 54, 7, 39, 66, 36}},
     };
     DrawDeck deck;
@@ -126,7 +149,8 @@ TEST(DrawDeckTest, RealGeneratorGivesTheReferenceDraws) {
 // Over many seeds: one reseed and 80 draws below 79 per shuffle, the arrangement is exactly the
 // exchange procedure on the partners drawn, a permutation, with 80 never left at position 80 and
 // drawn exactly when the last partner is 20 or less.
-TEST(DrawDeckTest, EveryShuffleFollowsTheExchangeProcedure) {
+TEST(DrawDeckTest, EveryShuffleFollowsTheExchangeProcedure)
+{
     RecordingSource::Log log;
     DrawDeck deck(std::make_unique<RecordingSource>(log));
     int eightyDrawn = 0, eightyNotDrawn = 0;
@@ -138,7 +162,8 @@ TEST(DrawDeckTest, EveryShuffleFollowsTheExchangeProcedure) {
         ASSERT_EQ(log.seeds, std::vector<std::uint32_t>{seed}) << "seed " << seed;
         ASSERT_EQ(log.bounds, std::vector<int>(80, 79)) << "seed " << seed;
         std::vector<int> partners;
-        for (const int v : log.results) partners.push_back(v + 1);
+        for (const int v : log.results)
+            partners.push_back(v + 1);
 
         const Arrangement arrangement = arrangementOf(deck);
         ASSERT_TRUE(isPermutation(arrangement)) << "seed " << seed;
@@ -150,7 +175,8 @@ TEST(DrawDeckTest, EveryShuffleFollowsTheExchangeProcedure) {
         for (int p = 1; p <= DrawDeck::DrawCount; ++p)
             ASSERT_EQ(drawn[static_cast<std::size_t>(p - 1)], deck.numberAt(p)) << "seed " << seed;
         const bool has80 = std::find(drawn.begin(), drawn.end(), 80) != drawn.end();
-        ASSERT_EQ(has80, partners.back() <= 20) << "seed " << seed << ", last partner " << partners.back();
+        ASSERT_EQ(has80, partners.back() <= 20)
+            << "seed " << seed << ", last partner " << partners.back();
         ++(has80 ? eightyDrawn : eightyNotDrawn);
     }
     // Both sides of the rule were seen.
@@ -158,7 +184,8 @@ TEST(DrawDeckTest, EveryShuffleFollowsTheExchangeProcedure) {
     EXPECT_GT(eightyNotDrawn, 0);
 }
 
-TEST(DrawDeckTest, SameSeedSameDeckWhateverItHeld) {
+TEST(DrawDeckTest, SameSeedSameDeckWhateverItHeld)
+{
     DrawDeck fresh;
     for (const std::uint32_t seed : {0u, 777u, 49'530'250u, 86'399'999u}) {
         fresh.shuffle(seed);
@@ -172,14 +199,17 @@ TEST(DrawDeckTest, SameSeedSameDeckWhateverItHeld) {
     }
 }
 
-TEST(DrawDeckTest, PositionsOutsideTheDeckReadAsZero) {
+TEST(DrawDeckTest, PositionsOutsideTheDeckReadAsZero)
+{
     DrawDeck deck;
     deck.shuffle(3);
-    for (const int p : {0, 81, -1, INT32_MIN, INT32_MAX}) EXPECT_EQ(deck.numberAt(p), 0) << p;
+    for (const int p : {0, 81, -1, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(deck.numberAt(p), 0) << p;
 }
 
 // A substituted source that breaks its contract must not push the exchange outside the deck.
-TEST(DrawDeckTest, MisbehavingSourceStillGivesAPermutation) {
+TEST(DrawDeckTest, MisbehavingSourceStillGivesAPermutation)
+{
     for (const int value : {-1, 79, 80, 1000, INT32_MIN, INT32_MAX}) {
         DrawDeck deck(std::make_unique<FixedSource>(value));
         deck.shuffle(1);
@@ -187,7 +217,8 @@ TEST(DrawDeckTest, MisbehavingSourceStillGivesAPermutation) {
     }
 }
 
-TEST(DrawDeckTest, NoSourceMeansTheRealGenerator) {
+TEST(DrawDeckTest, NoSourceMeansTheRealGenerator)
+{
     DrawDeck withNull(nullptr), standard;
     withNull.shuffle(4242);
     standard.shuffle(4242);

@@ -17,13 +17,15 @@ namespace {
 using test::CheckedGame;
 using Kind = PickOutcome::Kind;
 
-std::vector<int> range(int first, int last) {
+std::vector<int> range(int first, int last)
+{
     std::vector<int> out(static_cast<std::size_t>(last - first + 1));
     std::iota(out.begin(), out.end(), first);
     return out;
 }
 
-TEST(GameStateTest, NewStateHasTheStartingValues) {
+TEST(GameStateTest, NewStateHasTheStartingValues)
+{
     const GameState state;
     EXPECT_EQ(state.stake(), 1000);
     EXPECT_EQ(state.revealDelayMs(), 400);
@@ -31,20 +33,26 @@ TEST(GameStateTest, NewStateHasTheStartingValues) {
     EXPECT_TRUE(state.playGame3());
     EXPECT_TRUE(state.soundOn());
     EXPECT_FALSE(state.boardLocked());
-    for (int g = 1; g <= 3; ++g) EXPECT_EQ(state.card(g), Card{}) << "Game " << g;
-    for (int n = 1; n <= 80; ++n) EXPECT_FALSE(state.isPicked(n)) << n;
+    for (int g = 1; g <= 3; ++g)
+        EXPECT_EQ(state.card(g), Card{}) << "Game " << g;
+    for (int n = 1; n <= 80; ++n)
+        EXPECT_FALSE(state.isPicked(n)) << n;
     EXPECT_TRUE(test::invariantsHold(state, {}));
     EXPECT_EQ(MaxPicks, 15);
     EXPECT_EQ(StartingStake, 1000);
     EXPECT_EQ(DefaultRevealDelayMs, 400);
 }
 
-TEST(GameStateTest, OutOfRangeQueriesAreEmptyNotUndefined) {
+TEST(GameStateTest, OutOfRangeQueriesAreEmptyNotUndefined)
+{
     CheckedGame game;
     game.pickAll(1, {1, 80});
-    for (const int g : {0, 4, -1, INT_MIN, INT_MAX}) EXPECT_EQ(game.state().card(g), Card{}) << "card " << g;
-    for (const int n : {0, 81, -1, INT_MIN, INT_MAX}) EXPECT_FALSE(game.state().isPicked(n)) << n;
-    for (const int k : {0, 16, -1, INT_MIN, INT_MAX}) EXPECT_EQ(game.state().card(1).slot(k), 0) << "slot " << k;
+    for (const int g : {0, 4, -1, INT_MIN, INT_MAX})
+        EXPECT_EQ(game.state().card(g), Card{}) << "card " << g;
+    for (const int n : {0, 81, -1, INT_MIN, INT_MAX})
+        EXPECT_FALSE(game.state().isPicked(n)) << n;
+    for (const int k : {0, 16, -1, INT_MIN, INT_MAX})
+        EXPECT_EQ(game.state().card(1).slot(k), 0) << "slot " << k;
 }
 
 // The checks run in a fixed order and the first that applies decides: locked board, then the
@@ -58,17 +66,22 @@ struct PickCase {
     int number;
     PickOutcome expected;
 };
-void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PickOrderTest : public testing::TestWithParam<PickCase> {};
 
-TEST_P(PickOrderTest, FirstApplicableCheckDecides) {
+TEST_P(PickOrderTest, FirstApplicableCheckDecides)
+{
     const PickCase& c = GetParam();
     CheckedGame game;
     game.pickAll(1, c.game1);
     game.pickAll(2, c.game2);
     ASSERT_TRUE(game.selectGame(c.active));
-    if (c.locked) game.lockBoard();
+    if (c.locked)
+        game.lockBoard();
     ASSERT_FALSE(testing::Test::HasFailure()) << "setting up";
 
     EXPECT_EQ(game.pickNumber(c.number), c.expected);
@@ -83,13 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"FreshNumberGoesToActiveGame2", {3}, {4}, 2, false, 7, {Kind::Added, 2}},
         PickCase{"BackToGame1AfterGame2", {3}, {4}, 1, false, 80, {Kind::Added, 1}},
         PickCase{"FourteenthPickIsAccepted", range(1, 13), {}, 1, false, 14, {Kind::Added, 1}},
-        PickCase{"FifteenthPickIsAccepted", range(1, 7), range(8, 14), 2, false, 80, {Kind::Added, 2}},
+        PickCase{
+            "FifteenthPickIsAccepted", range(1, 7), range(8, 14), 2, false, 80, {Kind::Added, 2}},
         PickCase{"AlreadyOnActiveCard", {3, 7}, {}, 1, false, 7, {Kind::AlreadySelected, 0}},
         PickCase{"OnGame1WhileGame2Active", {3}, {4}, 2, false, 3, {Kind::AlreadySelected, 0}},
         PickCase{"OnGame2WhileGame1Active", {3}, {4}, 1, false, 4, {Kind::AlreadySelected, 0}},
         PickCase{"FifteenThenFreshNumber", Fifteen, {}, 1, false, 16, {Kind::LimitReached, 0}},
         PickCase{"FifteenThenPickedNumber", Fifteen, {}, 1, false, 15, {Kind::LimitReached, 0}},
-        PickCase{"FifteenOverBothCards", range(1, 7), range(8, 15), 2, false, 8, {Kind::LimitReached, 0}},
+        PickCase{"FifteenOverBothCards",
+                 range(1, 7),
+                 range(8, 15),
+                 2,
+                 false,
+                 8,
+                 {Kind::LimitReached, 0}},
         PickCase{"LockedEmptyBoard", {}, {}, 1, true, 7, {Kind::Ignored, 0}},
         PickCase{"LockedFreshNumber", {3}, {4}, 2, true, 7, {Kind::Ignored, 0}},
         PickCase{"LockedPickedNumber", {3}, {4}, 2, true, 3, {Kind::Ignored, 0}},
@@ -102,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"OutOfRangeWithFifteen", Fifteen, {}, 1, false, 81, {Kind::Ignored, 0}}),
     [](const testing::TestParamInfo<PickCase>& info) { return info.param.name; });
 
-TEST(GameStateTest, FifteenOnGame1ThenGame2CanBeChosenButTakesNothing) {
+TEST(GameStateTest, FifteenOnGame1ThenGame2CanBeChosenButTakesNothing)
+{
     CheckedGame game;
     game.pickAll(1, Fifteen);
     EXPECT_TRUE(game.state().canSelectGame2());
@@ -113,7 +134,8 @@ TEST(GameStateTest, FifteenOnGame1ThenGame2CanBeChosenButTakesNothing) {
     EXPECT_EQ(game.state().card(2).count, 0);
 }
 
-TEST(GameStateTest, Game2HoldsAtMostFourteen) {
+TEST(GameStateTest, Game2HoldsAtMostFourteen)
+{
     CheckedGame game;
     game.pickAll(1, {80});
     game.pickAll(2, range(1, 14));
@@ -122,7 +144,8 @@ TEST(GameStateTest, Game2HoldsAtMostFourteen) {
     EXPECT_EQ(game.state().card(3).count, 15);
 }
 
-TEST(GameStateTest, Game3KeepsTheOrderOfAcceptanceAcrossSwitches) {
+TEST(GameStateTest, Game3KeepsTheOrderOfAcceptanceAcrossSwitches)
+{
     CheckedGame game;
     game.pickAll(1, {5, 9});
     game.pickAll(2, {40});
@@ -134,7 +157,8 @@ TEST(GameStateTest, Game3KeepsTheOrderOfAcceptanceAcrossSwitches) {
     EXPECT_EQ(game.state().card(3), (Card{{5, 9, 40, 12, 1, 2, 77}, 7}));
 }
 
-TEST(GameStateTest, Game3IsFilledWithPlayGame3Off) {
+TEST(GameStateTest, Game3IsFilledWithPlayGame3Off)
+{
     CheckedGame game;
     game.setPlayGame3(false);
     game.pickAll(1, {5, 9});
@@ -150,11 +174,15 @@ struct SelectCase {
     bool accepted;
     int activeAfter;
 };
-void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SelectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SelectGameTest : public testing::TestWithParam<SelectCase> {};
 
-TEST_P(SelectGameTest, AcceptsOrRefuses) {
+TEST_P(SelectGameTest, AcceptsOrRefuses)
+{
     const SelectCase& c = GetParam();
     CheckedGame game;
     game.pickAll(1, c.game1);
@@ -176,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectCase{"IntMaxIsRefused", {8}, 2, INT_MAX, false, 2}),
     [](const testing::TestParamInfo<SelectCase>& info) { return info.param.name; });
 
-TEST(GameStateTest, WindowConditionsFollowThePicksAndTheLock) {
+TEST(GameStateTest, WindowConditionsFollowThePicksAndTheLock)
+{
     CheckedGame game;
     EXPECT_FALSE(game.state().canSelectGame2());
     EXPECT_TRUE(game.state().canChangePlayGame3());
@@ -191,7 +220,8 @@ TEST(GameStateTest, WindowConditionsFollowThePicksAndTheLock) {
     EXPECT_TRUE(game.state().canChangePlayGame3());
 }
 
-TEST(GameStateTest, NewGameAfterADrawKeepsStakeAndOptionsAndFreesEveryNumber) {
+TEST(GameStateTest, NewGameAfterADrawKeepsStakeAndOptionsAndFreesEveryNumber)
+{
     CheckedGame game;
     game.setPlayGame3(false);
     game.pickAll(1, {1, 2, 3});
@@ -200,7 +230,8 @@ TEST(GameStateTest, NewGameAfterADrawKeepsStakeAndOptionsAndFreesEveryNumber) {
     game.setSoundOn(false);
     game.lockBoard();
     game.chargeDraw(7);
-    const DrawDeck::Drawn drawn{1, 70, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    const DrawDeck::Drawn drawn{1,  70, 4,  5,  6,  7,  8,  9,  10, 11,
+                                12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
     game.settleDraw(drawn, 7);
     const std::int32_t stake = game.state().stake();
 
@@ -213,7 +244,8 @@ TEST(GameStateTest, NewGameAfterADrawKeepsStakeAndOptionsAndFreesEveryNumber) {
     EXPECT_FALSE(state.playGame3());
     EXPECT_FALSE(state.boardLocked());
     EXPECT_EQ(state.activeGame(), 1);
-    for (int g = 1; g <= 3; ++g) EXPECT_EQ(state.card(g), Card{}) << "Game " << g;
+    for (int g = 1; g <= 3; ++g)
+        EXPECT_EQ(state.card(g), Card{}) << "Game " << g;
     for (int n = 1; n <= 80; ++n) {
         GameState copy = state;
         EXPECT_EQ(copy.pickNumber(n), (PickOutcome{Kind::Added, 1})) << n;
@@ -228,17 +260,22 @@ struct ResetCase {
     int charge;
     bool locked;
 };
-void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ResetStakeTest : public testing::TestWithParam<ResetCase> {};
 
-TEST_P(ResetStakeTest, SetsTheStakeTo1000AndNothingElse) {
+TEST_P(ResetStakeTest, SetsTheStakeTo1000AndNothingElse)
+{
     const ResetCase& c = GetParam();
     CheckedGame charged, untouched;
     for (CheckedGame* game : {&charged, &untouched}) {
         game->pickAll(1, {10, 20});
         game->pickAll(2, {30});
-        if (c.locked) game->lockBoard();
+        if (c.locked)
+            game->lockBoard();
     }
     charged.chargeDraw(c.charge);
     ASSERT_NE(charged.state().stake(), 1000);
@@ -256,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ResetCase{"AtTheUpperBound", INT_MIN, false}),
     [](const testing::TestParamInfo<ResetCase>& info) { return info.param.name; });
 
-TEST(GameStateTest, ResetWithNoPicksGivesTheStartingState) {
+TEST(GameStateTest, ResetWithNoPicksGivesTheStartingState)
+{
     CheckedGame game;
     game.pickAll(1, {4});
     game.chargeDraw(2000);

@@ -17,15 +17,20 @@ namespace {
 using test::CheckedGame;
 using Kind = PickOutcome::Kind;
 
-std::int32_t saturated(std::int64_t v) {
+std::int32_t saturated(std::int64_t v)
+{
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 // What pickNumber must answer, worked out from the state before the pick.
-PickOutcome expectedPick(const GameState& s, int n) {
-    if (n < 1 || n > 80 || s.boardLocked()) return {Kind::Ignored, 0};
-    if (s.card(3).count == MaxPicks) return {Kind::LimitReached, 0};
-    if (s.isPicked(n)) return {Kind::AlreadySelected, 0};
+PickOutcome expectedPick(const GameState& s, int n)
+{
+    if (n < 1 || n > 80 || s.boardLocked())
+        return {Kind::Ignored, 0};
+    if (s.card(3).count == MaxPicks)
+        return {Kind::LimitReached, 0};
+    if (s.isPicked(n))
+        return {Kind::AlreadySelected, 0};
     return {Kind::Added, s.activeGame()};
 }
 
@@ -33,7 +38,8 @@ class WholeDrawTest : public testing::Test {
 protected:
     // mt19937's output is fixed by the standard; the bounded draw below is ours, so the run is
     // the same with every standard library.
-    int uniform(int low, int high) {
+    int uniform(int low, int high)
+    {
         return low + static_cast<int>(random_() % static_cast<std::uint32_t>(high - low + 1));
     }
     bool chance(int percent) { return uniform(1, 100) <= percent; }
@@ -41,16 +47,22 @@ protected:
     std::mt19937 random_{20261220u};
 };
 
-TEST_F(WholeDrawTest, ManyDrawsKeepTheInvariantsAndTheStakeFormula) {
+TEST_F(WholeDrawTest, ManyDrawsKeepTheInvariantsAndTheStakeFormula)
+{
     CheckedGame game;
     DrawDeck deck;
     int draws = 0, winning = 0, withGame3 = 0;
     for (int round = 0; round < 4000; ++round) {
-        if (game.state().boardLocked() ? chance(40) : chance(5)) game.newGame();
-        if (game.state().canChangePlayGame3() && chance(30)) game.setPlayGame3(!game.state().playGame3());
-        if (chance(10)) game.setSoundOn(chance(50));
-        if (chance(10)) game.setRevealDelayMs(uniform(1, 1000));
-        if (chance(5)) game.resetStake();
+        if (game.state().boardLocked() ? chance(40) : chance(5))
+            game.newGame();
+        if (game.state().canChangePlayGame3() && chance(30))
+            game.setPlayGame3(!game.state().playGame3());
+        if (chance(10))
+            game.setSoundOn(chance(50));
+        if (chance(10))
+            game.setRevealDelayMs(uniform(1, 1000));
+        if (chance(5))
+            game.resetStake();
 
         const int attempts = uniform(0, 20);
         for (int a = 0; a < attempts; ++a) {
@@ -68,9 +80,11 @@ TEST_F(WholeDrawTest, ManyDrawsKeepTheInvariantsAndTheStakeFormula) {
         // The draw, in the window's order: lock, charge, shuffle, reveal, settle.
         const int bet = uniform(1, 100);
         const GameState& s = game.state();
-        const bool inPlay[3] = {s.card(1).count > 0, s.card(2).count > 0, s.card(2).count > 0 && s.playGame3()};
+        const bool inPlay[3] = {s.card(1).count > 0, s.card(2).count > 0,
+                                s.card(2).count > 0 && s.playGame3()};
         const int games = inPlay[0] + inPlay[1] + inPlay[2];
-        for (int g = 1; g <= 3; ++g) EXPECT_EQ(s.gameInPlay(g), inPlay[g - 1]) << "Game " << g;
+        for (int g = 1; g <= 3; ++g)
+            EXPECT_EQ(s.gameInPlay(g), inPlay[g - 1]) << "Game " << g;
         const std::int32_t before = s.stake();
 
         game.lockBoard();
@@ -90,15 +104,18 @@ TEST_F(WholeDrawTest, ManyDrawsKeepTheInvariantsAndTheStakeFormula) {
         for (int g = 1; g <= 3; ++g) {
             const Card& card = game.state().card(g);
             int hits = 0;
-            for (int k = 1; k <= card.count; ++k) hits += std::count(drawn.begin(), drawn.end(), card.slot(k)) > 0;
-            const std::int64_t win = inPlay[g - 1] ? std::int64_t{bet} * test::referenceMultiple(card.count, hits) : 0;
+            for (int k = 1; k <= card.count; ++k)
+                hits += std::count(drawn.begin(), drawn.end(), card.slot(k)) > 0;
+            const std::int64_t win =
+                inPlay[g - 1] ? std::int64_t{bet} * test::referenceMultiple(card.count, hits) : 0;
             EXPECT_EQ(result.picksOf(g), card.count) << "Game " << g;
             EXPECT_EQ(result.hitsOf(g), hits) << "Game " << g;
             EXPECT_EQ(result.winOf(g), win) << "Game " << g;
             total += win;
         }
         EXPECT_EQ(result.totalWin, total);
-        EXPECT_EQ(game.state().stake(), saturated(std::int64_t{before} - std::int64_t{bet} * games + total));
+        EXPECT_EQ(game.state().stake(),
+                  saturated(std::int64_t{before} - std::int64_t{bet} * games + total));
 
         ASSERT_FALSE(HasFailure()) << "round " << round << ", seed " << seed << ", bet " << bet;
         ++draws;

@@ -14,17 +14,22 @@ namespace zelvora {
 namespace {
 
 // The icon's image at 16 x 16 and the given density, mode and layout direction.
-QImage arrows(QStyle::StandardPixmap which, QIcon::Mode mode, Qt::LayoutDirection direction, qreal density = 1) {
+QImage arrows(QStyle::StandardPixmap which, QIcon::Mode mode, Qt::LayoutDirection direction,
+              qreal density = 1)
+{
     ApplicationStyle style;
     QStyleOption option;
     option.palette.setColor(QPalette::Active, QPalette::ButtonText, QColor(10, 20, 30));
     option.palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(150, 150, 150));
     option.direction = direction;
     const QIcon icon = style.standardIcon(which, &option);
-    return icon.pixmap(QSize(16, 16), density, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    return icon.pixmap(QSize(16, 16), density, mode)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
-int pixelsOf(const QImage& image, QRgb colour) {
+int pixelsOf(const QImage& image, QRgb colour)
+{
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -32,7 +37,8 @@ int pixelsOf(const QImage& image, QRgb colour) {
     return count;
 }
 
-TEST(ApplicationStyle, OverflowArrowsAreDrawnInTheButtonTextColourOnAClearGround) {
+TEST(ApplicationStyle, OverflowArrowsAreDrawnInTheButtonTextColourOnAClearGround)
+{
     const struct {
         QStyle::StandardPixmap which;
         QIcon::Mode mode;
@@ -52,18 +58,25 @@ TEST(ApplicationStyle, OverflowArrowsAreDrawnInTheButtonTextColourOnAClearGround
             EXPECT_EQ(qAlpha(image.pixel(side - 1, side - 1)), 0);
             // Two filled chevrons: a fair share of the square, and nothing in another colour.
             const int drawn = pixelsOf(image, c.colour);
-            EXPECT_GT(drawn, side * side / 10) << c.which << " mode " << c.mode << " at " << density;
+            EXPECT_GT(drawn, side * side / 10)
+                << c.which << " mode " << c.mode << " at " << density;
             EXPECT_EQ(drawn + pixelsOf(image, qRgba(0, 0, 0, 0)), side * side);
         }
     }
 }
 
-TEST(ApplicationStyle, ArrowsPointTheWayTheBarRuns) {
-    const QImage across = arrows(QStyle::SP_ToolBarHorizontalExtensionButton, QIcon::Normal, Qt::LeftToRight);
-    const QImage down = arrows(QStyle::SP_ToolBarVerticalExtensionButton, QIcon::Normal, Qt::LeftToRight);
-    const QImage back = arrows(QStyle::SP_ToolBarHorizontalExtensionButton, QIcon::Normal, Qt::RightToLeft);
+TEST(ApplicationStyle, ArrowsPointTheWayTheBarRuns)
+{
+    const QImage across =
+        arrows(QStyle::SP_ToolBarHorizontalExtensionButton, QIcon::Normal, Qt::LeftToRight);
+    const QImage down =
+        arrows(QStyle::SP_ToolBarVerticalExtensionButton, QIcon::Normal, Qt::LeftToRight);
+    const QImage back =
+        arrows(QStyle::SP_ToolBarHorizontalExtensionButton, QIcon::Normal, Qt::RightToLeft);
     // Near the tip of the first chevron: filled on its axis, clear towards its open side.
-    auto filled = [](const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) == 255; };
+    auto filled = [](const QImage& image, int x, int y) {
+        return qAlpha(image.pixel(x, y)) == 255;
+    };
     EXPECT_TRUE(filled(across, 7, 8));
     EXPECT_FALSE(filled(across, 7, 4));
     EXPECT_TRUE(filled(down, 8, 7));
@@ -71,13 +84,16 @@ TEST(ApplicationStyle, ArrowsPointTheWayTheBarRuns) {
     // Right to left the sideways pair points left; the downward pair stays as it is.
     EXPECT_EQ(back, across.mirrored(true, false));
     EXPECT_NE(back, across);
-    EXPECT_EQ(arrows(QStyle::SP_ToolBarVerticalExtensionButton, QIcon::Normal, Qt::RightToLeft), down);
+    EXPECT_EQ(arrows(QStyle::SP_ToolBarVerticalExtensionButton, QIcon::Normal, Qt::RightToLeft),
+              down);
 }
 
-TEST(ApplicationStyle, EveryOtherIconIsThePlatformStyles) {
+TEST(ApplicationStyle, EveryOtherIconIsThePlatformStyles)
+{
     ApplicationStyle style;
     QProxyStyle platform;
-    for (const auto which : {QStyle::SP_TitleBarCloseButton, QStyle::SP_ArrowRight, QStyle::SP_DialogOkButton}) {
+    for (const auto which :
+         {QStyle::SP_TitleBarCloseButton, QStyle::SP_ArrowRight, QStyle::SP_DialogOkButton}) {
         const QImage ours = style.standardIcon(which).pixmap(16, 16).toImage();
         const QImage theirs = platform.standardIcon(which).pixmap(16, 16).toImage();
         EXPECT_EQ(ours, theirs) << which;

@@ -28,7 +28,8 @@ using Enabling = std::vector<bool>;
 
 class EnablingTest : public CommandsTest {
 protected:
-    Enabling observe() const {
+    Enabling observe() const
+    {
         auto* bar = form->menuBar();
         return {button("btnPlay")->isEnabled(),
                 button("btnClear")->isEnabled(),
@@ -47,14 +48,16 @@ protected:
     }
 };
 
-TEST_F(EnablingTest, TheTableHoldsInEveryStateOfTheGame) {
+TEST_F(EnablingTest, TheTableHoldsInEveryStateOfTheGame)
+{
     const bool on = true;
     const bool off = false;
     // state: Play, New, Reset, G1, G2, bet, G3 box, Sound, slider, Exit, Payout, Help, listA, listB
     const std::map<std::string, Enabling> table{
         {"1 at start", {on, on, on, on, off, on, on, on, on, on, on, on, on, off}},
         {"2 after a pick", {on, on, on, on, on, on, off, on, on, on, on, on, on, off}},
-        {"2b after a pick, Game 2 active", {on, on, on, on, on, on, off, on, on, on, on, on, off, on}},
+        {"2b after a pick, Game 2 active",
+         {on, on, on, on, on, on, off, on, on, on, on, on, off, on}},
         {"3 during a draw", {off, off, off, off, off, off, off, on, on, on, on, on, on, on}},
         {"4 after a draw", {on, on, on, off, off, on, off, on, on, on, on, on, on, on}},
         {"5 after New Game", {on, on, on, on, off, on, on, on, on, on, on, on, on, off}},
@@ -74,7 +77,8 @@ TEST_F(EnablingTest, TheTableHoldsInEveryStateOfTheGame) {
     EXPECT_EQ(seen, table);
 }
 
-TEST_F(EnablingTest, PlayGame3BoxKeepsItsStateThroughADrawWithNoPicks) {
+TEST_F(EnablingTest, PlayGame3BoxKeepsItsStateThroughADrawWithNoPicks)
+{
     services.atPump(3, [&] { EXPECT_TRUE(checkBox("chkGame3")->isEnabled()); });
     form->btnPlayClick();
     EXPECT_TRUE(checkBox("chkGame3")->isEnabled());
@@ -82,7 +86,8 @@ TEST_F(EnablingTest, PlayGame3BoxKeepsItsStateThroughADrawWithNoPicks) {
     EXPECT_FALSE(button("btnPlay2")->isEnabled());
 }
 
-TEST_F(EnablingTest, SameRulesInTermsOfTheGameState) {
+TEST_F(EnablingTest, SameRulesInTermsOfTheGameState)
+{
     const auto check = [this](const char* when) {
         SCOPED_TRACE(when);
         const GameState& g = form->game();
@@ -110,7 +115,8 @@ struct SliderCase {
 
 class SliderTest : public CommandsTest, public ::testing::WithParamInterface<SliderCase> {};
 
-TEST_P(SliderTest, PositionSetsTheDelayAndTheSoundBoxByTheRule) {
+TEST_P(SliderTest, PositionSetsTheDelayAndTheSoundBoxByTheRule)
+{
     const SliderCase& c = GetParam();
     checkBox("CheckBox1")->setChecked(!c.soundAfter);
     slider()->setValue(c.position);
@@ -120,10 +126,12 @@ TEST_P(SliderTest, PositionSetsTheDelayAndTheSoundBoxByTheRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SliderTest,
-                         ::testing::Values(SliderCase{1, false}, SliderCase{299, false}, SliderCase{300, true},
-                                           SliderCase{301, true}, SliderCase{1000, true}));
+                         ::testing::Values(SliderCase{1, false}, SliderCase{299, false},
+                                           SliderCase{300, true}, SliderCase{301, true},
+                                           SliderCase{1000, true}));
 
-TEST_F(CommandsTest, AtStartTheSliderShows500WhileTheDelayIs400) {
+TEST_F(CommandsTest, AtStartTheSliderShows500WhileTheDelayIs400)
+{
     EXPECT_EQ(slider()->value(), 500);
     EXPECT_EQ(form->game().revealDelayMs(), 400);
     EXPECT_TRUE(checkBox("CheckBox1")->isChecked());
@@ -134,7 +142,8 @@ TEST_F(CommandsTest, AtStartTheSliderShows500WhileTheDelayIs400) {
     EXPECT_EQ(services.count("pause 400"), 40);
 }
 
-TEST_F(CommandsTest, SoundUntickedByHandIsTickedAgainByAnySliderMoveFrom300Up) {
+TEST_F(CommandsTest, SoundUntickedByHandIsTickedAgainByAnySliderMoveFrom300Up)
+{
     for (int position : {300, 650, 1000}) {
         SCOPED_TRACE(position);
         QTest::mouseClick(checkBox("CheckBox1"), Qt::LeftButton);
@@ -145,7 +154,8 @@ TEST_F(CommandsTest, SoundUntickedByHandIsTickedAgainByAnySliderMoveFrom300Up) {
     }
 }
 
-TEST_F(CommandsTest, KeysOnTheSliderChangeItLikeTheMouse) {
+TEST_F(CommandsTest, KeysOnTheSliderChangeItLikeTheMouse)
+{
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     slider()->setFocus();
@@ -160,13 +170,15 @@ TEST_F(CommandsTest, KeysOnTheSliderChangeItLikeTheMouse) {
     EXPECT_LT(slider()->value(), 1000);
 }
 
-TEST_F(CommandsTest, MouseOnTheSliderChangesItToo) {
+TEST_F(CommandsTest, MouseOnTheSliderChangesItToo)
+{
     QTest::mouseClick(slider(), Qt::LeftButton, {}, QPoint(3, slider()->height() / 2));
     EXPECT_LT(slider()->value(), 500);
     EXPECT_EQ(form->game().revealDelayMs(), slider()->value());
 }
 
-TEST_F(CommandsTest, PlayGame3BoxWritesTheOptionWhileItCanChange) {
+TEST_F(CommandsTest, PlayGame3BoxWritesTheOptionWhileItCanChange)
+{
     QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton);
     EXPECT_FALSE(form->game().playGame3());
     QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton);
@@ -178,7 +190,8 @@ TEST_F(CommandsTest, PlayGame3BoxWritesTheOptionWhileItCanChange) {
 
 // ---- Reset ----
 
-TEST_F(CommandsTest, ResetAfterADrawBeepsRestoresTheStakeAndKeepsTheCardsAndTheLock) {
+TEST_F(CommandsTest, ResetAfterADrawBeepsRestoresTheStakeAndKeepsTheCardsAndTheLock)
+{
     pick({5, 6});
     betBox()->setValue(50);
     form->btnPlayClick();
@@ -196,7 +209,8 @@ TEST_F(CommandsTest, ResetAfterADrawBeepsRestoresTheStakeAndKeepsTheCardsAndTheL
     EXPECT_EQ(labelText("Lhit"), "Deduct $50 for EACH game");
 }
 
-TEST_F(CommandsTest, ResetWithPicksAndNoDrawKeepsThePicksAndPickingGoesOn) {
+TEST_F(CommandsTest, ResetWithPicksAndNoDrawKeepsThePicksAndPickingGoesOn)
+{
     pick({5, 6});
     form->btnResetClick();
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1000");
@@ -208,7 +222,8 @@ TEST_F(CommandsTest, ResetWithPicksAndNoDrawKeepsThePicksAndPickingGoesOn) {
 
 // ---- New Game ----
 
-TEST_F(CommandsTest, NewGameKeepsStakeBetSliderDelayAndTicksWithoutABeep) {
+TEST_F(CommandsTest, NewGameKeepsStakeBetSliderDelayAndTicksWithoutABeep)
+{
     pick({5});
     betBox()->setValue(7);
     slider()->setValue(250);
@@ -236,18 +251,21 @@ TEST_F(CommandsTest, NewGameKeepsStakeBetSliderDelayAndTicksWithoutABeep) {
 }
 
 // New Game gives back the Play Game 3 box before it unlocks the board, and Game 1 after it.
-TEST_F(CommandsTest, NewGameEnablesTheGame3BoxBeforeNewGameAndGame1After) {
+TEST_F(CommandsTest, NewGameEnablesTheGame3BoxBeforeNewGameAndGame1After)
+{
     pick({5});
     form->btnPlayClick();
     services.clearCalls();
-    EnableOrderRecorder order(*form, {betBox(), checkBox("chkGame3"), button("btnReset"), button("btnPlay"),
-                                      button("btnPlay1"), button("btnPlay2")});
+    EnableOrderRecorder order(*form,
+                              {betBox(), checkBox("chkGame3"), button("btnReset"),
+                               button("btnPlay"), button("btnPlay1"), button("btnPlay2")});
     form->btnClearClick();
     EXPECT_EQ(order.lines, (std::vector<std::string>{"chkGame3 on locked", "btnPlay1 on open"}));
     EXPECT_TRUE(services.calls().empty());
 }
 
-TEST_F(CommandsTest, NewGameWithUntickedGame3KeepsItUnticked) {
+TEST_F(CommandsTest, NewGameWithUntickedGame3KeepsItUnticked)
+{
     checkBox("chkGame3")->setChecked(false);
     pick({9});
     form->btnClearClick();
@@ -257,7 +275,8 @@ TEST_F(CommandsTest, NewGameWithUntickedGame3KeepsItUnticked) {
 
 // ---- Game 1 and Game 2 ----
 
-TEST_F(CommandsTest, Game1WhileActiveBeepsAndChangesNothingElse) {
+TEST_F(CommandsTest, Game1WhileActiveBeepsAndChangesNothingElse)
+{
     pick({5});
     const GameState before = form->game();
     services.clearCalls();
@@ -268,7 +287,8 @@ TEST_F(CommandsTest, Game1WhileActiveBeepsAndChangesNothingElse) {
     EXPECT_FALSE(label("LChosenB")->isEnabled());
 }
 
-TEST_F(CommandsTest, SwitchingGamesSendsLaterPicksToTheChosenCard) {
+TEST_F(CommandsTest, SwitchingGamesSendsLaterPicksToTheChosenCard)
+{
     pick({5, 9});
     services.clearCalls();
     QTest::mouseClick(button("btnPlay2"), Qt::LeftButton);
@@ -299,7 +319,8 @@ struct BeepFirstCase {
 
 class BeepFirstTest : public CommandsTest, public ::testing::WithParamInterface<int> {};
 
-std::vector<BeepFirstCase> beepFirstCases() {
+std::vector<BeepFirstCase> beepFirstCases()
+{
     return {
         {"Reset",
          [](CommandsTest& t) {
@@ -309,21 +330,27 @@ std::vector<BeepFirstCase> beepFirstCases() {
              t.form->btnPlayClick();
          },
          [](TForm1& f) { f.btnResetClick(); }, "beep   STAKE $999 A on B on"},
-        {"Game 1", [](CommandsTest& t) { t.pick({5}); t.form->btnPlay2Click(); },
+        {"Game 1",
+         [](CommandsTest& t) {
+             t.pick({5});
+             t.form->btnPlay2Click();
+         },
          [](TForm1& f) { f.btnPlay1Click(); }, "beep   STAKE: $ 1000 A off B on"},
-        {"Game 2", [](CommandsTest& t) { t.pick({5}); },
-         [](TForm1& f) { f.btnPlay2Click(); }, "beep   STAKE: $ 1000 A on B off"},
+        {"Game 2", [](CommandsTest& t) { t.pick({5}); }, [](TForm1& f) { f.btnPlay2Click(); },
+         "beep   STAKE: $ 1000 A on B off"},
     };
 }
 
-TEST_P(BeepFirstTest, TheBeepComesBeforeTheCommandActs) {
+TEST_P(BeepFirstTest, TheBeepComesBeforeTheCommandActs)
+{
     const BeepFirstCase c = beepFirstCases()[static_cast<std::size_t>(GetParam())];
     SCOPED_TRACE(c.what);
     c.setup(*this);
     services.clearCalls();
     services.setProbe([this] {
-        return labelText("LWinLoss").toStdString() + (label("LChosenA")->isEnabled() ? " A on" : " A off") +
-               (label("LChosenB")->isEnabled() ? " B on" : " B off");
+        return labelText("LWinLoss").toStdString()
+            + (label("LChosenA")->isEnabled() ? " A on" : " A off")
+            + (label("LChosenB")->isEnabled() ? " B on" : " B off");
     });
     c.command(*form);
     ASSERT_EQ(services.calls().size(), 1U);
@@ -332,11 +359,13 @@ TEST_P(BeepFirstTest, TheBeepComesBeforeTheCommandActs) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, BeepFirstTest, ::testing::Range(0, 3));
 
-TEST_F(CommandsTest, Game2RefusedWithAnEmptyGame1CardBeepsThenTells) {
+TEST_F(CommandsTest, Game2RefusedWithAnEmptyGame1CardBeepsThenTells)
+{
     const QString listA = labelText("LChosenA");
     form->btnPlay2Click();
     EXPECT_EQ(services.calls(),
-              (std::vector<std::string>{"beep", "message You must have at least one number selected in game 1"}));
+              (std::vector<std::string>{
+                  "beep", "message You must have at least one number selected in game 1"}));
     EXPECT_EQ(form->game().activeGame(), 1);
     EXPECT_TRUE(label("LChosenA")->isEnabled());
     EXPECT_FALSE(label("LChosenB")->isEnabled());
@@ -344,7 +373,8 @@ TEST_F(CommandsTest, Game2RefusedWithAnEmptyGame1CardBeepsThenTells) {
 
 // ---- Exit, help, destruction ----
 
-TEST_F(CommandsTest, ExitClosesTheWindowAndDestructionSendsTheQuitRequest) {
+TEST_F(CommandsTest, ExitClosesTheWindowAndDestructionSendsTheQuitRequest)
+{
     QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(services.calls().empty());
@@ -352,16 +382,19 @@ TEST_F(CommandsTest, ExitClosesTheWindowAndDestructionSendsTheQuitRequest) {
     EXPECT_EQ(services.calls(), std::vector<std::string>{"quitHelp"});
 }
 
-TEST_F(CommandsTest, MenuCommandsOpenTheirDocumentsEachTime) {
+TEST_F(CommandsTest, MenuCommandsOpenTheirDocumentsEachTime)
+{
     auto* bar = form->menuBar();
     bar->actions().at(1)->trigger();
     bar->actions().at(0)->trigger();
     bar->actions().at(1)->trigger();
-    EXPECT_EQ(services.calls(),
-              (std::vector<std::string>{"help Zelvora.hlp", "help Payout.hlp", "help Zelvora.hlp"}));
+    EXPECT_EQ(
+        services.calls(),
+        (std::vector<std::string>{"help Zelvora.hlp", "help Payout.hlp", "help Zelvora.hlp"}));
 }
 
-TEST_F(CommandsTest, F1AsksForContext0OnlyWhileAMenuBarItemIsHighlighted) {
+TEST_F(CommandsTest, F1AsksForContext0OnlyWhileAMenuBarItemIsHighlighted)
+{
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     button("btnPlay")->setFocus();
@@ -369,7 +402,8 @@ TEST_F(CommandsTest, F1AsksForContext0OnlyWhileAMenuBarItemIsHighlighted) {
     EXPECT_TRUE(services.calls().empty());
     auto* bar = form->menuBar();
     // The pointer resting on an item lights it, but the menu is not in use: F1 does nothing.
-    QTest::mouseMove(form->windowHandle(), bar->mapTo(form.get(), bar->actionGeometry(bar->actions().at(1)).center()));
+    QTest::mouseMove(form->windowHandle(),
+                     bar->mapTo(form.get(), bar->actionGeometry(bar->actions().at(1)).center()));
     ASSERT_NE(bar->activeAction(), nullptr);
     QTest::keyClick(form->windowHandle(), Qt::Key_F1);
     EXPECT_TRUE(services.calls().empty());
@@ -406,20 +440,23 @@ struct AcceleratorCase {
 
 class AcceleratorTest : public CommandsTest, public ::testing::WithParamInterface<AcceleratorCase> {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         CommandsTest::SetUp();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     // A button's mnemonic animates the press and clicks when the animation ends.
-    void altKey(QWidget* target, Qt::Key key) {
+    void altKey(QWidget* target, Qt::Key key)
+    {
         QTest::keyClick(target, key, Qt::AltModifier);
         QTest::qWait(ButtonAnimationMs);
     }
     static constexpr int ButtonAnimationMs = 250;
 };
 
-TEST_P(AcceleratorTest, AltWithTheUnderlinedCharacterRunsTheCommand) {
+TEST_P(AcceleratorTest, AltWithTheUnderlinedCharacterRunsTheCommand)
+{
     const AcceleratorCase& c = GetParam();
     if (c.pickFirst) {
         pick({5});
@@ -430,16 +467,18 @@ TEST_P(AcceleratorTest, AltWithTheUnderlinedCharacterRunsTheCommand) {
     EXPECT_EQ(services.calls(), c.calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, AcceleratorTest,
-    ::testing::Values(AcceleratorCase{Qt::Key_T, false, {"help Payout.hlp"}},
-                      AcceleratorCase{Qt::Key_H, false, {"help Zelvora.hlp"}},
-                      AcceleratorCase{Qt::Key_R, false, {"beep"}}, AcceleratorCase{Qt::Key_1, false, {"beep"}},
-                      // Game 2 is disabled until Game 1 holds a number.
-                      AcceleratorCase{Qt::Key_2, false, {}}, AcceleratorCase{Qt::Key_2, true, {"beep"}},
-                      AcceleratorCase{Qt::Key_N, true, {}}));
+INSTANTIATE_TEST_SUITE_P(Keys, AcceleratorTest,
+                         ::testing::Values(AcceleratorCase{Qt::Key_T, false, {"help Payout.hlp"}},
+                                           AcceleratorCase{Qt::Key_H, false, {"help Zelvora.hlp"}},
+                                           AcceleratorCase{Qt::Key_R, false, {"beep"}},
+                                           AcceleratorCase{Qt::Key_1, false, {"beep"}},
+                                           // Game 2 is disabled until Game 1 holds a number.
+                                           AcceleratorCase{Qt::Key_2, false, {}},
+                                           AcceleratorCase{Qt::Key_2, true, {"beep"}},
+                                           AcceleratorCase{Qt::Key_N, true, {}}));
 
-TEST_F(AcceleratorTest, AltPPlaysAndAltXCloses) {
+TEST_F(AcceleratorTest, AltPPlaysAndAltXCloses)
+{
     pick({5});
     button("btnClear")->setFocus();
     altKey(QApplication::focusWidget(), Qt::Key_P);
@@ -448,7 +487,8 @@ TEST_F(AcceleratorTest, AltPPlaysAndAltXCloses) {
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(AcceleratorTest, AltNStartsANewGame) {
+TEST_F(AcceleratorTest, AltNStartsANewGame)
+{
     pick({5});
     button("btnPlay")->setFocus();
     altKey(QApplication::focusWidget(), Qt::Key_N);
@@ -457,7 +497,8 @@ TEST_F(AcceleratorTest, AltNStartsANewGame) {
 }
 
 // A bet typed into the box and never left: Play's disabling of the box applies the clamp.
-TEST_F(AcceleratorTest, PlayFromTheKeyboardWhileTheBetBoxHoldsAnOutOfRangeText) {
+TEST_F(AcceleratorTest, PlayFromTheKeyboardWhileTheBetBoxHoldsAnOutOfRangeText)
+{
     pick({5});
     betBox()->lineEdit()->setFocus();
     betBox()->lineEdit()->selectAll();

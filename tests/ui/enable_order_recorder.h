@@ -16,7 +16,8 @@ namespace zelvora {
 // watched controls, with whether the board was locked at that moment, as "btnPlay off locked".
 class EnableOrderRecorder : public QObject {
 public:
-    EnableOrderRecorder(const TForm1& form, std::initializer_list<QWidget*> controls) : form_(form) {
+    EnableOrderRecorder(const TForm1& form, std::initializer_list<QWidget*> controls) : form_(form)
+    {
         for (QWidget* w : controls) {
             w->installEventFilter(this);
         }
@@ -24,11 +25,13 @@ public:
     std::vector<std::string> lines;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         auto* w = qobject_cast<QWidget*>(watched);
         const std::string lock = form_.game().boardLocked() ? " locked" : " open";
         if (event->type() == QEvent::EnabledChange) {
-            lines.push_back(w->objectName().toStdString() + (w->isEnabled() ? " on" : " off") + lock);
+            lines.push_back(w->objectName().toStdString() + (w->isEnabled() ? " on" : " off")
+                            + lock);
         } else if (event->type() == QEvent::FocusIn) {
             lines.push_back(w->objectName().toStdString() + " focus" + lock);
         }

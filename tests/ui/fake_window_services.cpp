@@ -6,7 +6,8 @@
 
 namespace zelvora {
 
-void FakeWindowServices::record(std::string line) {
+void FakeWindowServices::record(std::string line)
+{
     if (probe_) {
         const std::string extra = probe_();
         if (!extra.empty()) {
@@ -16,19 +17,38 @@ void FakeWindowServices::record(std::string line) {
     calls_.push_back(std::move(line));
 }
 
-void FakeWindowServices::systemBeep() { record("beep"); }
+void FakeWindowServices::systemBeep()
+{
+    record("beep");
+}
 
-void FakeWindowServices::playWinSound() { record("winSound"); }
+void FakeWindowServices::playWinSound()
+{
+    record("winSound");
+}
 
-void FakeWindowServices::showHelpFile(const QString& fileName) { record("help " + fileName.toStdString()); }
+void FakeWindowServices::showHelpFile(const QString& fileName)
+{
+    record("help " + fileName.toStdString());
+}
 
-void FakeWindowServices::showHelpContext(int contextId) { record("helpContext " + std::to_string(contextId)); }
+void FakeWindowServices::showHelpContext(int contextId)
+{
+    record("helpContext " + std::to_string(contextId));
+}
 
-void FakeWindowServices::quitHelp() { record("quitHelp"); }
+void FakeWindowServices::quitHelp()
+{
+    record("quitHelp");
+}
 
-void FakeWindowServices::pause(int ms) { record("pause " + std::to_string(ms)); }
+void FakeWindowServices::pause(int ms)
+{
+    record("pause " + std::to_string(ms));
+}
 
-void FakeWindowServices::processMessages() {
+void FakeWindowServices::processMessages()
+{
     ++pumps_;
     record("pump");
     // Take the actions out first: one of them may schedule more.
@@ -43,18 +63,24 @@ void FakeWindowServices::processMessages() {
     QCoreApplication::processEvents();
 }
 
-void FakeWindowServices::showMessage(const QString& text) { record("message " + text.toStdString()); }
+void FakeWindowServices::showMessage(const QString& text)
+{
+    record("message " + text.toStdString());
+}
 
-std::uint32_t FakeWindowServices::clockSeed() {
+std::uint32_t FakeWindowServices::clockSeed()
+{
     record("clockSeed");
     return seed;
 }
 
-void FakeWindowServices::atPump(int pump, std::function<void()> action) {
+void FakeWindowServices::atPump(int pump, std::function<void()> action)
+{
     actions_[pump].push_back(std::move(action));
 }
 
-int FakeWindowServices::count(const std::string& line) const {
+int FakeWindowServices::count(const std::string& line) const
+{
     return static_cast<int>(std::count(calls_.begin(), calls_.end(), line));
 }
 

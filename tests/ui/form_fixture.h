@@ -25,7 +25,8 @@
 namespace zelvora {
 
 // The cell names written with a lower-case n.
-inline QString cellName(int number) {
+inline QString cellName(int number)
+{
     static const int lower[] = {1, 27, 35, 36, 38, 43, 48, 51, 62, 69};
     for (int n : lower) {
         if (n == number) {
@@ -38,23 +39,27 @@ inline QString cellName(int number) {
 // A live window on the offscreen platform with a recording fake behind it.
 class FormTest : public ::testing::Test {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         form = std::make_unique<TForm1>(services);
         form->show();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         // Probes and pump actions capture the test's locals; none may outlive its body.
         services.setProbe({});
         form.reset();
     }
 
-    QWidget* widget(const QString& name) const {
+    QWidget* widget(const QString& name) const
+    {
         auto* found = form->findChild<QWidget*>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
-    template <class T>
-    T* as(const QString& name) const {
+    template<class T>
+    T* as(const QString& name) const
+    {
         auto* found = dynamic_cast<T*>(widget(name));
         EXPECT_NE(found, nullptr) << name.toStdString() << " has the wrong kind";
         return found;
@@ -68,19 +73,22 @@ public:
     Panel* board() const { return as<Panel>(QStringLiteral("Panel1")); }
     NumberCell* cell(int number) const { return as<NumberCell>(cellName(number)); }
 
-    void pick(std::initializer_list<int> numbers) {
+    void pick(std::initializer_list<int> numbers)
+    {
         for (int n : numbers) {
             form->cellClick(n);
         }
     }
 
     // The numbers a draw with the fake's seed reveals, in order.
-    DrawDeck::Drawn expectedDraw() const {
+    DrawDeck::Drawn expectedDraw() const
+    {
         DrawDeck deck;
         deck.shuffle(services.seed);
         return deck.drawnNumbers();
     }
-    bool isDrawn(int number) const {
+    bool isDrawn(int number) const
+    {
         for (int n : expectedDraw()) {
             if (n == number) {
                 return true;
@@ -89,7 +97,8 @@ public:
         return false;
     }
     // The smallest board numbers that the fixed draw leaves out.
-    std::vector<int> undrawn(int howMany) const {
+    std::vector<int> undrawn(int howMany) const
+    {
         std::vector<int> out;
         for (int n = 1; n <= BoardNumbers && static_cast<int>(out.size()) < howMany; ++n) {
             if (!isDrawn(n)) {

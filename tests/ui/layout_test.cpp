@@ -25,10 +25,14 @@
 namespace zelvora {
 namespace {
 
-const QColor Green(0, 128, 0), Olive(128, 128, 0), Silver(192, 192, 192), Aqua(0, 255, 255), Maroon(128, 0, 0),
-    Navy(0, 0, 128), Red(255, 0, 0), Yellow(255, 255, 0), Black(0, 0, 0), White(255, 255, 255);
+const QColor Green(0, 128, 0), Olive(128, 128, 0), Silver(192, 192, 192), Aqua(0, 255, 255),
+    Maroon(128, 0, 0), Navy(0, 0, 128), Red(255, 0, 0), Yellow(255, 255, 0), Black(0, 0, 0),
+    White(255, 255, 255);
 
-QColor windowText() { return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText); }
+QColor windowText()
+{
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
+}
 
 enum class Kind { Label, Bevel, Panel, Button, CheckBox, BetBox, Slider };
 
@@ -36,8 +40,8 @@ struct ControlRow {
     const char* name;
     Kind kind;
     const char* parent;  // the client area of the window, or a panel
-    QRect place;         // relative to the parent's client area
-    QString text;        // caption, label text or box text
+    QRect place;  // relative to the parent's client area
+    QString text;  // caption, label text or box text
     int fontPx;
     int weight;  // QFont::Weight
     std::optional<QColor> textColor;
@@ -53,51 +57,183 @@ constexpr int Normal = QFont::Normal;
 constexpr int Bold = QFont::Bold;
 const char* const Client = "Form1Client";
 
-std::vector<ControlRow> controlTable() {
+std::vector<ControlRow> controlTable()
+{
     const auto left = Qt::AlignLeft;
     const auto right = Qt::AlignRight;
     const auto centre = Qt::AlignHCenter;
     const auto middle = Qt::AlignHCenter | Qt::AlignVCenter;
     return {
-        {"LChosenA", Kind::Label, Client, {24, 56, 89, 101}, "Chosen Numbers:", 11, Normal, Yellow, Green, left, true},
+        {"LChosenA",
+         Kind::Label,
+         Client,
+         {24, 56, 89, 101},
+         "Chosen Numbers:",
+         11,
+         Normal,
+         Yellow,
+         Green,
+         left,
+         true},
         {"Bevel2", Kind::Bevel, Client, {16, 48, 105, 113}, {}, 11, Normal, {}, {}},
-        {"LChosenB", Kind::Label, Client, {448, 56, 97, 105}, "Chosen Numbers:", 11, Normal, Yellow, Green, left, true,
-         true, false},
+        {"LChosenB",
+         Kind::Label,
+         Client,
+         {448, 56, 97, 105},
+         "Chosen Numbers:",
+         11,
+         Normal,
+         Yellow,
+         Green,
+         left,
+         true,
+         true,
+         false},
         {"Bevel3", Kind::Bevel, Client, {440, 48, 105, 113}, {}, 11, Normal, {}, {}},
         {"Panel2", Kind::Panel, Client, {0, 258, 573, 117}, {}, 11, Normal, {}, Silver},
-        {"Panel1", Kind::Panel, Client, {136, 0, 289, 257}, "Select KENO Numbers", 16, QFont::Black, Maroon, Olive},
+        {"Panel1",
+         Kind::Panel,
+         Client,
+         {136, 0, 289, 257},
+         "Select KENO Numbers",
+         16,
+         QFont::Black,
+         Maroon,
+         Olive},
         {"btnPlay1", Kind::Button, Client, {16, 16, 105, 25}, "Game &1", 11, Normal, {}, {}},
-        {"btnPlay2", Kind::Button, Client, {440, 16, 105, 25}, "Game &2", 11, Normal, {}, {}, {}, false, true, false},
+        {"btnPlay2",
+         Kind::Button,
+         Client,
+         {440, 16, 105, 25},
+         "Game &2",
+         11,
+         Normal,
+         {},
+         {},
+         {},
+         false,
+         true,
+         false},
 
         {"LAHits", Kind::Label, "Panel2", {8, 40, 153, 13}, "", 11, Normal, Black, Silver, centre},
         {"LPlaying", Kind::Label, "Panel2", {8, 8, 161, 13}, "", 11, Bold, Maroon, Silver, left},
-        {"LBet", Kind::Label, "Panel2", {488, 8, 33, 17}, "Bet $", 13, Normal, Black, Silver, right},
-        {"Lwon", Kind::Label, "Panel2", {64, 88, 113, 17}, "", 16, Bold, Maroon, Silver, middle, false, false},
+        {"LBet",
+         Kind::Label,
+         "Panel2",
+         {488, 8, 33, 17},
+         "Bet $",
+         13,
+         Normal,
+         Black,
+         Silver,
+         right},
+        {"Lwon",
+         Kind::Label,
+         "Panel2",
+         {64, 88, 113, 17},
+         "",
+         16,
+         Bold,
+         Maroon,
+         Silver,
+         middle,
+         false,
+         false},
         {"Lhit", Kind::Label, "Panel2", {8, 24, 161, 13}, "", 11, Bold, Maroon, Silver, left},
-        {"LWinLoss", Kind::Label, "Panel2", {177, 72, 136, 33}, "  STAKE: $ 1000", 11, Bold, Red, Aqua, middle},
+        {"LWinLoss",
+         Kind::Label,
+         "Panel2",
+         {177, 72, 136, 33},
+         "  STAKE: $ 1000",
+         11,
+         Bold,
+         Red,
+         Aqua,
+         middle},
         {"Bevel1", Kind::Bevel, "Panel2", {176, 72, 137, 33}, {}, 11, Normal, {}, {}},
-        {"Lwon2", Kind::Label, "Panel2", {8, 88, 57, 17}, "WON $", 16, Bold, Maroon, Silver, right | Qt::AlignVCenter,
-         false, false},
-        {"LBHits", Kind::Label, "Panel2", {8, 56, 153, 13}, "", 11, Normal, windowText(), Silver, centre},
-        {"LCHits", Kind::Label, "Panel2", {8, 72, 153, 13}, "", 11, Normal, windowText(), Silver, centre},
-        {"Label1", Kind::Label, "Panel2", {368, 64, 89, 13}, "Fast              Slow", 11, Normal, windowText(), Silver,
+        {"Lwon2",
+         Kind::Label,
+         "Panel2",
+         {8, 88, 57, 17},
+         "WON $",
+         16,
+         Bold,
+         Maroon,
+         Silver,
+         right | Qt::AlignVCenter,
+         false,
+         false},
+        {"LBHits",
+         Kind::Label,
+         "Panel2",
+         {8, 56, 153, 13},
+         "",
+         11,
+         Normal,
+         windowText(),
+         Silver,
+         centre},
+        {"LCHits",
+         Kind::Label,
+         "Panel2",
+         {8, 72, 153, 13},
+         "",
+         11,
+         Normal,
+         windowText(),
+         Silver,
+         centre},
+        {"Label1",
+         Kind::Label,
+         "Panel2",
+         {368, 64, 89, 13},
+         "Fast              Slow",
+         11,
+         Normal,
+         windowText(),
+         Silver,
          centre},
         {"btnClear", Kind::Button, "Panel2", {176, 40, 177, 33}, "&New Game", 11, Normal, {}, {}},
         {"btnPlay", Kind::Button, "Panel2", {176, 8, 177, 33}, "&Play", 11, Normal, {}, {}},
         {"BitBtn1", Kind::Button, "Panel2", {488, 72, 65, 33}, "E&xit", 11, Normal, {}, {}},
-        {"CheckBox1", Kind::CheckBox, "Panel2", {376, 40, 57, 17}, "Sound ", 11, Normal, {}, Silver, {}, false, true,
-         true, true},
+        {"CheckBox1",
+         Kind::CheckBox,
+         "Panel2",
+         {376, 40, 57, 17},
+         "Sound ",
+         11,
+         Normal,
+         {},
+         Silver,
+         {},
+         false,
+         true,
+         true,
+         true},
         {"SpinEdit1", Kind::BetBox, "Panel2", {488, 24, 65, 34}, "1", 19, Bold, Navy, Aqua},
         {"btnReset", Kind::Button, "Panel2", {312, 72, 41, 33}, "&Reset", 11, Normal, {}, {}},
         {"TrackBar1", Kind::Slider, "Panel2", {360, 80, 105, 28}, {}, 11, Normal, {}, {}},
-        {"chkGame3", Kind::CheckBox, "Panel2", {376, 16, 81, 17}, "Play Game 3", 11, Normal, {}, Silver, {}, false,
-         true, true, true},
+        {"chkGame3",
+         Kind::CheckBox,
+         "Panel2",
+         {376, 16, 81, 17},
+         "Play Game 3",
+         11,
+         Normal,
+         {},
+         Silver,
+         {},
+         false,
+         true,
+         true,
+         true},
     };
 }
 
 class LayoutTest : public FormTest {};
 
-TEST_F(LayoutTest, EveryControlHasItsKindParentPlaceTextFontColoursAndStartState) {
+TEST_F(LayoutTest, EveryControlHasItsKindParentPlaceTextFontColoursAndStartState)
+{
     for (const ControlRow& row : controlTable()) {
         SCOPED_TRACE(row.name);
         QWidget* w = widget(QString::fromLatin1(row.name));
@@ -127,9 +263,7 @@ TEST_F(LayoutTest, EveryControlHasItsKindParentPlaceTextFontColoursAndStartState
             EXPECT_EQ(l->font().family(), "MS Sans Serif");
             break;
         }
-        case Kind::Bevel:
-            ASSERT_NE(dynamic_cast<Bevel*>(w), nullptr);
-            break;
+        case Kind::Bevel: ASSERT_NE(dynamic_cast<Bevel*>(w), nullptr); break;
         case Kind::Panel: {
             auto* p = dynamic_cast<Panel*>(w);
             ASSERT_NE(p, nullptr);
@@ -184,7 +318,8 @@ TEST_F(LayoutTest, EveryControlHasItsKindParentPlaceTextFontColoursAndStartState
     }
 }
 
-TEST_F(LayoutTest, PanelsAndBevelsHaveTheirBevelsAndShapes) {
+TEST_F(LayoutTest, PanelsAndBevelsHaveTheirBevelsAndShapes)
+{
     Panel* bottom = as<Panel>("Panel2");
     EXPECT_EQ(bottom->bevelOuter(), Panel::BevelCut::Raised);
     EXPECT_EQ(bottom->bevelInner(), Panel::BevelCut::Raised);
@@ -210,7 +345,8 @@ TEST_F(LayoutTest, PanelsAndBevelsHaveTheirBevelsAndShapes) {
 }
 
 // A later control lies above an earlier one, so the creation order is the stacking order.
-TEST_F(LayoutTest, ControlsAreStackedInCreationOrder) {
+TEST_F(LayoutTest, ControlsAreStackedInCreationOrder)
+{
     const auto widgetNames = [](QWidget* parent) {
         std::vector<std::string> names;
         for (QObject* child : parent->children()) {
@@ -221,12 +357,13 @@ TEST_F(LayoutTest, ControlsAreStackedInCreationOrder) {
         return names;
     };
     EXPECT_EQ(widgetNames(widget(Client)),
-              (std::vector<std::string>{"LChosenA", "Bevel2", "LChosenB", "Bevel3", "Panel2", "Panel1", "btnPlay1",
-                                        "btnPlay2"}));
+              (std::vector<std::string>{"LChosenA", "Bevel2", "LChosenB", "Bevel3", "Panel2",
+                                        "Panel1", "btnPlay1", "btnPlay2"}));
     EXPECT_EQ(widgetNames(widget("Panel2")),
-              (std::vector<std::string>{"LAHits", "LPlaying", "LBet", "Lwon", "Lhit", "LWinLoss", "Bevel1", "Lwon2",
-                                        "LBHits", "LCHits", "Label1", "btnClear", "btnPlay", "BitBtn1", "CheckBox1",
-                                        "SpinEdit1", "btnReset", "TrackBar1", "chkGame3"}));
+              (std::vector<std::string>{"LAHits", "LPlaying", "LBet", "Lwon", "Lhit", "LWinLoss",
+                                        "Bevel1", "Lwon2", "LBHits", "LCHits", "Label1", "btnClear",
+                                        "btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
+                                        "TrackBar1", "chkGame3"}));
     std::vector<std::string> cells;
     for (int n = 1; n <= BoardNumbers; ++n) {
         cells.push_back(cellName(n).toStdString());
@@ -234,7 +371,8 @@ TEST_F(LayoutTest, ControlsAreStackedInCreationOrder) {
     EXPECT_EQ(widgetNames(board()), cells);
 }
 
-TEST_F(LayoutTest, EightyCellsFollowTheRowAndColumnRule) {
+TEST_F(LayoutTest, EightyCellsFollowTheRowAndColumnRule)
+{
     for (int n = 1; n <= BoardNumbers; ++n) {
         SCOPED_TRACE(n);
         NumberCell* c = cell(n);
@@ -243,7 +381,8 @@ TEST_F(LayoutTest, EightyCellsFollowTheRowAndColumnRule) {
         const int column = (n - 1) % 10;
         const int top = row < 4 ? 8 + 24 * row : 48 + 24 * row;
         EXPECT_EQ(c->parentWidget(), board());
-        EXPECT_EQ(c->geometry(), QRect(24 + 24 * column, top, 25, 25).translated(board()->clientOrigin()));
+        EXPECT_EQ(c->geometry(),
+                  QRect(24 + 24 * column, top, 25, 25).translated(board()->clientOrigin()));
         EXPECT_EQ(c->number(), n);
         EXPECT_EQ(c->text(), QString::number(n));
         EXPECT_EQ(c->textColor(), windowText());
@@ -259,7 +398,8 @@ TEST_F(LayoutTest, EightyCellsFollowTheRowAndColumnRule) {
     EXPECT_NE(form->findChild<QWidget*>("LNum28"), nullptr);
 }
 
-TEST_F(LayoutTest, WindowHasAFixedClientAreaBelowTheMenuBarAndNoMaximise) {
+TEST_F(LayoutTest, WindowHasAFixedClientAreaBelowTheMenuBarAndNoMaximise)
+{
     EXPECT_EQ(form->objectName(), "Form1");
     EXPECT_EQ(form->windowTitle(), "Zelvora");
     QWidget* client = form->centralWidget();
@@ -284,7 +424,8 @@ TEST_F(LayoutTest, WindowHasAFixedClientAreaBelowTheMenuBarAndNoMaximise) {
     EXPECT_EQ(form->font().family(), "MS Sans Serif");
 }
 
-TEST_F(LayoutTest, PaintedWindowShowsGreenBackgroundAndTheCaptionInTheBoardBand) {
+TEST_F(LayoutTest, PaintedWindowShowsGreenBackgroundAndTheCaptionInTheBoardBand)
+{
     const QImage shot = form->centralWidget()->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(5, 200)), Green);
     EXPECT_EQ(QColor(shot.pixel(130, 200)), Green);
@@ -313,7 +454,8 @@ TEST_F(LayoutTest, PaintedWindowShowsGreenBackgroundAndTheCaptionInTheBoardBand)
     EXPECT_NE(QColor(boardShot.pixel(sharedBorderX - 1, o.y() + 20)), Black);
 }
 
-TEST_F(LayoutTest, OnlyTheSliderHasATooltip) {
+TEST_F(LayoutTest, OnlyTheSliderHasATooltip)
+{
     EXPECT_EQ(slider()->toolTip(), "Sound will turn off to speed game");
     for (QWidget* w : form->findChildren<QWidget*>()) {
         if (w != slider()) {
@@ -323,7 +465,8 @@ TEST_F(LayoutTest, OnlyTheSliderHasATooltip) {
     EXPECT_TRUE(form->toolTip().isEmpty());
 }
 
-TEST_F(LayoutTest, MenuBarHoldsTwoCommandsWithoutDropDowns) {
+TEST_F(LayoutTest, MenuBarHoldsTwoCommandsWithoutDropDowns)
+{
     auto* bar = form->findChild<QMenuBar*>("MainMenu1");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar, form->menuBar());
@@ -342,7 +485,8 @@ TEST_F(LayoutTest, MenuBarHoldsTwoCommandsWithoutDropDowns) {
     EXPECT_EQ(services.calls(), (std::vector<std::string>{"help Payout.hlp", "help Zelvora.hlp"}));
 }
 
-TEST_F(LayoutTest, ExitShowsItsOwnClosePictureWithAGreyedTwin) {
+TEST_F(LayoutTest, ExitShowsItsOwnClosePictureWithAGreyedTwin)
+{
     QPushButton* exit = button("BitBtn1");
     EXPECT_FALSE(exit->icon().isNull());
     EXPECT_EQ(exit->iconSize(), QSize(18, 18));
@@ -365,12 +509,14 @@ TEST_F(LayoutTest, ExitShowsItsOwnClosePictureWithAGreyedTwin) {
 // Focus needs an active window; the offscreen platform activates on request.
 class TabOrderTest : public FormTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         FormTest::SetUp();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
-    std::vector<std::string> tabCycle(int steps) {
+    std::vector<std::string> tabCycle(int steps)
+    {
         button("btnClear")->setFocus(Qt::TabFocusReason);
         std::vector<std::string> visited;
         for (int i = 0; i < steps; ++i) {
@@ -385,18 +531,23 @@ protected:
     }
 };
 
-TEST_F(TabOrderTest, TabVisitsTheBottomPanelThenTheGameButtonsSkippingDisabledGame2) {
-    EXPECT_EQ(tabCycle(9), (std::vector<std::string>{"btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
-                                                      "TrackBar1", "chkGame3", "btnPlay1", "btnClear"}));
+TEST_F(TabOrderTest, TabVisitsTheBottomPanelThenTheGameButtonsSkippingDisabledGame2)
+{
+    EXPECT_EQ(tabCycle(9),
+              (std::vector<std::string>{"btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
+                                        "TrackBar1", "chkGame3", "btnPlay1", "btnClear"}));
 }
 
-TEST_F(TabOrderTest, AfterAPickGame2JoinsAndTheFixedPlayGame3BoxDrops) {
+TEST_F(TabOrderTest, AfterAPickGame2JoinsAndTheFixedPlayGame3BoxDrops)
+{
     pick({5});
-    EXPECT_EQ(tabCycle(9), (std::vector<std::string>{"btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
-                                                      "TrackBar1", "btnPlay1", "btnPlay2", "btnClear"}));
+    EXPECT_EQ(tabCycle(9),
+              (std::vector<std::string>{"btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
+                                        "TrackBar1", "btnPlay1", "btnPlay2", "btnClear"}));
 }
 
-TEST_F(TabOrderTest, NoCellOrLabelEverTakesTheFocus) {
+TEST_F(TabOrderTest, NoCellOrLabelEverTakesTheFocus)
+{
     const std::set<std::string> stops{"btnClear", "btnPlay",   "BitBtn1",  "CheckBox1", "SpinEdit1",
                                       "btnReset", "TrackBar1", "chkGame3", "btnPlay1",  "btnPlay2"};
     for (const std::string& name : tabCycle(30)) {
@@ -414,7 +565,8 @@ struct BetCase {
 
 class BetBoxInWindowTest : public TabOrderTest, public ::testing::WithParamInterface<BetCase> {};
 
-TEST_P(BetBoxInWindowTest, TypedBetIsClampedOnLeavingAndTheDrawUsesIt) {
+TEST_P(BetBoxInWindowTest, TypedBetIsClampedOnLeavingAndTheDrawUsesIt)
+{
     const BetCase& c = GetParam();
     pick({5});
     betBox()->lineEdit()->setFocus(Qt::TabFocusReason);
@@ -430,11 +582,12 @@ TEST_P(BetBoxInWindowTest, TypedBetIsClampedOnLeavingAndTheDrawUsesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bets, BetBoxInWindowTest,
-                         ::testing::Values(BetCase{"250", "100", 100}, BetCase{"0", "1", 1}, BetCase{"-5", "1", 1},
-                                           BetCase{"1.5", "1.5", 1}, BetCase{"abc", "abc", 1},
-                                           BetCase{"37", "37", 37}));
+                         ::testing::Values(BetCase{"250", "100", 100}, BetCase{"0", "1", 1},
+                                           BetCase{"-5", "1", 1}, BetCase{"1.5", "1.5", 1},
+                                           BetCase{"abc", "abc", 1}, BetCase{"37", "37", 37}));
 
-TEST_F(LayoutTest, BetBoxArrowsAndKeysStopAtTheBounds) {
+TEST_F(LayoutTest, BetBoxArrowsAndKeysStopAtTheBounds)
+{
     BetBox* bet = betBox();
     bet->setValue(1);
     QTest::mouseClick(bet->downButton(), Qt::LeftButton);
@@ -455,7 +608,8 @@ namespace zelvora {
 namespace {
 
 // A disabled check box's caption stays readable on the silver panel.
-TEST_F(LayoutTest, DisabledPlayGame3CaptionIsDrawnInGrey) {
+TEST_F(LayoutTest, DisabledPlayGame3CaptionIsDrawnInGrey)
+{
     pick({5});
     QCheckBox* box = checkBox("chkGame3");
     ASSERT_FALSE(box->isEnabled());
@@ -464,7 +618,8 @@ TEST_F(LayoutTest, DisabledPlayGame3CaptionIsDrawnInGrey) {
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 20; x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            grey += c.red() < 150 && std::abs(c.red() - c.green()) < 8 && std::abs(c.green() - c.blue()) < 8;
+            grey += c.red() < 150 && std::abs(c.red() - c.green()) < 8
+                && std::abs(c.green() - c.blue()) < 8;
         }
     }
     EXPECT_GT(grey, 40);
@@ -472,7 +627,8 @@ TEST_F(LayoutTest, DisabledPlayGame3CaptionIsDrawnInGrey) {
 
 // Under a scheme whose window text is not black, the start shows that colour where the design
 // names window text, and New Game's fresh cells are black all the same.
-TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack) {
+TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack)
+{
     const QPalette saved = QApplication::palette();
     QPalette scheme = saved;
     const QColor navyText(0, 0, 96);
@@ -498,7 +654,8 @@ TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack) {
 
 // The style outlines buttons and the slider's groove in a shade of their window colour; on the
 // silver bottom panel that must come from the silver, not from the green of the window around it.
-TEST_F(LayoutTest, ControlsOnTheBottomPanelShowNoGreen) {
+TEST_F(LayoutTest, ControlsOnTheBottomPanelShowNoGreen)
+{
     const auto greenPixels = [](const QImage& image) {
         int green = 0;
         for (int y = 0; y < image.height(); ++y) {
@@ -511,7 +668,8 @@ TEST_F(LayoutTest, ControlsOnTheBottomPanelShowNoGreen) {
     };
     // The exit picture has its green sign.
     const int inExitPicture = greenPixels(exitPixmap(false).toImage());
-    for (const char* name : {"btnPlay", "btnClear", "btnReset", "BitBtn1", "TrackBar1", "CheckBox1", "chkGame3"}) {
+    for (const char* name :
+         {"btnPlay", "btnClear", "btnReset", "BitBtn1", "TrackBar1", "CheckBox1", "chkGame3"}) {
         const int allowed = std::string(name) == "BitBtn1" ? inExitPicture : 0;
         EXPECT_EQ(greenPixels(widget(name)->grab().toImage()), allowed) << name;
     }
@@ -520,7 +678,8 @@ TEST_F(LayoutTest, ControlsOnTheBottomPanelShowNoGreen) {
 // The window's fixed colours were chosen with the standard scheme's 3D colours: white highlight
 // and gray shadow, whatever the desktop's theme makes of its own. The greyed list is embossed
 // in them, and the bevels are drawn in them.
-TEST_F(LayoutTest, EmbossAndBevelsUseTheStandardHighlightAndShadow) {
+TEST_F(LayoutTest, EmbossAndBevelsUseTheStandardHighlightAndShadow)
+{
     const QColor Gray(128, 128, 128);
     // Large strokes, so that the text has pixels of its pure colours, not only blended edges.
     QFont large = label("LChosenB")->font();
@@ -552,7 +711,8 @@ TEST_F(LayoutTest, EmbossAndBevelsUseTheStandardHighlightAndShadow) {
 
 // The slider's track is one plain channel wherever the thumb stands: no band of colour runs
 // from its end to the thumb.
-TEST_F(LayoutTest, TheSliderShowsNoSelectionBand) {
+TEST_F(LayoutTest, TheSliderShowsNoSelectionBand)
+{
     for (int position : {1, 500, 1000}) {
         slider()->setValue(position);
         const QImage shot = slider()->grab().toImage();
@@ -560,7 +720,8 @@ TEST_F(LayoutTest, TheSliderShowsNoSelectionBand) {
         for (int y = 0; y < shot.height(); ++y) {
             for (int x = 0; x < shot.width(); ++x) {
                 const QColor c = shot.pixelColor(x, y);
-                band += c.blue() > c.red() + 40 || c.red() > c.blue() + 40 || c.green() > c.red() + 40;
+                band +=
+                    c.blue() > c.red() + 40 || c.red() > c.blue() + 40 || c.green() > c.red() + 40;
             }
         }
         EXPECT_EQ(band, 0) << position;
@@ -568,17 +729,21 @@ TEST_F(LayoutTest, TheSliderShowsNoSelectionBand) {
 }
 
 // Fixed-size controls never grow, so their captions must fit as laid out.
-TEST_F(LayoutTest, CaptionsFitTheirFixedSizes) {
+TEST_F(LayoutTest, CaptionsFitTheirFixedSizes)
+{
     for (const char* name : {"CheckBox1", "chkGame3"}) {
         QCheckBox* box = checkBox(name);
         QStyleOptionButton option;
         option.initFrom(box);
         option.rect = box->rect();
         option.text = box->text();
-        const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
-        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text().trimmed()), contents.width()) << name;
+        const QRect contents =
+            box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text().trimmed()), contents.width())
+            << name;
     }
-    for (const char* name : {"btnPlay1", "btnPlay2", "btnClear", "btnPlay", "btnReset", "BitBtn1"}) {
+    for (const char* name :
+         {"btnPlay1", "btnPlay2", "btnClear", "btnPlay", "btnReset", "BitBtn1"}) {
         QPushButton* b = button(name);
         const int textWidth = b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&'));
         EXPECT_LE(textWidth + b->iconSize().width() * !b->icon().isNull(), b->width() - 8) << name;
@@ -587,7 +752,8 @@ TEST_F(LayoutTest, CaptionsFitTheirFixedSizes) {
         OpaqueLabel* l = label(name);
         EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << name;
     }
-    EXPECT_LE(label("LWinLoss")->fontMetrics().horizontalAdvance("  STAKE $-2147483648"), label("LWinLoss")->width());
+    EXPECT_LE(label("LWinLoss")->fontMetrics().horizontalAdvance("  STAKE $-2147483648"),
+              label("LWinLoss")->width());
 }
 
 }  // namespace

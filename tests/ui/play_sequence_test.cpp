@@ -18,7 +18,8 @@ namespace {
 
 class PlaySequenceTest : public FormTest {
 protected:
-    int drawnCells() const {
+    int drawnCells() const
+    {
         int count = 0;
         for (int n = 1; n <= BoardNumbers; ++n) {
             count += form->cellState(n) == CellState::Drawn;
@@ -26,10 +27,12 @@ protected:
         return count;
     }
     // Each line carries how many cells were in the drawn look at that call.
-    void probeDrawnCount() {
+    void probeDrawnCount()
+    {
         services.setProbe([this] { return "d" + std::to_string(drawnCells()); });
     }
-    std::vector<int> pauses() const {
+    std::vector<int> pauses() const
+    {
         std::vector<int> out;
         for (const std::string& line : services.calls()) {
             if (line.rfind("pause ", 0) == 0) {
@@ -39,12 +42,13 @@ protected:
         return out;
     }
     // The numbers that turned drawn, in the order the pumps saw them.
-    void recordMarkOrder() {
+    void recordMarkOrder()
+    {
         for (int pump = 1; pump <= 40; ++pump) {
             services.atPump(pump, [this] {
                 for (int n = 1; n <= BoardNumbers; ++n) {
-                    if (form->cellState(n) == CellState::Drawn &&
-                        std::find(markOrder.begin(), markOrder.end(), n) == markOrder.end()) {
+                    if (form->cellState(n) == CellState::Drawn
+                        && std::find(markOrder.begin(), markOrder.end(), n) == markOrder.end()) {
                         markOrder.push_back(n);
                     }
                 }
@@ -54,7 +58,8 @@ protected:
     std::vector<int> markOrder;
 };
 
-TEST_F(PlaySequenceTest, AWinningDrawMakesExactlyTheseCallsInThisOrder) {
+TEST_F(PlaySequenceTest, AWinningDrawMakesExactlyTheseCallsInThisOrder)
+{
     const auto drawn = expectedDraw();
     pick({drawn[0]});  // one pick, one hit: three times the bet
     services.clearCalls();
@@ -67,8 +72,8 @@ TEST_F(PlaySequenceTest, AWinningDrawMakesExactlyTheseCallsInThisOrder) {
     for (int k = 1; k <= DrawDeck::DrawCount; ++k) {
         const std::string before = " d" + std::to_string(k - 1);
         const std::string after = " d" + std::to_string(k);
-        for (const std::string& line : {"pause 400" + before, "pump" + before, "pause 400" + after, "pump" + after,
-                                        "beep" + after}) {
+        for (const std::string& line : {"pause 400" + before, "pump" + before, "pause 400" + after,
+                                        "pump" + after, "beep" + after}) {
             want.push_back(line);
         }
     }
@@ -80,7 +85,8 @@ TEST_F(PlaySequenceTest, AWinningDrawMakesExactlyTheseCallsInThisOrder) {
     EXPECT_EQ(labelText("Lwon"), "3");
 }
 
-TEST_F(PlaySequenceTest, StepsBeforeTheShuffleChargeLockAndDimWithTheCommandsOff) {
+TEST_F(PlaySequenceTest, StepsBeforeTheShuffleChargeLockAndDimWithTheCommandsOff)
+{
     pick({4, 5});
     form->btnPlay2Click();
     pick({9});
@@ -110,13 +116,15 @@ TEST_F(PlaySequenceTest, StepsBeforeTheShuffleChargeLockAndDimWithTheCommandsOff
     EXPECT_EQ(services.calls().front(), "clockSeed");
 }
 
-TEST_F(PlaySequenceTest, TheWinSoundFollowsTheSettledTextsAndEndsTheDraw) {
+TEST_F(PlaySequenceTest, TheWinSoundFollowsTheSettledTextsAndEndsTheDraw)
+{
     const auto drawn = expectedDraw();
     pick({drawn[3]});
     bool seen = false;
     services.setProbe([&] {
         if (!services.calls().empty() && services.calls().back().rfind("pause 200", 0) == 0) {
-            // Called for the win sound: settlement and its texts are done, the commands not yet back.
+            // Called for the win sound: settlement and its texts are done, the commands not yet
+            // back.
             seen = true;
             EXPECT_EQ(labelText("LAHits"), "Game 1 Hit:  1 Out of 1");
             EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1002");
@@ -128,7 +136,8 @@ TEST_F(PlaySequenceTest, TheWinSoundFollowsTheSettledTextsAndEndsTheDraw) {
     EXPECT_TRUE(seen);
 }
 
-TEST_F(PlaySequenceTest, ADrawThatWinsZeroHasNoPauseNoSoundButShowsWonZero) {
+TEST_F(PlaySequenceTest, ADrawThatWinsZeroHasNoPauseNoSoundButShowsWonZero)
+{
     const auto misses = undrawn(2);
     pick({misses[0], misses[1]});
     form->btnPlayClick();
@@ -142,7 +151,8 @@ TEST_F(PlaySequenceTest, ADrawThatWinsZeroHasNoPauseNoSoundButShowsWonZero) {
     EXPECT_EQ(labelText("LAHits"), "Game 1 Hit:  0 Out of 2");
 }
 
-TEST_F(PlaySequenceTest, PlayWithEmptyCardsChargesNothingAndKeepsTheLines) {
+TEST_F(PlaySequenceTest, PlayWithEmptyCardsChargesNothingAndKeepsTheLines)
+{
     form->btnPlayClick();
     EXPECT_EQ(form->game().stake(), 1000);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE: $ 1000");
@@ -162,7 +172,8 @@ TEST_F(PlaySequenceTest, PlayWithEmptyCardsChargesNothingAndKeepsTheLines) {
     EXPECT_EQ(form->game().card(3).count, 0);
 }
 
-TEST_F(PlaySequenceTest, WithEmptyCardsThePlayGame3BoxStaysLiveAndDecidesItsLine) {
+TEST_F(PlaySequenceTest, WithEmptyCardsThePlayGame3BoxStaysLiveAndDecidesItsLine)
+{
     services.atPump(5, [this] { QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton); });
     form->btnPlayClick();
     EXPECT_FALSE(form->game().playGame3());
@@ -170,7 +181,8 @@ TEST_F(PlaySequenceTest, WithEmptyCardsThePlayGame3BoxStaysLiveAndDecidesItsLine
     EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
 }
 
-TEST_F(PlaySequenceTest, PlayAgainChargesTheSameCardsAndRedimsEveryCell) {
+TEST_F(PlaySequenceTest, PlayAgainChargesTheSameCardsAndRedimsEveryCell)
+{
     const auto misses = undrawn(3);
     pick({misses[0], misses[1], misses[2]});
     betBox()->setValue(5);
@@ -196,7 +208,8 @@ TEST_F(PlaySequenceTest, PlayAgainChargesTheSameCardsAndRedimsEveryCell) {
     EXPECT_EQ(services.pumps(), 80);
 }
 
-TEST_F(PlaySequenceTest, AStakeAtOrBelowZeroIsChargedAllTheSame) {
+TEST_F(PlaySequenceTest, AStakeAtOrBelowZeroIsChargedAllTheSame)
+{
     const auto misses = undrawn(2);
     pick({misses[0], misses[1]});
     betBox()->setValue(100);
@@ -211,7 +224,8 @@ TEST_F(PlaySequenceTest, AStakeAtOrBelowZeroIsChargedAllTheSame) {
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-200");
 }
 
-TEST_F(PlaySequenceTest, AfterADrawPlayHasTheFocusAndTheGameButtonsStayOff) {
+TEST_F(PlaySequenceTest, AfterADrawPlayHasTheFocusAndTheGameButtonsStayOff)
+{
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     pick({5});
@@ -229,7 +243,8 @@ TEST_F(PlaySequenceTest, AfterADrawPlayHasTheFocusAndTheGameButtonsStayOff) {
 
 // Disabling the focused Play must not hand the focus on down the tab chain: Exit follows Play
 // there, and a player pressing Space again during the draw would end the program.
-TEST_F(PlaySequenceTest, DuringADrawTheKeyboardReachesNoControlThatWasNotFocused) {
+TEST_F(PlaySequenceTest, DuringADrawTheKeyboardReachesNoControlThatWasNotFocused)
+{
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     pick({5});
@@ -248,12 +263,14 @@ TEST_F(PlaySequenceTest, DuringADrawTheKeyboardReachesNoControlThatWasNotFocused
 
 // The commands go off in a fixed order before the charge and the lock, and come back with Play
 // first: Play takes the focus before Reset and the bet box are enabled.
-TEST_F(PlaySequenceTest, CommandsGoOffAndComeBackInTheirOrder) {
+TEST_F(PlaySequenceTest, CommandsGoOffAndComeBackInTheirOrder)
+{
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     pick({5});
-    EnableOrderRecorder order(*form, {betBox(), button("btnReset"), button("btnPlay"), button("btnClear"),
-                                      button("btnPlay1"), button("btnPlay2")});
+    EnableOrderRecorder order(*form,
+                              {betBox(), button("btnReset"), button("btnPlay"), button("btnClear"),
+                               button("btnPlay1"), button("btnPlay2")});
     int stakeAtLastOff = 0;
     services.setProbe([&] {
         if (stakeAtLastOff == 0 && order.lines.size() == 6) {
@@ -262,15 +279,18 @@ TEST_F(PlaySequenceTest, CommandsGoOffAndComeBackInTheirOrder) {
         return std::string();
     });
     form->btnPlayClick();
-    EXPECT_EQ(order.lines, (std::vector<std::string>{
-                               "SpinEdit1 off open", "btnReset off open", "btnPlay off open", "btnClear off open",
-                               "btnPlay1 off open", "btnPlay2 off open", "btnPlay on locked", "btnClear on locked",
-                               "btnPlay focus locked", "btnReset on locked", "SpinEdit1 on locked"}));
+    EXPECT_EQ(
+        order.lines,
+        (std::vector<std::string>{"SpinEdit1 off open", "btnReset off open", "btnPlay off open",
+                                  "btnClear off open", "btnPlay1 off open", "btnPlay2 off open",
+                                  "btnPlay on locked", "btnClear on locked", "btnPlay focus locked",
+                                  "btnReset on locked", "SpinEdit1 on locked"}));
     // The first service call is the shuffle's seed, after the charge.
     EXPECT_EQ(stakeAtLastOff, 999);
 }
 
-TEST_F(PlaySequenceTest, PressingThePlayButtonRunsTheDraw) {
+TEST_F(PlaySequenceTest, PressingThePlayButtonRunsTheDraw)
+{
     pick({5});
     QTest::mouseClick(button("btnPlay"), Qt::LeftButton);
     EXPECT_EQ(services.pumps(), 40);
@@ -279,7 +299,8 @@ TEST_F(PlaySequenceTest, PressingThePlayButtonRunsTheDraw) {
 
 // ---- live controls at pump points ----
 
-TEST_F(PlaySequenceTest, SliderToItsFastEndMidDrawShortensLaterPausesAndStopsTheBeeps) {
+TEST_F(PlaySequenceTest, SliderToItsFastEndMidDrawShortensLaterPausesAndStopsTheBeeps)
+{
     pick({5});
     services.atPump(5, [this] { slider()->setValue(1); });
     form->btnPlayClick();
@@ -291,7 +312,8 @@ TEST_F(PlaySequenceTest, SliderToItsFastEndMidDrawShortensLaterPausesAndStopsThe
     EXPECT_EQ(form->game().revealDelayMs(), 1);
 }
 
-TEST_F(PlaySequenceTest, SoundUntickedMidDrawSilencesFromTheNextNumberAndTickedAgainResumes) {
+TEST_F(PlaySequenceTest, SoundUntickedMidDrawSilencesFromTheNextNumberAndTickedAgainResumes)
+{
     pick({5});
     services.atPump(4, [this] { QTest::mouseClick(checkBox("CheckBox1"), Qt::LeftButton); });
     services.atPump(10, [this] { QTest::mouseClick(checkBox("CheckBox1"), Qt::LeftButton); });
@@ -310,7 +332,8 @@ TEST_F(PlaySequenceTest, SoundUntickedMidDrawSilencesFromTheNextNumberAndTickedA
     EXPECT_EQ(beeps, want);
 }
 
-TEST_F(PlaySequenceTest, ClicksOnCellsAndDisabledCommandsDuringTheRevealDoNothing) {
+TEST_F(PlaySequenceTest, ClicksOnCellsAndDisabledCommandsDuringTheRevealDoNothing)
+{
     pick({5, 6});
     const GameState before = form->game();
     services.atPump(3, [this] {
@@ -332,7 +355,8 @@ TEST_F(PlaySequenceTest, ClicksOnCellsAndDisabledCommandsDuringTheRevealDoNothin
     EXPECT_NE(form->cellState(40), CellState::PickedA);
 }
 
-TEST_F(PlaySequenceTest, HelpDuringTheRevealOpensTheDocumentAndTheRevealGoesOn) {
+TEST_F(PlaySequenceTest, HelpDuringTheRevealOpensTheDocumentAndTheRevealGoesOn)
+{
     pick({5});
     services.atPump(7, [this] { form->findChild<QAction*>("Help1")->trigger(); });
     services.atPump(12, [this] { form->findChild<QAction*>("Payout1")->trigger(); });
@@ -352,9 +376,11 @@ struct CloseCase {
     int pump;
 };
 
-class CloseDuringDrawTest : public PlaySequenceTest, public ::testing::WithParamInterface<CloseCase> {};
+class CloseDuringDrawTest : public PlaySequenceTest,
+                            public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(CloseDuringDrawTest, TheDrawFinishesThenTheWindowGoesAndQuitIsSentOnce) {
+TEST_P(CloseDuringDrawTest, TheDrawFinishesThenTheWindowGoesAndQuitIsSentOnce)
+{
     const CloseCase& c = GetParam();
     const auto drawn = expectedDraw();
     pick({drawn[19]});  // a win, so the pause and the sound belong to the finished draw
@@ -385,10 +411,12 @@ TEST_P(CloseDuringDrawTest, TheDrawFinishesThenTheWindowGoesAndQuitIsSentOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringDrawTest,
-                         ::testing::Values(CloseCase{"close request", 1}, CloseCase{"close request", 20},
+                         ::testing::Values(CloseCase{"close request", 1},
+                                           CloseCase{"close request", 20},
                                            CloseCase{"Exit button", 6}));
 
-TEST_F(PlaySequenceTest, ACloseRequestWhenNoDrawRunsClosesAtOnce) {
+TEST_F(PlaySequenceTest, ACloseRequestWhenNoDrawRunsClosesAtOnce)
+{
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->ending());

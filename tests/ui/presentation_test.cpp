@@ -11,23 +11,26 @@
 namespace zelvora {
 namespace {
 
-const QColor Olive(128, 128, 0), Gray(128, 128, 128), Maroon(128, 0, 0), Red(255, 0, 0), Yellow(255, 255, 0),
-    Black(0, 0, 0), White(255, 255, 255);
+const QColor Olive(128, 128, 0), Gray(128, 128, 128), Maroon(128, 0, 0), Red(255, 0, 0),
+    Yellow(255, 255, 0), Black(0, 0, 0), White(255, 255, 255);
 
 class PresentationTest : public FormTest {
 public:
-    void expectCell(int n, const QString& text, const QColor& textColor, const QColor& background) {
+    void expectCell(int n, const QString& text, const QColor& textColor, const QColor& background)
+    {
         SCOPED_TRACE(n);
         EXPECT_EQ(cell(n)->text(), text);
         EXPECT_EQ(cell(n)->textColor(), textColor);
         EXPECT_EQ(cell(n)->backgroundColor(), background);
     }
-    void expectHeader(const QString& caption, const QColor& captionColor, const QColor& background) {
+    void expectHeader(const QString& caption, const QColor& captionColor, const QColor& background)
+    {
         EXPECT_EQ(board()->caption(), caption);
         EXPECT_EQ(board()->captionColor(), captionColor);
         EXPECT_EQ(board()->backgroundColor(), background);
     }
-    void fifteenPicks() {
+    void fifteenPicks()
+    {
         for (int n = 1; n <= 15; ++n) {
             form->cellClick(n);
         }
@@ -47,7 +50,8 @@ struct ClickCase {
 
 class CellClickOutcomeTest : public PresentationTest, public ::testing::WithParamInterface<int> {};
 
-std::vector<ClickCase> clickCases() {
+std::vector<ClickCase> clickCases()
+{
     return {
         {"added to Game 1", [](PresentationTest&) {}, 8, {}, CellState::PickedA, true},
         {"added to Game 2",
@@ -56,40 +60,63 @@ std::vector<ClickCase> clickCases() {
              t.form->btnPlay2Click();
              t.services.clearCalls();
          },
-         8, {}, CellState::PickedB, true},
+         8,
+         {},
+         CellState::PickedB,
+         true},
         {"already selected beeps, then tells",
          [](PresentationTest& t) { t.form->cellClick(8); },
-         8, {"beep", "message Number Already Selected"}, CellState::PickedA, false},
+         8,
+         {"beep", "message Number Already Selected"},
+         CellState::PickedA,
+         false},
         {"a Game 1 number clicked while Game 2 is active",
          [](PresentationTest& t) {
              t.form->cellClick(8);
              t.form->btnPlay2Click();
              t.services.clearCalls();
          },
-         8, {"beep", "message Number Already Selected"}, CellState::PickedA, false},
-        {"sixteenth pick tells without a beep", [](PresentationTest& t) { t.fifteenPicks(); }, 40,
-         {"message You Have the MAXIMUM 15 numbers selected!"}, CellState::Fresh, false},
+         8,
+         {"beep", "message Number Already Selected"},
+         CellState::PickedA,
+         false},
+        {"sixteenth pick tells without a beep",
+         [](PresentationTest& t) { t.fifteenPicks(); },
+         40,
+         {"message You Have the MAXIMUM 15 numbers selected!"},
+         CellState::Fresh,
+         false},
         {"a picked cell at the limit gives the limit, not already selected",
-         [](PresentationTest& t) { t.fifteenPicks(); }, 7, {"message You Have the MAXIMUM 15 numbers selected!"},
-         CellState::PickedA, false},
+         [](PresentationTest& t) { t.fifteenPicks(); },
+         7,
+         {"message You Have the MAXIMUM 15 numbers selected!"},
+         CellState::PickedA,
+         false},
         {"locked board ignores silently",
          [](PresentationTest& t) {
              t.form->cellClick(8);
              t.form->btnPlayClick();
              t.services.clearCalls();
          },
-         9, {}, CellState::Dimmed, false},
+         9,
+         {},
+         CellState::Dimmed,
+         false},
         {"locked board ignores a picked cell too",
          [](PresentationTest& t) {
              t.form->cellClick(8);
              t.form->btnPlayClick();
              t.services.clearCalls();
          },
-         8, {}, CellState::Dimmed, false},
+         8,
+         {},
+         CellState::Dimmed,
+         false},
     };
 }
 
-TEST_P(CellClickOutcomeTest, ClickOnACellShowsItsOutcome) {
+TEST_P(CellClickOutcomeTest, ClickOnACellShowsItsOutcome)
+{
     const ClickCase c = clickCases()[static_cast<std::size_t>(GetParam())];
     SCOPED_TRACE(c.what);
     c.setup(*this);
@@ -116,7 +143,8 @@ TEST_P(CellClickOutcomeTest, ClickOnACellShowsItsOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, CellClickOutcomeTest, ::testing::Range(0, 8));
 
-TEST_F(PresentationTest, CellStatesHaveTheirCaptionsAndColours) {
+TEST_F(PresentationTest, CellStatesHaveTheirCaptionsAndColours)
+{
     pick({4});
     form->btnPlay2Click();
     pick({9});
@@ -135,7 +163,8 @@ TEST_F(PresentationTest, CellStatesHaveTheirCaptionsAndColours) {
     EXPECT_EQ(form->cellState(81), CellState::Fresh);
 }
 
-TEST_F(PresentationTest, EveryCellClicksForItsOwnNumber) {
+TEST_F(PresentationTest, EveryCellClicksForItsOwnNumber)
+{
     for (int n = 1; n <= 15; ++n) {
         QTest::mouseClick(cell(n), Qt::LeftButton);
         EXPECT_EQ(form->cellState(n), CellState::PickedA) << n;
@@ -150,7 +179,8 @@ TEST_F(PresentationTest, EveryCellClicksForItsOwnNumber) {
     EXPECT_EQ(services.calls().back(), "message You Have the MAXIMUM 15 numbers selected!");
 }
 
-TEST_F(PresentationTest, PicksFillTheListsAndThePlayingLineWithGame3Ticked) {
+TEST_F(PresentationTest, PicksFillTheListsAndThePlayingLineWithGame3Ticked)
+{
     pick({7, 12});
     EXPECT_EQ(labelText("LPlaying"), "Playing 1/2");
     form->btnPlay2Click();
@@ -163,7 +193,8 @@ TEST_F(PresentationTest, PicksFillTheListsAndThePlayingLineWithGame3Ticked) {
     EXPECT_TRUE(button("btnPlay2")->isEnabled());
 }
 
-TEST_F(PresentationTest, PicksWithGame3UntickedShowTheShortLineAndNotPlaying) {
+TEST_F(PresentationTest, PicksWithGame3UntickedShowTheShortLineAndNotPlaying)
+{
     checkBox("chkGame3")->setChecked(false);
     pick({7});
     EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
@@ -182,9 +213,11 @@ struct PlayingCase {
     const char* line;
 };
 
-class PlayingLineTest : public PresentationTest, public ::testing::WithParamInterface<PlayingCase> {};
+class PlayingLineTest : public PresentationTest,
+                        public ::testing::WithParamInterface<PlayingCase> {};
 
-TEST_P(PlayingLineTest, PlayingLineFollowsTheCountsNotTheGameThatTookThePick) {
+TEST_P(PlayingLineTest, PlayingLineFollowsTheCountsNotTheGameThatTookThePick)
+{
     const PlayingCase& c = GetParam();
     checkBox("chkGame3")->setChecked(c.game3);
     for (int n : c.game1First) {
@@ -205,15 +238,20 @@ TEST_P(PlayingLineTest, PlayingLineFollowsTheCountsNotTheGameThatTookThePick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PlayingLineTest,
-    ::testing::Values(PlayingCase{true, {5}, {}, {}, "Playing 1/1"}, PlayingCase{false, {5, 6, 7}, {}, {}, "Playing 1/3"},
+    ::testing::Values(PlayingCase{true, {5}, {}, {}, "Playing 1/1"},
+                      PlayingCase{false, {5, 6, 7}, {}, {}, "Playing 1/3"},
                       PlayingCase{true, {5}, {40, 41}, {}, "Playing 1/1  1/2  1/3"},
                       PlayingCase{false, {5}, {40, 41}, {}, "Playing 1/1  1/2"},
                       PlayingCase{true, {5}, {40}, {12}, "Playing 1/2  1/1  1/3"},
                       PlayingCase{false, {5}, {40}, {12}, "Playing 1/2  1/1"},
-                      PlayingCase{true, {1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15}, {},
+                      PlayingCase{true,
+                                  {1, 2, 3, 4, 5, 6, 7, 8},
+                                  {9, 10, 11, 12, 13, 14, 15},
+                                  {},
                                   "Playing 1/8  1/7  1/15"}));
 
-TEST_F(PresentationTest, AfterNewGameThreeBlanksStandBeforeTheFirstPick) {
+TEST_F(PresentationTest, AfterNewGameThreeBlanksStandBeforeTheFirstPick)
+{
     pick({9});
     EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:  9");
     form->btnClearClick();
@@ -223,7 +261,8 @@ TEST_F(PresentationTest, AfterNewGameThreeBlanksStandBeforeTheFirstPick) {
     EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:   5");
 }
 
-TEST_F(PresentationTest, ShowActiveGameSwitchesWhichListIsGreyed) {
+TEST_F(PresentationTest, ShowActiveGameSwitchesWhichListIsGreyed)
+{
     form->showActiveGame(2);
     EXPECT_FALSE(label("LChosenA")->isEnabled());
     EXPECT_TRUE(label("LChosenB")->isEnabled());
@@ -232,7 +271,8 @@ TEST_F(PresentationTest, ShowActiveGameSwitchesWhichListIsGreyed) {
     EXPECT_FALSE(label("LChosenB")->isEnabled());
 }
 
-TEST_F(PresentationTest, ShowStakeWritesTheRunTimeFormatIncludingNegatives) {
+TEST_F(PresentationTest, ShowStakeWritesTheRunTimeFormatIncludingNegatives)
+{
     form->showStake(-3);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-3");
     form->showStake(1000);
@@ -241,7 +281,8 @@ TEST_F(PresentationTest, ShowStakeWritesTheRunTimeFormatIncludingNegatives) {
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-2147483648");
 }
 
-TEST_F(PresentationTest, ShowDrawStartLocksTheLookAndDimsEveryCell) {
+TEST_F(PresentationTest, ShowDrawStartLocksTheLookAndDimsEveryCell)
+{
     pick({4, 5});
     form->btnPlay2Click();
     pick({9});
@@ -265,7 +306,8 @@ TEST_F(PresentationTest, ShowDrawStartLocksTheLookAndDimsEveryCell) {
     }
 }
 
-TEST_F(PresentationTest, ShowDrawStartWithNoPicksKeepsTheStakeAndChargeLines) {
+TEST_F(PresentationTest, ShowDrawStartWithNoPicksKeepsTheStakeAndChargeLines)
+{
     form->showDrawStart(7);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE: $ 1000");
     EXPECT_EQ(labelText("Lhit"), "");
@@ -285,7 +327,8 @@ struct DrawEndCase {
     bool winShown;
 };
 
-DrawResult resultOf(std::array<int, 3> picks, std::array<int, 3> hits, int total) {
+DrawResult resultOf(std::array<int, 3> picks, std::array<int, 3> hits, int total)
+{
     DrawResult r;
     for (std::size_t i = 0; i < 3; ++i) {
         r.picks[i] = picks[i];
@@ -295,9 +338,11 @@ DrawResult resultOf(std::array<int, 3> picks, std::array<int, 3> hits, int total
     return r;
 }
 
-class ShowDrawEndTest : public PresentationTest, public ::testing::WithParamInterface<DrawEndCase> {};
+class ShowDrawEndTest : public PresentationTest,
+                        public ::testing::WithParamInterface<DrawEndCase> {};
 
-TEST_P(ShowDrawEndTest, ShowsTheHitLinesOfTheGamesInPlayAndTheWin) {
+TEST_P(ShowDrawEndTest, ShowsTheHitLinesOfTheGamesInPlayAndTheWin)
+{
     const DrawEndCase& c = GetParam();
     checkBox("chkGame3")->setChecked(c.game3);
     for (int n : c.game1) {
@@ -324,23 +369,64 @@ TEST_P(ShowDrawEndTest, ShowsTheHitLinesOfTheGamesInPlayAndTheWin) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShowDrawEndTest,
-    ::testing::Values(
-        DrawEndCase{"Game 1 only, Game 3 ticked", {1, 2, 3}, {}, true, resultOf({3, 0, 3}, {1, 0, 1}, 0),
-                    "Game 1 Hit:  1 Out of 3", "", "", true},
-        DrawEndCase{"Game 1 only, Game 3 unticked", {1, 2, 3}, {}, false, resultOf({3, 0, 3}, {2, 0, 2}, 1),
-                    "Game 1 Hit:  2 Out of 3", "", "Not Playing 3rd game", true},
-        DrawEndCase{"both games, Game 3 counts all picks", {1, 2, 3, 4}, {50, 51}, true,
-                    resultOf({4, 2, 6}, {3, 2, 5}, 17), "Game 1 Hit:  3 Out of 4", "Game 2 Hit:  2 Out of 2",
-                    "Game 3 Hit:  5 Out of 6", true},
-        DrawEndCase{"both games, Game 3 unticked", {1, 2, 3, 4}, {50, 51}, false, resultOf({4, 2, 6}, {0, 0, 0}, 0),
-                    "Game 1 Hit:  0 Out of 4", "Game 2 Hit:  0 Out of 2", "Not Playing 3rd game", true},
-        DrawEndCase{"no picks, Game 3 ticked", {}, {}, true, resultOf({0, 0, 0}, {0, 0, 0}, 0), "", "", "", false},
-        DrawEndCase{"no picks, Game 3 unticked", {}, {}, false, resultOf({0, 0, 0}, {0, 0, 0}, 0), "", "",
-                    "Not Playing 3rd game", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, ShowDrawEndTest,
+                         ::testing::Values(DrawEndCase{"Game 1 only, Game 3 ticked",
+                                                       {1, 2, 3},
+                                                       {},
+                                                       true,
+                                                       resultOf({3, 0, 3}, {1, 0, 1}, 0),
+                                                       "Game 1 Hit:  1 Out of 3",
+                                                       "",
+                                                       "",
+                                                       true},
+                                           DrawEndCase{"Game 1 only, Game 3 unticked",
+                                                       {1, 2, 3},
+                                                       {},
+                                                       false,
+                                                       resultOf({3, 0, 3}, {2, 0, 2}, 1),
+                                                       "Game 1 Hit:  2 Out of 3",
+                                                       "",
+                                                       "Not Playing 3rd game",
+                                                       true},
+                                           DrawEndCase{"both games, Game 3 counts all picks",
+                                                       {1, 2, 3, 4},
+                                                       {50, 51},
+                                                       true,
+                                                       resultOf({4, 2, 6}, {3, 2, 5}, 17),
+                                                       "Game 1 Hit:  3 Out of 4",
+                                                       "Game 2 Hit:  2 Out of 2",
+                                                       "Game 3 Hit:  5 Out of 6",
+                                                       true},
+                                           DrawEndCase{"both games, Game 3 unticked",
+                                                       {1, 2, 3, 4},
+                                                       {50, 51},
+                                                       false,
+                                                       resultOf({4, 2, 6}, {0, 0, 0}, 0),
+                                                       "Game 1 Hit:  0 Out of 4",
+                                                       "Game 2 Hit:  0 Out of 2",
+                                                       "Not Playing 3rd game",
+                                                       true},
+                                           DrawEndCase{"no picks, Game 3 ticked",
+                                                       {},
+                                                       {},
+                                                       true,
+                                                       resultOf({0, 0, 0}, {0, 0, 0}, 0),
+                                                       "",
+                                                       "",
+                                                       "",
+                                                       false},
+                                           DrawEndCase{"no picks, Game 3 unticked",
+                                                       {},
+                                                       {},
+                                                       false,
+                                                       resultOf({0, 0, 0}, {0, 0, 0}, 0),
+                                                       "",
+                                                       "",
+                                                       "Not Playing 3rd game",
+                                                       false}));
 
-TEST_F(PresentationTest, ShowNewGameRestoresTheOpenLook) {
+TEST_F(PresentationTest, ShowNewGameRestoresTheOpenLook)
+{
     pick({4});
     form->btnPlay2Click();
     pick({9});
@@ -364,7 +450,8 @@ TEST_F(PresentationTest, ShowNewGameRestoresTheOpenLook) {
     EXPECT_EQ(labelText("LWinLoss"), QStringLiteral("  STAKE $%1").arg(form->game().stake()));
 }
 
-TEST_F(PresentationTest, ASecondDrawTurnsTheYellowCellsBackToDimmed) {
+TEST_F(PresentationTest, ASecondDrawTurnsTheYellowCellsBackToDimmed)
+{
     pick({4});
     form->btnPlayClick();
     const auto drawn = expectedDraw();
@@ -397,11 +484,21 @@ struct PhaseLook {
 
 class PhasesTest : public PresentationTest {
 public:
-    PhaseLook observe(const char* phase) {
-        PhaseLook look{phase, nullptr, board()->backgroundColor(), 0, 0, 0, label("LChosenA")->isEnabled(),
-                       label("LChosenB")->isEnabled(), label("Lwon")->isVisibleTo(form.get()),
-                       button("btnPlay")->isEnabled(), button("btnPlay1")->isEnabled(),
-                       button("btnPlay2")->isEnabled(), checkBox("chkGame3")->isEnabled()};
+    PhaseLook observe(const char* phase)
+    {
+        PhaseLook look{phase,
+                       nullptr,
+                       board()->backgroundColor(),
+                       0,
+                       0,
+                       0,
+                       label("LChosenA")->isEnabled(),
+                       label("LChosenB")->isEnabled(),
+                       label("Lwon")->isVisibleTo(form.get()),
+                       button("btnPlay")->isEnabled(),
+                       button("btnPlay1")->isEnabled(),
+                       button("btnPlay2")->isEnabled(),
+                       checkBox("chkGame3")->isEnabled()};
         captionSeen = board()->caption().toStdString();
         for (int n = 1; n <= BoardNumbers; ++n) {
             const CellState s = form->cellState(n);
@@ -409,9 +506,9 @@ public:
             look.dimmed += s == CellState::Dimmed;
             look.drawn += s == CellState::Drawn;
         }
-        const bool sameCommands = button("btnClear")->isEnabled() == look.commands &&
-                                  button("btnReset")->isEnabled() == look.commands &&
-                                  betBox()->isEnabled() == look.commands;
+        const bool sameCommands = button("btnClear")->isEnabled() == look.commands
+            && button("btnReset")->isEnabled() == look.commands
+            && betBox()->isEnabled() == look.commands;
         EXPECT_TRUE(sameCommands) << phase;
         // Enabled in every phase.
         EXPECT_TRUE(button("BitBtn1")->isEnabled()) << phase;
@@ -419,7 +516,8 @@ public:
         EXPECT_TRUE(slider()->isEnabled()) << phase;
         return look;
     }
-    void expectLook(const PhaseLook& seen, const PhaseLook& want, const std::string& caption) {
+    void expectLook(const PhaseLook& seen, const PhaseLook& want, const std::string& caption)
+    {
         SCOPED_TRACE(want.phase);
         EXPECT_EQ(captionSeen, caption);
         EXPECT_EQ(seen.headerBackground, want.headerBackground);
@@ -437,17 +535,22 @@ public:
     std::string captionSeen;
 };
 
-TEST_F(PhasesTest, EachPhaseShowsItsLook) {
+TEST_F(PhasesTest, EachPhaseShowsItsLook)
+{
     const std::string open = "Select KENO Numbers";
     const std::string locked = "K E N O";
     expectLook(observe("open and empty at start"),
-               {"open and empty at start", nullptr, Olive, 0, 0, 0, true, false, false, true, true, false, true}, open);
+               {"open and empty at start", nullptr, Olive, 0, 0, 0, true, false, false, true, true,
+                false, true},
+               open);
 
     pick({3, 4});
     form->btnPlay2Click();
     pick({60});
     expectLook(observe("picking, Game 2 active"),
-               {"picking, Game 2 active", nullptr, Olive, 3, 0, 0, false, true, false, true, true, true, false}, open);
+               {"picking, Game 2 active", nullptr, Olive, 3, 0, 0, false, true, false, true, true,
+                true, false},
+               open);
 
     PhaseLook during{};
     std::string duringCaption;
@@ -457,28 +560,36 @@ TEST_F(PhasesTest, EachPhaseShowsItsLook) {
     });
     form->btnPlayClick();
     captionSeen = duringCaption;
-    expectLook(during, {"drawing", nullptr, Gray, 0, 77, 3, true, true, false, false, false, false, false}, locked);
+    expectLook(during,
+               {"drawing", nullptr, Gray, 0, 77, 3, true, true, false, false, false, false, false},
+               locked);
     expectLook(observe("locked after a draw"),
-               {"locked after a draw", nullptr, Gray, 0, 60, 20, true, true, true, true, false, false, false}, locked);
+               {"locked after a draw", nullptr, Gray, 0, 60, 20, true, true, true, true, false,
+                false, false},
+               locked);
 
     form->btnClearClick();
     expectLook(observe("open and empty after New Game"),
-               {"open and empty after New Game", nullptr, White, 0, 0, 0, true, false, false, true, true, false, true},
+               {"open and empty after New Game", nullptr, White, 0, 0, 0, true, false, false, true,
+                true, false, true},
                open);
 }
 
-TEST_F(PhasesTest, HitLinesAndPlayingLineThroughThePhases) {
+TEST_F(PhasesTest, HitLinesAndPlayingLineThroughThePhases)
+{
     checkBox("chkGame3")->setChecked(false);
     pick({3});
     EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
     EXPECT_EQ(labelText("LPlaying"), "Playing 1/1");
     std::vector<QString> duringHits;
     services.atPump(1, [&] {
-        duringHits = {labelText("LAHits"), labelText("LBHits"), labelText("LCHits"), labelText("LPlaying")};
+        duringHits = {labelText("LAHits"), labelText("LBHits"), labelText("LCHits"),
+                      labelText("LPlaying")};
     });
     form->btnPlayClick();
     EXPECT_EQ(duringHits, (std::vector<QString>{"", "", "", "Playing 1/1"}));
-    EXPECT_EQ(labelText("LAHits"), QStringLiteral("Game 1 Hit:  %1 Out of 1").arg(isDrawn(3) ? 1 : 0));
+    EXPECT_EQ(labelText("LAHits"),
+              QStringLiteral("Game 1 Hit:  %1 Out of 1").arg(isDrawn(3) ? 1 : 0));
     EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
     EXPECT_EQ(labelText("LPlaying"), "Playing 1/1");
 }

@@ -70,7 +70,8 @@ const QColor Yellow(255, 255, 0);
 const QColor Gray(128, 128, 128);
 const QColor Black(0, 0, 0);
 
-std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
+std::uint64_t envNumber(const char* name, std::uint64_t fallback)
+{
     const char* text = std::getenv(name);
     if (text == nullptr || *text == '\0') {
         return fallback;
@@ -84,7 +85,8 @@ struct Memory {
     long long heap = 0;
 };
 
-Memory memoryNow() {
+Memory memoryNow()
+{
     Memory m;
     std::ifstream statm("/proc/self/statm");
     long long pages = 0;
@@ -102,7 +104,8 @@ Memory memoryNow() {
     return m;
 }
 
-double mib(long long bytes) {
+double mib(long long bytes)
+{
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
@@ -128,25 +131,31 @@ struct TypedBet {
     QString shown;
 };
 
-TypedBet number(long long value, QString text) {
-    const long long raw = std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    const int bet = static_cast<int>(std::clamp<long long>(value, BetBox::Minimum, BetBox::Maximum));
+TypedBet number(long long value, QString text)
+{
+    const long long raw = std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max());
+    const int bet =
+        static_cast<int>(std::clamp<long long>(value, BetBox::Minimum, BetBox::Maximum));
     if (value < BetBox::Minimum || value > BetBox::Maximum) {
         return {text, raw, bet, QString::number(bet)};
     }
     return {text, raw, bet, text};
 }
 
-const std::array<QString, 11>& notNumbers() {
+const std::array<QString, 11>& notNumbers()
+{
     static const std::array<QString, 11> texts = {
-        QString(), QStringLiteral(" "), QStringLiteral("abc"), QStringLiteral("12a"), QStringLiteral("1.5"),
-        QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("1 2"), QStringLiteral("--3"),
+        QString(), QStringLiteral(" "), QStringLiteral("abc"), QStringLiteral("12a"),
+        QStringLiteral("1.5"), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("1 2"),
+        QStringLiteral("--3"),
         // Digits of other scripts and full-width digits are not ASCII digits.
         QString::fromUtf8("\u0663"), QString::fromUtf8("\uff15")};
     return texts;
 }
 
-TypedBet randomBet(Dice& dice) {
+TypedBet randomBet(Dice& dice)
+{
     const auto& texts = notNumbers();
     switch (dice.below(6)) {
     case 0:
@@ -161,20 +170,26 @@ TypedBet randomBet(Dice& dice) {
     case 3: {
         // Blanks around, an explicit sign, leading zeros.
         const int v = dice.between(-150, 150);
-        const QString digits = QString::number(std::abs(v)).rightJustified(dice.between(1, 5), u'0');
-        const QString sign = v < 0 ? QStringLiteral("-") : (dice.chance(50) ? QStringLiteral("+") : QString());
-        return number(v, QStringLiteral(" ").repeated(dice.below(3)) + sign + digits +
-                             QStringLiteral(" ").repeated(dice.below(3)));
+        const QString digits =
+            QString::number(std::abs(v)).rightJustified(dice.between(1, 5), u'0');
+        const QString sign =
+            v < 0 ? QStringLiteral("-") : (dice.chance(50) ? QStringLiteral("+") : QString());
+        return number(v,
+                      QStringLiteral(" ").repeated(dice.below(3)) + sign + digits
+                          + QStringLiteral(" ").repeated(dice.below(3)));
     }
     case 4: {
         // Far past the int range either way.
         const bool negative = dice.chance(50);
         QString text = negative ? QStringLiteral("-") : QString();
         text += QStringLiteral("9").repeated(dice.between(11, 40));
-        return number(negative ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max(), text);
+        return number(negative ? std::numeric_limits<long long>::min()
+                               : std::numeric_limits<long long>::max(),
+                      text);
     }
     default: {
-        const QString& text = texts[static_cast<std::size_t>(dice.below(static_cast<int>(texts.size())))];
+        const QString& text =
+            texts[static_cast<std::size_t>(dice.below(static_cast<int>(texts.size())))];
         return {text, BetBox::Minimum, BetBox::Minimum, text};
     }
     }
@@ -206,7 +221,8 @@ struct Model {
     bool wonShown = false;
 
     int picks() const { return static_cast<int>(cards[0].size() + cards[1].size()); }
-    bool picked(int n) const {
+    bool picked(int n) const
+    {
         for (const auto& card : cards) {
             if (std::find(card.begin(), card.end(), n) != card.end()) {
                 return true;
@@ -214,7 +230,8 @@ struct Model {
         }
         return false;
     }
-    bool inPlay(int game) const {
+    bool inPlay(int game) const
+    {
         switch (game) {
         case 1: return !cards[0].empty();
         case 2: return !cards[1].empty();
@@ -222,7 +239,8 @@ struct Model {
         }
     }
     int gamesInPlay() const { return inPlay(1) + inPlay(2) + inPlay(3); }
-    std::vector<int> card(int game) const {
+    std::vector<int> card(int game) const
+    {
         if (game < 3) {
             return cards[static_cast<std::size_t>(game - 1)];
         }
@@ -231,14 +249,17 @@ struct Model {
         all.insert(all.end(), cards[1].begin(), cards[1].end());
         return all;
     }
-    QString list(int game) const {
-        QString text = newGameSeen ? QStringLiteral("Chosen Numbers: ") : QStringLiteral("Chosen Numbers:");
+    QString list(int game) const
+    {
+        QString text =
+            newGameSeen ? QStringLiteral("Chosen Numbers: ") : QStringLiteral("Chosen Numbers:");
         for (int n : cards[static_cast<std::size_t>(game - 1)]) {
             text += QStringLiteral("  ") + QString::number(n);
         }
         return text;
     }
-    void moveSlider(int position) {
+    void moveSlider(int position)
+    {
         if (position == slider) {
             return;
         }
@@ -250,7 +271,8 @@ struct Model {
 
 class SoakTest : public FormTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         FormTest::SetUp();
         CheckBox = checkBox(QStringLiteral("CheckBox1"));
         Game3 = checkBox(QStringLiteral("chkGame3"));
@@ -269,13 +291,15 @@ protected:
     }
 
     // Where a failure happened, for the report and the replay.
-    std::string where() const {
+    std::string where() const
+    {
         std::ostringstream out;
         out << "session seed " << sessionSeed << ", draw " << drawIndex << ", step " << step;
         return out.str();
     }
 
-    void clickCell(int n) {
+    void clickCell(int n)
+    {
         if (dice->chance(20)) {
             QTest::mouseClick(cells[static_cast<std::size_t>(n)], Qt::LeftButton);
         } else {
@@ -284,7 +308,8 @@ protected:
     }
 
     // One click on a number outside a draw, with the refusals the rules give.
-    void pickOne(int n) {
+    void pickOne(int n)
+    {
         services.clearCalls();
         clickCell(n);
         std::vector<std::string> expected;
@@ -316,7 +341,8 @@ protected:
         EXPECT_EQ(services.calls(), expected) << where() << ", click on " << n;
     }
 
-    void typeBet(const TypedBet& typed) {
+    void typeBet(const TypedBet& typed)
+    {
         QLineEdit* edit = Bet->lineEdit();
         edit->setFocus();
         edit->selectAll();
@@ -336,7 +362,8 @@ protected:
     }
 
     // The player between draws: picks, refusals, games, options, bets, New Game and Reset.
-    void betweenDraws() {
+    void betweenDraws()
+    {
         step = "between draws";
         if (model.locked ? dice->chance(45) : dice->chance(8)) {
             services.clearCalls();
@@ -406,7 +433,8 @@ protected:
             const bool up = dice->chance(50);
             QTest::mouseClick(up ? Bet->upButton() : Bet->downButton(), Qt::LeftButton);
             // The arrows step from what the box reads, also a number not yet brought into range.
-            model.betRaw = std::clamp<long long>(model.betRaw + (up ? 1 : -1), BetBox::Minimum, BetBox::Maximum);
+            model.betRaw = std::clamp<long long>(model.betRaw + (up ? 1 : -1), BetBox::Minimum,
+                                                 BetBox::Maximum);
             model.bet = static_cast<int>(model.betRaw);
             model.betShown = QString::number(model.bet);
             model.betLeft = model.betShown;
@@ -424,18 +452,22 @@ protected:
     }
 
     // One of the player's moves while the numbers are revealed, run at a pump point.
-    void duringDraw(int kind) {
+    void duringDraw(int kind)
+    {
         EXPECT_TRUE(form->drawRunning()) << where();
-        for (QWidget* w : {static_cast<QWidget*>(Play), static_cast<QWidget*>(NewGame), static_cast<QWidget*>(Reset),
-                           static_cast<QWidget*>(Game1), static_cast<QWidget*>(Game2), static_cast<QWidget*>(Bet)}) {
-            EXPECT_FALSE(w->isEnabled()) << where() << ", " << w->objectName().toStdString() << " live in a draw";
+        for (QWidget* w : {static_cast<QWidget*>(Play), static_cast<QWidget*>(NewGame),
+                           static_cast<QWidget*>(Reset), static_cast<QWidget*>(Game1),
+                           static_cast<QWidget*>(Game2), static_cast<QWidget*>(Bet)}) {
+            EXPECT_FALSE(w->isEnabled())
+                << where() << ", " << w->objectName().toStdString() << " live in a draw";
         }
         ++movesInDraws[static_cast<std::size_t>(kind)];
         switch (kind) {
         case 0: {
             // Both ends and both sides of the sound threshold come up often.
             static constexpr std::array<int, 6> marks = {1, 299, 300, 1000, 2, 999};
-            const int p = dice->chance(40) ? marks[static_cast<std::size_t>(dice->below(6))] : dice->between(1, 1000);
+            const int p = dice->chance(40) ? marks[static_cast<std::size_t>(dice->below(6))]
+                                           : dice->between(1, 1000);
             Slider->setValue(p);
             model.moveSlider(p);
             break;
@@ -455,9 +487,10 @@ protected:
             clickCell(dice->between(1, BoardNumbers));
             break;
         case 4: {
-            // Disabled commands, by mouse and by their handlers: neither may start or change anything.
-            QPushButton* target = std::array<QPushButton*, 5>{Play, NewGame, Reset, Game1, Game2}[static_cast<std::size_t>(
-                dice->below(5))];
+            // Disabled commands, by mouse and by their handlers: neither may start or change
+            // anything.
+            QPushButton* target = std::array<QPushButton*, 5>{
+                Play, NewGame, Reset, Game1, Game2}[static_cast<std::size_t>(dice->below(5))];
             QTest::mouseClick(target, Qt::LeftButton);
             switch (dice->below(5)) {
             case 0: form->btnPlayClick(); break;
@@ -473,18 +506,23 @@ protected:
             ++helpRequests;
             break;
         }
-        EXPECT_EQ(CheckBox->isChecked(), model.sound) << where() << ", Sound box after a move in the draw";
+        EXPECT_EQ(CheckBox->isChecked(), model.sound)
+            << where() << ", Sound box after a move in the draw";
     }
 
     // The board, the lists, the lines and the enabled states against the model.
-    void checkWindow() {
+    void checkWindow()
+    {
         const GameState& g = form->game();
         for (int game = 1; game <= 2; ++game) {
             const Card& card = g.card(game);
             const auto& want = model.cards[static_cast<std::size_t>(game - 1)];
-            EXPECT_EQ(std::vector<int>(card.numbers.begin(), card.numbers.begin() + card.count), want)
+            EXPECT_EQ(std::vector<int>(card.numbers.begin(), card.numbers.begin() + card.count),
+                      want)
                 << where() << ", card of game " << game;
-            EXPECT_EQ(labelText(game == 1 ? QStringLiteral("LChosenA") : QStringLiteral("LChosenB")), model.list(game))
+            EXPECT_EQ(
+                labelText(game == 1 ? QStringLiteral("LChosenA") : QStringLiteral("LChosenB")),
+                model.list(game))
                 << where() << ", list of game " << game;
         }
         EXPECT_EQ(g.card(3).count, model.picks()) << where();
@@ -509,10 +547,13 @@ protected:
         EXPECT_EQ(labelText(QStringLiteral("Lwon")), model.won) << where();
         EXPECT_EQ(label(QStringLiteral("Lwon"))->isVisible(), model.wonShown) << where();
         EXPECT_EQ(label(QStringLiteral("Lwon2"))->isVisible(), model.wonShown) << where();
-        EXPECT_EQ(board()->caption(), model.locked ? QStringLiteral("K E N O") : QStringLiteral("Select KENO Numbers"))
+        EXPECT_EQ(board()->caption(),
+                  model.locked ? QStringLiteral("K E N O") : QStringLiteral("Select KENO Numbers"))
             << where();
 
-        EXPECT_TRUE(Play->isEnabled() && NewGame->isEnabled() && Reset->isEnabled() && Bet->isEnabled()) << where();
+        EXPECT_TRUE(Play->isEnabled() && NewGame->isEnabled() && Reset->isEnabled()
+                    && Bet->isEnabled())
+            << where();
         EXPECT_EQ(Game1->isEnabled(), !model.locked) << where();
         EXPECT_EQ(Game2->isEnabled(), !model.locked && !model.cards[0].empty()) << where();
         EXPECT_EQ(Game3->isEnabled(), model.picks() == 0) << where();
@@ -532,7 +573,8 @@ protected:
     }
 
     // The yellow-on-black cells, read from the board itself.
-    std::set<int> drawnOnScreen() {
+    std::set<int> drawnOnScreen()
+    {
         std::set<int> drawn;
         int dimmed = 0;
         for (int n = 1; n <= BoardNumbers; ++n) {
@@ -541,7 +583,8 @@ protected:
             const bool grey = c->textColor() == Gray && c->backgroundColor() == Black;
             EXPECT_TRUE(yellow || grey) << where() << ", cell " << n << " neither drawn nor dimmed";
             EXPECT_EQ(c->text(), QString::number(n)) << where();
-            EXPECT_EQ(form->cellState(n), yellow ? CellState::Drawn : CellState::Dimmed) << where() << ", cell " << n;
+            EXPECT_EQ(form->cellState(n), yellow ? CellState::Drawn : CellState::Dimmed)
+                << where() << ", cell " << n;
             if (yellow) {
                 drawn.insert(n);
             } else {
@@ -555,7 +598,8 @@ protected:
 
     // The call log of one draw: a pause of the current delay before each pump, a beep after every
     // second pump exactly when Sound is ticked then, and the win pause and sound only on a win.
-    void checkDrawLog(std::int64_t totalWin, int helpBefore) {
+    void checkDrawLog(std::int64_t totalWin, int helpBefore)
+    {
         const auto& calls = services.calls();
         ASSERT_FALSE(calls.empty()) << where();
         EXPECT_EQ(calls.front().rfind("clockSeed", 0), 0U) << where();
@@ -590,7 +634,8 @@ protected:
                 EXPECT_EQ(call, "pause " + want) << where() << ", pause " << pauses;
             } else if (call == "help Payout.hlp") {
                 ++helps;
-            } else if (call != "beep" && call != "clockSeed" && call != "pause 200" && call != "winSound") {
+            } else if (call != "beep" && call != "clockSeed" && call != "pause 200"
+                       && call != "winSound") {
                 ADD_FAILURE() << where() << ", unexpected call in a draw: " << line;
             }
         }
@@ -601,7 +646,9 @@ protected:
             for (const auto& line : calls) {
                 log += "  " + line + "\n";
             }
-            ADD_FAILURE() << where() << ", the draw's calls (@delay/sound as the player left them):\n" << log;
+            ADD_FAILURE() << where()
+                          << ", the draw's calls (@delay/sound as the player left them):\n"
+                          << log;
         }
         EXPECT_EQ(helps, helpRequests - helpBefore) << where();
         const bool winSound = calls.back().rfind("winSound", 0) == 0;
@@ -611,7 +658,8 @@ protected:
         }
     }
 
-    void playOneDraw() {
+    void playOneDraw()
+    {
         step = "draw";
         const std::uint32_t seed = dice->word() % 86400000U;
         services.seed = seed;
@@ -632,9 +680,8 @@ protected:
             services.atPump(pump, [this, kind] { duringDraw(kind); });
         }
         services.clearCalls();
-        services.setProbe([this] {
-            return "@" + std::to_string(model.delay) + "/" + (model.sound ? "1" : "0");
-        });
+        services.setProbe(
+            [this] { return "@" + std::to_string(model.delay) + "/" + (model.sound ? "1" : "0"); });
         Play->click();
         services.setProbe({});
         EXPECT_FALSE(form->drawRunning()) << where();
@@ -654,19 +701,20 @@ protected:
             DrawDeck deck;
             deck.shuffle(seed);
             const auto want = deck.drawnNumbers();
-            EXPECT_EQ(drawn, std::set<int>(want.begin(), want.end())) << where() << ", drawn numbers";
+            EXPECT_EQ(drawn, std::set<int>(want.begin(), want.end()))
+                << where() << ", drawn numbers";
         }
         std::int64_t totalWin = 0;
         for (int game = 1; game <= 3; ++game) {
             const std::vector<int> card = model.card(game);
-            const int hits = static_cast<int>(std::count_if(card.begin(), card.end(),
-                                                            [&drawn](int n) { return drawn.count(n) > 0; }));
+            const int hits = static_cast<int>(std::count_if(
+                card.begin(), card.end(), [&drawn](int n) { return drawn.count(n) > 0; }));
             const int picks = static_cast<int>(card.size());
             if (model.inPlay(game)) {
                 totalWin += std::int64_t{bet} * PayTable::payMultiple(picks, hits);
-                model.hits[static_cast<std::size_t>(game - 1)] = QStringLiteral("Game ") + QString::number(game) +
-                                                                 QStringLiteral(" Hit:  ") + QString::number(hits) +
-                                                                 QStringLiteral(" Out of ") + QString::number(picks);
+                model.hits[static_cast<std::size_t>(game - 1)] = QStringLiteral("Game ")
+                    + QString::number(game) + QStringLiteral(" Hit:  ") + QString::number(hits)
+                    + QStringLiteral(" Out of ") + QString::number(picks);
             } else {
                 model.hits[static_cast<std::size_t>(game - 1)].clear();
             }
@@ -683,7 +731,8 @@ protected:
         if (model.inPlay(1)) {
             model.wonShown = true;
             model.stakeLine = QStringLiteral("  STAKE $") + QString::number(model.stake);
-            model.charge = QStringLiteral("Deduct $") + QString::number(bet) + QStringLiteral(" for EACH game");
+            model.charge = QStringLiteral("Deduct $") + QString::number(bet)
+                + QStringLiteral(" for EACH game");
         } else {
             model.wonShown = false;
             EXPECT_EQ(labelText(QStringLiteral("LWinLoss")), stakeLineBefore) << where();
@@ -721,12 +770,14 @@ protected:
     std::array<int, 6> movesInDraws{};
 };
 
-TEST_F(SoakTest, ThousandsOfDrawsKeepTheStakeTheBoardAndMemoryInOrder) {
+TEST_F(SoakTest, ThousandsOfDrawsKeepTheStakeTheBoardAndMemoryInOrder)
+{
     sessionSeed = envNumber("ZELVORA_SOAK_SEED", DefaultSessionSeed);
     const int total = static_cast<int>(envNumber("ZELVORA_SOAK_DRAWS", ZELVORA_SOAK_DRAWS));
-    std::printf("soak: session seed %llu, %d draws (replay: ZELVORA_SOAK_SEED=%llu ZELVORA_SOAK_DRAWS=%d)\n",
-                static_cast<unsigned long long>(sessionSeed), total, static_cast<unsigned long long>(sessionSeed),
-                total);
+    std::printf("soak: session seed %llu, %d draws (replay: ZELVORA_SOAK_SEED=%llu "
+                "ZELVORA_SOAK_DRAWS=%d)\n",
+                static_cast<unsigned long long>(sessionSeed), total,
+                static_cast<unsigned long long>(sessionSeed), total);
     std::fflush(stdout);
     dice.emplace(sessionSeed);
     model.won.clear();
@@ -749,7 +800,8 @@ TEST_F(SoakTest, ThousandsOfDrawsKeepTheStakeTheBoardAndMemoryInOrder) {
         }
         if (std::getenv("ZELVORA_SOAK_TRACE") != nullptr && drawIndex % 500 == 0) {
             const Memory now = memoryNow();
-            std::printf("soak: draw %d RSS %.2f MiB heap %.3f MiB\n", drawIndex, mib(now.rss), mib(now.heap));
+            std::printf("soak: draw %d RSS %.2f MiB heap %.3f MiB\n", drawIndex, mib(now.rss),
+                        mib(now.heap));
         }
         if (drawIndex == std::min(BaselineDraws, total)) {
             QCoreApplication::processEvents();
@@ -758,14 +810,18 @@ TEST_F(SoakTest, ThousandsOfDrawsKeepTheStakeTheBoardAndMemoryInOrder) {
     }
     QCoreApplication::processEvents();
     const Memory end = memoryNow();
-    std::printf("soak: %d draws, %d won; after %d draws RSS %.2f MiB heap %.2f MiB; at the end RSS %.2f MiB "
+    std::printf("soak: %d draws, %d won; after %d draws RSS %.2f MiB heap %.2f MiB; at the end RSS "
+                "%.2f MiB "
                 "(%+.2f) heap %.2f MiB (%+.2f)\n",
-                draws, wins, std::min(BaselineDraws, total), mib(baseline.rss), mib(baseline.heap), mib(end.rss),
-                mib(end.rss - baseline.rss), mib(end.heap), mib(end.heap - baseline.heap));
-    std::printf("soak: games in play in %d / %d / %d draws; %d refused picks; %d bets typed; moves in draws: "
+                draws, wins, std::min(BaselineDraws, total), mib(baseline.rss), mib(baseline.heap),
+                mib(end.rss), mib(end.rss - baseline.rss), mib(end.heap),
+                mib(end.heap - baseline.heap));
+    std::printf("soak: games in play in %d / %d / %d draws; %d refused picks; %d bets typed; moves "
+                "in draws: "
                 "%d slider, %d slider keys, %d Sound, %d cells, %d disabled commands, %d Payout\n",
-                drawsInPlay[0], drawsInPlay[1], drawsInPlay[2], refusals, betsTyped, movesInDraws[0], movesInDraws[1],
-                movesInDraws[2], movesInDraws[3], movesInDraws[4], movesInDraws[5]);
+                drawsInPlay[0], drawsInPlay[1], drawsInPlay[2], refusals, betsTyped,
+                movesInDraws[0], movesInDraws[1], movesInDraws[2], movesInDraws[3], movesInDraws[4],
+                movesInDraws[5]);
     EXPECT_LE(end.heap - baseline.heap, MemoryBound) << "live heap grew over the session";
 #ifndef ZELVORA_SOAK_ASAN
     EXPECT_LE(end.rss - baseline.rss, MemoryBound) << "resident memory grew over the session";

@@ -11,7 +11,8 @@ namespace {
 // window; that note is noise here, everything else still prints.
 QtMessageHandler defaultHandler = nullptr;
 
-void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
     if (message.contains(QStringLiteral("propagateSizeHints"))) {
         return;
     }
@@ -20,7 +21,8 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     defaultHandler = qInstallMessageHandler(quietHandler);
     // Test discovery runs this binary too, outside ctest's environment.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

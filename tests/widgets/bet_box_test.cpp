@@ -23,11 +23,14 @@ namespace {
 struct ParseCase {
     const char* name;
     QString text;
-    int value;          // parseValue(text)
-    QString clamped;    // clampedText(text)
+    int value;  // parseValue(text)
+    QString clamped;  // clampedText(text)
 };
 
-QString u(const char16_t* s) { return QString::fromUtf16(s); }
+QString u(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
 
 class BetBoxParseTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -78,12 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"HugeWithBlanks", " +18446744073709551616 ", INT_MAX, "100"},
         // Digits of other scripts are not read as numbers: the player sees them unchanged.
         same("ArabicIndic", u(u"\u0661\u0662"), 1), same("Fullwidth", u(u"\uff15"), 1),
-        same("Devanagari", u(u"\u0967\u0966\u0966"), 1),
-        same("SuperscriptTwo", u(u"\u00b2"), 1), same("RomanTwelve", u(u"\u216b"), 1),
-        same("FullwidthMinus", u(u"\uff0d5"), 1), same("UnicodeMinus", u(u"\u22125"), 1),
-        same("DigitThenCombiningMark", u(u"5\u0301"), 1),
-        same("LoneSurrogate", u(u"\xd800" "5"), 1), same("Nul", QString(QChar(0)) + "5", 1),
-        same("NulInside", "5" + QString(QChar(0)), 1),
+        same("Devanagari", u(u"\u0967\u0966\u0966"), 1), same("SuperscriptTwo", u(u"\u00b2"), 1),
+        same("RomanTwelve", u(u"\u216b"), 1), same("FullwidthMinus", u(u"\uff0d5"), 1),
+        same("UnicodeMinus", u(u"\u22125"), 1), same("DigitThenCombiningMark", u(u"5\u0301"), 1),
+        same("LoneSurrogate",
+             u(u"\xd800"
+               "5"),
+             1),
+        same("Nul", QString(QChar(0)) + "5", 1), same("NulInside", "5" + QString(QChar(0)), 1),
         same("NoBreakBlanks", u(u"\u00a05\u00a0"), 5),
         ParseCase{"NoBreakAroundBig", u(u"\u00a0500"), 500, "100"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -196,21 +201,21 @@ TEST_P(BetBoxStepTest, UpDownKeyStepsAndStaysInTheBox)
     EXPECT_EQ(QApplication::focusWidget(), box->lineEdit());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, BetBoxStepTest,
-    ::testing::Values(StepCase{"DownAtOneLeavesOne", "1", -1, "1"},
-                      StepCase{"UpAtHundredLeavesHundred", "100", +1, "100"},
-                      StepCase{"UpFromOne", "1", +1, "2"}, StepCase{"DownFromFive", "5", -1, "4"},
-                      StepCase{"DownFromHundred", "100", -1, "99"},
-                      StepCase{"UpFromTypedTooBig", "250", +1, "100"},
-                      StepCase{"DownFromTypedTooBig", "250", -1, "100"},
-                      StepCase{"UpFromZero", "0", +1, "1"},
-                      StepCase{"DownFromNegative", "-5", -1, "1"},
-                      StepCase{"UpFromNotANumber", "1.5", +1, "2"},
-                      StepCase{"UpFromEmpty", "", +1, "2"},
-                      StepCase{"UpFromIntMax", "2147483647", +1, "100"},
-                      StepCase{"DownFromIntMin", "-2147483648", -1, "1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, BetBoxStepTest,
+                         ::testing::Values(StepCase{"DownAtOneLeavesOne", "1", -1, "1"},
+                                           StepCase{"UpAtHundredLeavesHundred", "100", +1, "100"},
+                                           StepCase{"UpFromOne", "1", +1, "2"},
+                                           StepCase{"DownFromFive", "5", -1, "4"},
+                                           StepCase{"DownFromHundred", "100", -1, "99"},
+                                           StepCase{"UpFromTypedTooBig", "250", +1, "100"},
+                                           StepCase{"DownFromTypedTooBig", "250", -1, "100"},
+                                           StepCase{"UpFromZero", "0", +1, "1"},
+                                           StepCase{"DownFromNegative", "-5", -1, "1"},
+                                           StepCase{"UpFromNotANumber", "1.5", +1, "2"},
+                                           StepCase{"UpFromEmpty", "", +1, "2"},
+                                           StepCase{"UpFromIntMax", "2147483647", +1, "100"},
+                                           StepCase{"DownFromIntMin", "-2147483648", -1, "1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BetBoxTest, HeldArrowRepeats)
 {
@@ -267,8 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"InRange", "42", "42", 42}, TypedCase{"Hundred", "100", "100", 100},
                       TypedCase{"OneAndAHalf", "1.5", "1.5", 1},
                       TypedCase{"Letters", "ten", "ten", 1}, TypedCase{"Nothing", "", "", 1},
-                      TypedCase{"Blanks", "   ", "   ", 1},
-                      TypedCase{"Plus", "+7", "+7", 7},
+                      TypedCase{"Blanks", "   ", "   ", 1}, TypedCase{"Plus", "+7", "+7", 7},
                       TypedCase{"Huge", "99999999999999999999", "100", 100},
                       TypedCase{"HugeNegative", "-99999999999999999999", "1", 1},
                       TypedCase{"ArabicIndicDigits", u(u"\u0663\u0660"), u(u"\u0663\u0660"), 1},
@@ -320,8 +324,8 @@ TEST_F(BetBoxTest, SetTextKeepsTheTextAndSetValueClamps)
     EXPECT_EQ(box->text(), QStringLiteral("250"));
     EXPECT_EQ(box->value(), 250);
     const std::vector<std::pair<int, QString>> cases = {
-        {0, "1"}, {1, "1"}, {57, "57"}, {100, "100"}, {101, "100"},
-        {INT_MAX, "100"}, {INT_MIN, "1"}, {-1, "1"}};
+        {0, "1"},     {1, "1"},         {57, "57"},     {100, "100"},
+        {101, "100"}, {INT_MAX, "100"}, {INT_MIN, "1"}, {-1, "1"}};
     for (const auto& [value, shown] : cases) {
         box->setValue(value);
         EXPECT_EQ(box->text(), shown) << value;
@@ -330,10 +334,14 @@ TEST_F(BetBoxTest, SetTextKeepsTheTextAndSetValueClamps)
 
 TEST_F(BetBoxTest, StepByNeverOverflows)
 {
-    const std::vector<std::tuple<QString, int, QString>> cases = {
-        {"50", 10, "60"},         {"50", -10, "40"},        {"50", INT_MAX, "100"},
-        {"50", INT_MIN, "1"},     {"2147483647", INT_MAX, "100"},
-        {"-2147483648", INT_MIN, "1"}, {"2147483647", INT_MIN, "1"}, {"x", 0, "1"}};
+    const std::vector<std::tuple<QString, int, QString>> cases = {{"50", 10, "60"},
+                                                                  {"50", -10, "40"},
+                                                                  {"50", INT_MAX, "100"},
+                                                                  {"50", INT_MIN, "1"},
+                                                                  {"2147483647", INT_MAX, "100"},
+                                                                  {"-2147483648", INT_MIN, "1"},
+                                                                  {"2147483647", INT_MIN, "1"},
+                                                                  {"x", 0, "1"}};
     for (const auto& [start, steps, shown] : cases) {
         box->setText(start);
         box->stepBy(steps);

@@ -75,7 +75,7 @@ struct FrameCase {
     const char* name;
     Bevel::Style style;
     QColor front;  // the outline on the outer top-left edge
-    QColor back;   // the outline one pixel down and right of it
+    QColor back;  // the outline one pixel down and right of it
 };
 
 class BevelFrameTest : public BevelTest, public ::testing::WithParamInterface<FrameCase> {};

@@ -98,14 +98,14 @@ TEST_P(DisabledLabelTest, DrawsTheTextEmbossed)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             // Every highlight pixel is the copy of a text pixel up and to the left of it.
-            if (test::is(image, x, y, LightColor) &&
-                !(x > 0 && y > 0 && test::is(image, x - 1, y - 1, DarkColor)))
+            if (test::is(image, x, y, LightColor)
+                && !(x > 0 && y > 0 && test::is(image, x - 1, y - 1, DarkColor)))
                 ++lonelyLight;
             // Below and right of every text pixel lies its highlight copy, unless another
             // text pixel covers it.
-            if (test::is(image, x, y, DarkColor) && x + 1 < image.width() &&
-                y + 1 < image.height() && !test::is(image, x + 1, y + 1, LightColor) &&
-                !test::is(image, x + 1, y + 1, DarkColor))
+            if (test::is(image, x, y, DarkColor) && x + 1 < image.width() && y + 1 < image.height()
+                && !test::is(image, x + 1, y + 1, LightColor)
+                && !test::is(image, x + 1, y + 1, DarkColor))
                 ++darkWithoutShadowBeneath;
         }
     }
@@ -146,15 +146,9 @@ TEST_P(LabelAlignmentTest, PlacesTheTextAsAligned)
     const QRect ink = test::boundsOf(image, Red);
     ASSERT_FALSE(ink.isNull());
     switch (c.horizontal) {
-    case -1:
-        EXPECT_LE(ink.left(), 3);
-        break;
-    case 1:
-        EXPECT_GE(ink.right(), image.width() - 4);
-        break;
-    default:
-        EXPECT_NEAR(test::doubleCentreX(ink), image.width() - 1, 4);
-        break;
+    case -1: EXPECT_LE(ink.left(), 3); break;
+    case 1: EXPECT_GE(ink.right(), image.width() - 4); break;
+    default: EXPECT_NEAR(test::doubleCentreX(ink), image.width() - 1, 4); break;
     }
     if (c.vcentre) {
         EXPECT_NEAR(test::doubleCentreY(ink), image.height() - 1, 6);

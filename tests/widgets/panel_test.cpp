@@ -53,8 +53,10 @@ TEST_P(PanelFrameTest, DrawsBorderThenOuterThenInnerBevelInwards)
     for (int i = 0; i < n; ++i) {
         EXPECT_TRUE(test::is(image, i, h / 2, c.fromTopLeft[i])) << "left, pixel " << i;
         EXPECT_TRUE(test::is(image, w / 2, i, c.fromTopLeft[i])) << "top, pixel " << i;
-        EXPECT_TRUE(test::is(image, w - 1 - i, h / 2, c.fromBottomRight[i])) << "right, pixel " << i;
-        EXPECT_TRUE(test::is(image, w / 2, h - 1 - i, c.fromBottomRight[i])) << "bottom, pixel " << i;
+        EXPECT_TRUE(test::is(image, w - 1 - i, h / 2, c.fromBottomRight[i]))
+            << "right, pixel " << i;
+        EXPECT_TRUE(test::is(image, w / 2, h - 1 - i, c.fromBottomRight[i]))
+            << "bottom, pixel " << i;
     }
     // Everything inside the lines is background.
     const QRect inside = image.rect().adjusted(n, n, -n, -n);

@@ -79,7 +79,13 @@ inline QRect boundsOf(const QImage& image, const QColor& color, QRect area = {})
 }
 
 // Twice the centre, to compare centres without rounding.
-inline int doubleCentreX(const QRect& r) { return r.left() + r.right(); }
-inline int doubleCentreY(const QRect& r) { return r.top() + r.bottom(); }
+inline int doubleCentreX(const QRect& r)
+{
+    return r.left() + r.right();
+}
+inline int doubleCentreY(const QRect& r)
+{
+    return r.top() + r.bottom();
+}
 
 }  // namespace zelvora::test

@@ -168,7 +168,8 @@ bool BetBox::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const auto mods = key->modifiers() & ~Qt::KeypadModifier;
-            if (mods == Qt::NoModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            if (mods == Qt::NoModifier
+                && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
                 stepBy(key->key() == Qt::Key_Up ? 1 : -1);
                 return true;
             }

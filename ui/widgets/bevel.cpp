@@ -7,7 +7,6 @@
 
 namespace zelvora {
 
-
 Bevel::Bevel(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);

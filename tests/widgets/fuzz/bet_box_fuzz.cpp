@@ -75,8 +75,9 @@ void check(const QString& text)
         const bool inRange = *whole >= BetBox::Minimum && *whole <= BetBox::Maximum;
         if (inRange && clamped != text)
             fail("a whole number in range was changed", text);
-        if (!inRange && clamped != QString::number(*whole < BetBox::Minimum ? BetBox::Minimum
-                                                                             : BetBox::Maximum))
+        if (!inRange
+            && clamped
+                != QString::number(*whole < BetBox::Minimum ? BetBox::Minimum : BetBox::Maximum))
             fail("a whole number out of range did not become the nearer bound", text);
     } else if (clamped != text) {
         fail("a text that is no whole number was changed", text);

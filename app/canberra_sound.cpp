@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "canberra_sound.h"
 
 #include <QFile>

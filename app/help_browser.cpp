@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "help_browser.h"
 
 #include <QDir>
 #include <QScrollBar>
 #include <QTextDocument>
+
+#include "ui/help_documents.h"
 
 namespace zelvora {
 
@@ -64,7 +67,8 @@ void HelpBrowser::followLink(const QUrl& link)
     if (!link.isLocalFile())
         return;
     const QString fileName = link.fileName();
-    if (fileName != QLatin1String(GameHelp) && fileName != QLatin1String(PaySchedule))
+    if (fileName != QLatin1String(GameHelpDocument)
+        && fileName != QLatin1String(PayScheduleDocument))
         return;
     const auto path = locator_.resolve(fileName);
     if (!path)

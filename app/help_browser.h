@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QSet>
@@ -16,10 +17,6 @@ class HelpBrowser : public QTextBrowser {
     Q_OBJECT
 
 public:
-    // The documents that may link to each other.
-    static constexpr const char* GameHelp = "Zelvora.hlp";
-    static constexpr const char* PaySchedule = "Payout.hlp";
-
     HelpBrowser(const DocumentLocator& locator, QWidget* parent = nullptr);
 
     // Shows the regular file at absolutePath from its top; false when it cannot be read.

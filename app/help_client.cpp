@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "help_client.h"
 
 #include <QDeadlineTimer>
@@ -12,6 +13,7 @@
 
 #include "help_protocol.h"
 #include "local_connection.h"
+#include "ui/help_documents.h"
 
 namespace zelvora {
 
@@ -26,11 +28,11 @@ HelpClient::~HelpClient()
 QString HelpClient::gameHelpPath(const QString& programDirectory)
 {
     const QDir dir(programDirectory);
-    const QString staged = QDir::cleanPath(dir.absoluteFilePath(QLatin1String(GameHelpFile)));
+    const QString staged = QDir::cleanPath(dir.absoluteFilePath(QLatin1String(GameHelpDocument)));
     if (QFileInfo(staged).isFile())
         return staged;
-    return QDir::cleanPath(
-        dir.absoluteFilePath(QStringLiteral("../share/zelvora/") + QLatin1String(GameHelpFile)));
+    return QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../share/zelvora/")
+                                                + QLatin1String(GameHelpDocument)));
 }
 
 std::optional<std::string> HelpClient::jumpCommand(const char* topic)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QString>
@@ -22,7 +23,6 @@ class LocalConnection;
 class HelpClient {
 public:
     static constexpr const char* ViewerProgram = "zelvora-help";
-    static constexpr const char* GameHelpFile = "Zelvora.hlp";
     // The jump macro for a topic: an empty document name stands for the current document.
     static constexpr const char* JumpTemplate = "JumpID(\"\",\"%s\")";
     // Room for 255 characters and the terminating zero.

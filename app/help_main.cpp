@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelvora-help: the game's help viewer. Started by the game at its first help request; serves
 // only that game over a private local socket and ends with it.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "local_connection.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelvora: the game. Start-up creates the application object, sets the current help file,
 // makes the main window and runs its messages; destroying the window tells help to quit.
 #include <QApplication>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Start-up, peak memory and idle wake-ups of the game against a bare Qt window.
 
 Both programs run on the same private Xvfb with the same Qt platform plugin (xcb) and the same

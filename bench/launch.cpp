@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_launch: starts a program on the current X display and measures it from outside, the
 // way a user would notice it: the time from process start to the first paint of its first
 // mapped top-level window (seen through the X Damage extension), how often its threads wake up

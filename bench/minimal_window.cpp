@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_minimal_window: the bare Qt Widgets window that the game's start-up, memory and idle
 // figures are compared with. Same Qt, same platform plugin; nothing on it but its background.
 // With "text" it also shows one line of text, which makes Qt load its fonts (through

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs rules_bench pinned to one core and prints its figures as ratios to the generator limit.
 
 The repetitions of all benchmarks are interleaved at random and each benchmark is read at its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rules_bench: throughput of the rules. A whole draw (charge, shuffle, drawn numbers, settle on
 // three full cards) against the shuffle alone and against the floor of any draw: 80 bare steps
 // of the generator.

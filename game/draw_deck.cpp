@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/draw_deck.h"
 
 #include <typeinfo>

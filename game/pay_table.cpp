@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/pay_table.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/compact_check_style.h"
 
 namespace zelvora {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/exit_icon.h"
 
 #include <QColor>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/t_form1.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 
 #include "ui/compact_check_style.h"
 #include "ui/exit_icon.h"
+#include "ui/help_documents.h"
 #include "ui/track_bar_style.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bevel.h"
@@ -712,12 +714,12 @@ void TForm1::TrackBar1Change(int position)
 
 void TForm1::Help1Click()
 {
-    services_.showHelpFile(QStringLiteral("Zelvora.hlp"));
+    services_.showHelpFile(QLatin1String(GameHelpDocument));
 }
 
 void TForm1::Payout1Click()
 {
-    services_.showHelpFile(QStringLiteral("Payout.hlp"));
+    services_.showHelpFile(QLatin1String(PayScheduleDocument));
 }
 
 void TForm1::helpKeyPressed()

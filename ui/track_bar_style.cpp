@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/track_bar_style.h"
 
 #include <QStyleOptionSlider>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes Payout.hlp from the game's own pay table, so the document can never disagree with it.
 #include <cstdio>
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "payout_document.h"
 
 #include <sstream>

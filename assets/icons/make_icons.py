@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the Zelvora icon: KENO in yellow capitals on black with a few yellow dots.
 
 Writes zelvora-32.xpm, zelvora-16.xpm and zelvora.svg beside this script (or into the

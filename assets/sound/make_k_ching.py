@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Synthesizes K-Ching.wav, the game's win sound: a cash register's "ka-ching".
 
 "Ka": the drawer's mechanism, a low thump with a short burst of filtered noise and a second,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The app tests need a Qt application object: the viewer's widgets, and the program directory
 // that the help client and the data lookup start from. Offscreen unless a test says otherwise.
 #include <QApplication>

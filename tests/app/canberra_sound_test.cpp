@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's sounds through canberra into a real PulseAudio server with a null sink, recorded
 // from the sink's monitor.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform services the main window gets: the message box's looks and modality, the pause,
 // the event pump and the clock seed.
 #include <QAbstractButton>

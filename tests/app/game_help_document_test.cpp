@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zelvora.hlp as built: it names every control the player meets, and its links lead only to
 // its own places and to the pay schedule.
 #include <QCoreApplication>

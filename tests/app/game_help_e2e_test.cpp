@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real game in a real X server (Xvfb with a window manager): the Help and Payout menu
 // commands reach the real viewer, and closing the game tells it to quit.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help client against the real zelvora-help process (offscreen), watched through the
 // viewer's journal: what it was asked, what it answered and what it showed.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's window in-process (offscreen): what it shows, where its links may lead, and
 // that its history and buttons work.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built K-Ching.wav is what a till sounds like, not a beep: a short 16-bit mono file that
 // opens with a mechanical clunk and then rings like a bell, with several partials that are not
 // harmonics of one tone, dying away.

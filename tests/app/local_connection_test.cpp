@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's end of a local socket against listeners made here: what it connects to and what
 // it refuses, how long it may wait for a busy listener or a peer that does not read, and what a
 // peer that goes away looks like. No call may outlast its deadline, and none may raise SIGPIPE.

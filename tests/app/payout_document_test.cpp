@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the built Payout.hlp as a player's viewer would get it and checks every entry against
 // the game's PayTable and every figure against an exact count made here another way.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program shell's pieces that need no other process: the request framing, the jump text,
 // the data file lookup, WAVE lengths, the title rule and the display check.
 #include <QCoreApplication>

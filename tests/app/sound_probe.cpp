@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the beep and the win sound once each through the game's sound service and prints how
 // long each call took, so a test can watch the real calls from outside, stderr included.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs with no display to show a window on: one clear line and a non-zero exit, not
 // Qt's abort.
 #include <QDir>

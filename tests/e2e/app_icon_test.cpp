@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's icon as a program linking zelvora_icons gets it: both drawn images, each at its
 // own size and identical to the committed XPM, within 16 colours, yellow on black.
 #include "app_icon.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks what `cmake --install` lays out, to a prefix and with DESTDIR.
 
 Usage:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Zelvora window as a player sees it: where its controls are and what its cells show.
 
 Positions come from the window's fixed layout (client area 573 x 375 below the menu bar);

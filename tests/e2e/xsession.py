@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private X display with a window manager, and the means to look at it and poke it.
 
 Each XSession has its own Xvfb (a free display number chosen by Xvfb itself, no TCP), an

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """End-to-end tests: the built game in a real X window, played with the mouse and keys.
 
 Usage: zelvora_e2e.py BIN_DIR SCENARIO [ARTIFACT_DIR]

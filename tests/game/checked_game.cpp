@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "checked_game.h"
 
 #include <string>

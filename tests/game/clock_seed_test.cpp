@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seed of a draw: milliseconds since midnight UTC, whatever the local time zone says.
 #include <gtest/gtest.h>
 

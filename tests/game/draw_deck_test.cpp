@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shuffle: fill, one reseed, then 80 exchanges of position i with a partner drawn from 1..79.
 #include <gtest/gtest.h>
 

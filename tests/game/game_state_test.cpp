@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picking, its refusals, the game switch, New Game and Reset, each run through CheckedGame so
 // that every invariant is checked after every operation.
 #include <gtest/gtest.h>

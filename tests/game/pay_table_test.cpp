@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pay table, entry by entry against the independent copy, and 0 for everything else.
 #include <gtest/gtest.h>
 

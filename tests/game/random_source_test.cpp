@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generator behind every draw: a fixed PCG32 stream, so a draw depends on its seed alone and
 // comes out alike with every compiler, and an unbiased bounded draw.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Charging and settling one draw: which games are in play, hits, wins and the stake.
 #include <gtest/gtest.h>
 

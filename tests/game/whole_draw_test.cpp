@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many whole draws played through the rules alone, as the window would play them: random picks
 // and game switches, random options, real shuffles, and every result checked against a model.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application style's own overflow arrows: drawn in the palette's button text colour (the
 // greyed one when disabled) on a clear ground, sharp at twice the density, pointing the way the
 // bar runs and mirrored for right-to-left; every other icon is the platform style's.

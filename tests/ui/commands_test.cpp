@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // New Game, Reset, Game 1, Game 2, Exit, the speed slider, F1, and which control can be used
 // in each state of the game.
 

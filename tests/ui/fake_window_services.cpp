@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/ui/fake_window_services.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as the player first sees it: every control's kind, place, size, text, font,
 // colours and state, the 80 cells, the stacking, the tab order and the menu bar.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole paced draw through the recording fake: the exact order of pauses, pumps, marks,
 // beeps and the win sound, and what the live controls do when they act at a pump point.
 

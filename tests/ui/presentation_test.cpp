@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window shows of the game: the cell click's outcomes, the playing line, the lists,
 // the window operations of a draw and New Game, and the look of each phase.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long random session through the real window: thousands of paced draws (the fake's pauses
 // return at once, its pumps really process events), with the player picking, being refused,
 // typing bets, moving the slider and ticking Sound in the middle of draws. A model of what the

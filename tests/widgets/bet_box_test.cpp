@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/widgets/bet_box.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/widgets/bevel.h"
 
 #include <gtest/gtest.h>

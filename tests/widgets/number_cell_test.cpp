@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/widgets/number_cell.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/widgets/opaque_label.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/widgets/bevel.h"
 
 #include "ui/widgets/edge_lines.h"

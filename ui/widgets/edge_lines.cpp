@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/widgets/edge_lines.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The 3D line drawing shared by the panel, the bevel and the bet box.

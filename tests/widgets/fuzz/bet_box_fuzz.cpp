@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes as the bet box's text, through parse and clamp.
 
 #include <cstddef>

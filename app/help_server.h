@@ -2,20 +2,20 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <sys/types.h>
 
-#include "help_journal.h"
-
-class QLocalServer;
 class QLocalSocket;
 
 namespace zelvora {
 
 class HelpViewer;
+class LocalListener;
 
 // The viewer's end of the socket: accepts connections of this user only, reads the game's
 // requests, has the viewer carry them out and answers each once it is done. It ends the
@@ -26,29 +26,40 @@ class HelpServer : public QObject {
 public:
     // How often the viewer looks whether its game is still there.
     static constexpr int ParentCheckMs = 250;
+    // The game needs one connection; beyond these the oldest is closed to make room.
+    static constexpr int MaxConnections = 16;
+    // Descriptors kept free for the files a request reads, once none were left.
+    static constexpr int ReservedDescriptors = 4;
 
-    HelpServer(HelpViewer& viewer, HelpJournal journal, QString socketPath, pid_t gamePid,
-               QObject* parent = nullptr);
+    HelpServer(HelpViewer& viewer, QString socketPath, pid_t gamePid, QObject* parent = nullptr);
     ~HelpServer() override;
 
-    // Starts listening; false when the socket cannot be made.
-    bool listen();
+    // Starts listening; false, with the reason in error, when the socket cannot be made.
+    bool listen(QString* error);
 
 signals:
     // The viewer should end: quit was asked, or the game has gone.
     void finished();
+    // What the viewer did, as fields: "started" and its pid, "refused" and the stranger's
+    // uid, "malformed", "orphaned", or a request with its answer and the window's title.
+    void noted(const QStringList& event);
 
 private:
-    void acceptConnections();
+    void accept(int descriptor);
+    void makeRoom();
+    void dropOldest();
+    void forget(QLocalSocket* socket);
     void readRequests(QLocalSocket* socket);
     QString carryOut(const QStringList& request);
     void checkGame();
 
     HelpViewer& viewer_;
-    HelpJournal journal_;
     QString socketPath_;
     pid_t gamePid_;
-    QLocalServer* server_ = nullptr;
+    LocalListener* listener_ = nullptr;
+    // Oldest first.
+    QList<QLocalSocket*> connections_;
+    qsizetype maxConnections_ = MaxConnections;
     QHash<QLocalSocket*, QByteArray> pending_;
     QTimer gameWatch_;
     bool quitting_ = false;

@@ -56,7 +56,8 @@ private:
     // A name or value as Qt reads it: quoted, or up to a blank, "<", ">", "=" or "/>".
     QString word()
     {
-        if (at_ < text_.size() && (text_[at_] == QLatin1Char('"') || text_[at_] == QLatin1Char('\''))) {
+        if (at_ < text_.size()
+            && (text_[at_] == QLatin1Char('"') || text_[at_] == QLatin1Char('\''))) {
             const QChar quote = text_[at_++];
             const qsizetype end = text_.indexOf(quote, at_);
             const QString result = text_.mid(at_, end < 0 ? -1 : end - at_);
@@ -66,7 +67,8 @@ private:
         const qsizetype start = at_;
         while (at_ < text_.size()) {
             const QChar c = text_[at_];
-            if (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('=') || c.isSpace()
+            if (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('=')
+                || c.isSpace()
                 || (c == QLatin1Char('/') && at_ + 1 < text_.size()
                     && text_[at_ + 1] == QLatin1Char('>')))
                 break;
@@ -108,17 +110,19 @@ private:
             leaf = text_[at_++] == QLatin1Char('/') || leaf;
         ++at_;
         if (++elements_ > DocumentLimits::MaxElements) {
-            problem_ = QStringLiteral("it has more than %1 elements").arg(DocumentLimits::MaxElements);
+            problem_ =
+                QStringLiteral("it has more than %1 elements").arg(DocumentLimits::MaxElements);
             return;
         }
-        open(name, leaf || name.isEmpty() || name == QLatin1String("img")
-                 || name == QLatin1String("hr") || name == QLatin1String("br")
-                 || name == QLatin1String("meta"));
+        open(name,
+             leaf || name.isEmpty() || name == QLatin1String("img") || name == QLatin1String("hr")
+                 || name == QLatin1String("br") || name == QLatin1String("meta"));
         if (name == QLatin1String("td") || name == QLatin1String("th")) {
             cells_ += std::min(colspan, DocumentLimits::MaxCells + 1)
                 * static_cast<qint64>(std::min(rowspan, DocumentLimits::MaxCells + 1));
             if (cells_ > DocumentLimits::MaxCells)
-                problem_ = QStringLiteral("it has more than %1 table cells").arg(DocumentLimits::MaxCells);
+                problem_ =
+                    QStringLiteral("it has more than %1 table cells").arg(DocumentLimits::MaxCells);
         }
     }
 
@@ -160,8 +164,8 @@ private:
     void popTo(qsizetype size) { open_.resize(static_cast<std::size_t>(size)); }
     void push(const QString& name)
     {
-        const int tables = (open_.empty() ? 0 : open_.back().tables)
-            + (name == QLatin1String("table") ? 1 : 0);
+        const int tables =
+            (open_.empty() ? 0 : open_.back().tables) + (name == QLatin1String("table") ? 1 : 0);
         open_.push_back({name, tables});
         if (open_.size() > static_cast<std::size_t>(DocumentLimits::MaxDepth))
             problem_ = QStringLiteral("its elements are nested more than %1 deep")
@@ -222,21 +226,35 @@ struct Lengths {
 };
 
 constexpr int LengthProperties[] = {
-    QTextFormat::BlockTopMargin,        QTextFormat::BlockBottomMargin,
-    QTextFormat::BlockLeftMargin,       QTextFormat::BlockRightMargin,
-    QTextFormat::TextIndent,            QTextFormat::LineHeight,
-    QTextFormat::FontLetterSpacing,     QTextFormat::FontWordSpacing,
+    QTextFormat::BlockTopMargin,
+    QTextFormat::BlockBottomMargin,
+    QTextFormat::BlockLeftMargin,
+    QTextFormat::BlockRightMargin,
+    QTextFormat::TextIndent,
+    QTextFormat::LineHeight,
+    QTextFormat::FontLetterSpacing,
+    QTextFormat::FontWordSpacing,
     QTextFormat::FrameBorder,
-    QTextFormat::FrameMargin,           QTextFormat::FramePadding,
-    QTextFormat::FrameTopMargin,        QTextFormat::FrameBottomMargin,
-    QTextFormat::FrameLeftMargin,       QTextFormat::FrameRightMargin,
-    QTextFormat::TableCellSpacing,      QTextFormat::TableCellPadding,
-    QTextFormat::TableCellTopPadding,   QTextFormat::TableCellBottomPadding,
-    QTextFormat::TableCellLeftPadding,  QTextFormat::TableCellRightPadding,
-    QTextFormat::TableCellTopBorder,    QTextFormat::TableCellBottomBorder,
-    QTextFormat::TableCellLeftBorder,   QTextFormat::TableCellRightBorder,
-    QTextFormat::ImageWidth,            QTextFormat::ImageHeight,
-    QTextFormat::FrameWidth,            QTextFormat::FrameHeight,
+    QTextFormat::FrameMargin,
+    QTextFormat::FramePadding,
+    QTextFormat::FrameTopMargin,
+    QTextFormat::FrameBottomMargin,
+    QTextFormat::FrameLeftMargin,
+    QTextFormat::FrameRightMargin,
+    QTextFormat::TableCellSpacing,
+    QTextFormat::TableCellPadding,
+    QTextFormat::TableCellTopPadding,
+    QTextFormat::TableCellBottomPadding,
+    QTextFormat::TableCellLeftPadding,
+    QTextFormat::TableCellRightPadding,
+    QTextFormat::TableCellTopBorder,
+    QTextFormat::TableCellBottomBorder,
+    QTextFormat::TableCellLeftBorder,
+    QTextFormat::TableCellRightBorder,
+    QTextFormat::ImageWidth,
+    QTextFormat::ImageHeight,
+    QTextFormat::FrameWidth,
+    QTextFormat::FrameHeight,
     QTextFormat::BlockTrailingHorizontalRulerWidth,
     QTextFormat::TableColumnWidthConstraints,
 };
@@ -344,9 +362,8 @@ private:
                 + rows * columns * 2 * std::max(format.cellPadding(), 0.0);
             for (int row = 0; row < table->rows(); ++row) {
                 for (int column = 0; column < table->columns(); ++column)
-                    extent_ += lengthsOf(table->cellAt(row, column).format(),
-                                         document_.indentWidth())
-                                   .sum;
+                    extent_ +=
+                        lengthsOf(table->cellAt(row, column).format(), document_.indentWidth()).sum;
             }
         }
         for (const QTextFrame* child : frame->childFrames())

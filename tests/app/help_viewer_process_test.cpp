@@ -207,6 +207,12 @@ TEST_F(HelpViewerProcess, DocumentNamedWithItsDirectoryIsShownAsGiven)
 TEST_F(HelpViewerProcess, KilledViewerIsStartedAgainAtTheNextRequest)
 {
     HelpClient client(test::programDirectory(), test::JournalViewer);
+    // A socket left at the path by a viewer of an earlier game with this process id.
+    {
+        test::Listener stale(client.socketPath());
+        ASSERT_TRUE(stale.ok());
+    }
+    ASSERT_TRUE(QFile::exists(client.socketPath()));
     client.showHelpFile(QStringLiteral("Zelvora.hlp"));
     const pid_t first = static_cast<pid_t>(client.viewerProcessId());
     ASSERT_GT(first, 0);
@@ -756,14 +762,27 @@ TEST_F(HelpViewerProcess, AViewerOutOfDescriptorsKeepsListening)
     client.showHelpFile(QStringLiteral("Zelvora.hlp"));
     const auto viewer = static_cast<pid_t>(client.viewerProcessId());
     ASSERT_GT(viewer, 0);
-    const auto open =
-        static_cast<rlim_t>(QDir(QStringLiteral("/proc/%1/fd").arg(viewer))
-                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                                .size());
+    const auto descriptors = [](pid_t pid) {
+        return static_cast<rlim_t>(
+            QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                .size());
+    };
+    const rlim_t open = descriptors(viewer);
+    // Never more connections than its limit, however many wait.
+    std::vector<std::unique_ptr<LocalConnection>> idle;
+    for (int i = 0; i < 3 * HelpServer::MaxConnections; ++i) {
+        idle.push_back(std::make_unique<LocalConnection>());
+        ASSERT_TRUE(idle.back()->connectTo(client.socketPath(), 2000)) << i;
+    }
+    client.showHelpFile(QStringLiteral("Payout.hlp"));
+    EXPECT_EQ(requests().last(), (QStringList{"command", "Payout.hlp", Jump, "ok", PayoutTitle}));
+    EXPECT_LE(descriptors(viewer), open + HelpServer::MaxConnections);
+    idle.clear();
+
     const rlimit tight{open + 8, open + 8};
     ASSERT_EQ(prlimit(viewer, RLIMIT_NOFILE, &tight, nullptr), 0);
 
-    std::vector<std::unique_ptr<LocalConnection>> idle;
     for (int i = 0; i < 3 * HelpServer::MaxConnections; ++i) {
         idle.push_back(std::make_unique<LocalConnection>());
         ASSERT_TRUE(idle.back()->connectTo(client.socketPath(), 2000)) << i;

@@ -10,58 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "local_connection.h"
+#include "test_support.h"
 
 namespace zelvora {
 namespace {
 
 using Status = LocalConnection::Status;
 
-// A listening socket at a path, and the connections it accepts.
-class Listener {
-public:
-    Listener(const QString& path, int backlog) : path_(path)
-    {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
-        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-            && ::listen(fd_, backlog) == 0;
-    }
-    ~Listener()
-    {
-        for (const int fd : accepted_)
-            ::close(fd);
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool ok() const { return ok_; }
-    const QString& path() const { return path_; }
-    int accept()
-    {
-        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
-            accepted_.push_back(fd);
-        return fd;
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-    bool ok_ = false;
-    std::vector<int> accepted_;
-};
+using test::Listener;
 
 class LocalConnectionTest : public ::testing::Test {
 protected:
@@ -143,16 +111,51 @@ TEST_F(LocalConnectionTest, BusyListenerIsWaitedForOnlyUntilTheTimeout)
 }
 
 volatile sig_atomic_t alarmsLeft = 0;
+timer_t stormTimer;
 
 void countAlarm(int)
 {
     // Stops the storm after a while, so a wait that restarts itself shows as slow, not hung.
     alarmsLeft = alarmsLeft - 1;
     if (alarmsLeft <= 0) {
-        const itimerval off{};
-        setitimer(ITIMER_REAL, &off, nullptr);
+        const itimerspec off{};
+        timer_settime(stormTimer, 0, &off, nullptr);
     }
 }
+
+// SIGALRM every 50 ms, at this thread only, for count signals.
+class SignalStorm {
+public:
+    explicit SignalStorm(int count)
+    {
+        struct sigaction action {};
+        action.sa_handler = countAlarm;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = SIGALRM;
+        event._sigev_un._tid = gettid();
+        alarmsLeft = count;
+        const itimerspec every{{0, 50'000'000}, {0, 50'000'000}};
+        ok_ = sigaction(SIGALRM, &action, &previous_) == 0
+            && timer_create(CLOCK_MONOTONIC, &event, &stormTimer) == 0
+            && timer_settime(stormTimer, 0, &every, nullptr) == 0;
+        count_ = count;
+    }
+    ~SignalStorm()
+    {
+        timer_delete(stormTimer);
+        sigaction(SIGALRM, &previous_, nullptr);
+    }
+    bool ok() const { return ok_; }
+    int delivered() const { return count_ - alarmsLeft; }
+
+private:
+    struct sigaction previous_ {};
+    int count_ = 0;
+    bool ok_ = false;
+};
 
 TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotStretchIt)
 {
@@ -161,27 +164,54 @@ TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotStretchIt)
     LocalConnection first;
     ASSERT_TRUE(first.connectTo(listener.path(), 1000));
 
-    struct sigaction action {
-    }, previous{};
-    action.sa_handler = countAlarm;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
-    alarmsLeft = 60;  // 3 s of signals, every 50 ms
-    const itimerval storm{{0, 50'000}, {0, 50'000}};
-    ASSERT_EQ(setitimer(ITIMER_REAL, &storm, nullptr), 0);
-
-    LocalConnection second;
-    QElapsedTimer timer;
-    timer.start();
-    const bool connected = second.connectTo(listener.path(), 400);
-    const qint64 took = timer.elapsed();
-
-    const itimerval off{};
-    setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &previous, nullptr);
+    qint64 took = 0;
+    bool connected = true;
+    {
+        const SignalStorm storm(60);  // 3 s of signals
+        ASSERT_TRUE(storm.ok());
+        LocalConnection second;
+        QElapsedTimer timer;
+        timer.start();
+        connected = second.connectTo(listener.path(), 400);
+        took = timer.elapsed();
+        EXPECT_GT(storm.delivered(), 0);
+    }
     EXPECT_FALSE(connected);
     EXPECT_LT(took, 1200) << "the wait began again after each signal";
+}
+
+// Nor do signals cut a wait short: a connect waiting for a busy listener and a read waiting
+// for an answer each go on through the storm and succeed once the other side comes through.
+TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotEndIt)
+{
+    Listener listener(pathOf("busy"), 0);
+    ASSERT_TRUE(listener.ok());
+    LocalConnection first;
+    ASSERT_TRUE(first.connectTo(listener.path(), 1000));
+    const SignalStorm storm(200);
+    ASSERT_TRUE(storm.ok());
+
+    std::thread taker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        listener.accept();
+    });
+    LocalConnection second;
+    EXPECT_TRUE(second.connectTo(listener.path(), 8000));
+    taker.join();
+    const int server = listener.accept();
+    ASSERT_GE(server, 0);
+    const int before = storm.delivered();
+
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_EQ(::write(server, "late", 4), 4);
+    });
+    QByteArray buffer;
+    EXPECT_EQ(second.readSome(buffer, QDeadlineTimer(8000)), Status::Done);
+    writer.join();
+    EXPECT_EQ(buffer, QByteArray("late"));
+    EXPECT_GT(before, 0);
+    EXPECT_GT(storm.delivered(), before);
 }
 
 TEST_F(LocalConnectionTest, PeerThatDoesNotReadTimesTheWriteOut)

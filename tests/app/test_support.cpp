@@ -11,9 +11,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "help_browser.h"
@@ -108,11 +111,13 @@ bool makeResourceTraps(const QString& docs, const QString& outside)
             "<img src=\"%1/canary.png\"><img src=\"../outside/canary.png\">"
             "<img src=\"file://%1/canary.png\"><img src=\"%1/fifo.png\"><img src=\"Pipe.png\">"
             "<img src=\"Big.png\"><img src=\"Wide.png\"><img src=\"Link.png\">"
-            "<img src=\"sub/Inner.png\"><img src=\"/dev/zero\"><img src=\"canary.png\"></p>"
+            "<img src=\"sub/Inner.png\"><img src=\"/dev/zero\"><img src=\"canary.png\">"
+            "<img src=\"Picture.gif\"></p>"
             "<table background=\"%1/canary.png\"><tr>"
             "<td style=\"background-image: url(Picture.png)\">x</td></tr></table></body></html>")
             .arg(outside);
     return red(40, 30).save(docs + QStringLiteral("/Picture.png"))
+        && red(40, 30).save(docs + QStringLiteral("/Picture.gif"), "PNG")
         && red(40, 30).save(docs + QStringLiteral("/sub/Inner.png"))
         && red(HelpBrowser::MaxPictureSide + 1, 1).save(docs + QStringLiteral("/Wide.png"))
         && writeFile(docs + QStringLiteral("/Big.png"), big)
@@ -180,6 +185,35 @@ QStringList StderrCapture::lines() const
             lines.append(line);
     }
     return lines;
+}
+
+Listener::Listener(const QString& path, int backlog) : path_(path)
+{
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path)
+        return;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::listen(fd_, backlog) == 0;
+}
+
+Listener::~Listener()
+{
+    for (const int fd : accepted_)
+        ::close(fd);
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int Listener::accept()
+{
+    const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0)
+        accepted_.push_back(fd);
+    return fd;
 }
 
 OpenWatch::OpenWatch(const QStringList& paths) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sys/types.h>
 #include <utility>
+#include <vector>
 
 namespace zelvora::test {
 
@@ -27,8 +28,8 @@ QList<std::pair<const char*, QString>> oversizedDocuments();
 // Lays out traps for the viewer's resource policy: in docs, a document Pictures.hlp that
 // names every kind of resource, the one picture of ours it may show (Picture.png, 40 by 30
 // red pixels), and pictures it must refuse (a FIFO, one too large, one too wide, a link
-// out, one in a subdirectory); in outside, a canary picture, a style sheet and a FIFO that
-// nothing may open. False when any of it cannot be made.
+// out, one in a subdirectory, one not named .png); in outside, a canary picture, a style sheet and
+// a FIFO that nothing may open. False when any of it cannot be made.
 bool makeResourceTraps(const QString& docs, const QString& outside);
 // The files makeResourceTraps made that the viewer must never open (directories stand for
 // every file in them).
@@ -53,6 +54,25 @@ public:
 private:
     QString path_;
     int saved_ = -1;
+};
+
+// A listening socket at a path, and the connections it accepts. Closing it leaves the socket
+// file behind, as a process that dies does.
+class Listener {
+public:
+    Listener(const QString& path, int backlog = 4);
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    bool ok() const { return ok_; }
+    const QString& path() const { return path_; }
+    int accept();
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool ok_ = false;
+    std::vector<int> accepted_;
 };
 
 // Tells whether anything opened the files watched: a file itself, or every file in a

@@ -24,6 +24,8 @@ using test::readJournal;
 using test::waitUntil;
 
 const QString Jump = QStringLiteral("JumpID(\"\",\"\")");
+const char* const GameHelpTitle = "Zelvora Help \u2014 How to play";
+const char* const PayoutTitle = "Zelvora Help \u2014 Pay table and odds";
 
 class GameHelpE2E : public ::testing::Test {
 protected:
@@ -123,6 +125,15 @@ protected:
             },
             15000);
     }
+    // Starts the game and has it show its help: the viewer's process and its window.
+    void startGameWithHelp(pid_t& viewer, QString& window)
+    {
+        ASSERT_NO_FATAL_FAILURE(startGame());
+        press("alt+h");
+        ASSERT_TRUE(helpShown("Zelvora.hlp", GameHelpTitle));
+        viewer = viewerPid();
+        ASSERT_TRUE(waitUntil([&] { return !(window = viewerWindow(viewer)).isEmpty(); }, 15000));
+    }
 
     QString gameWindow()
     {
@@ -185,17 +196,11 @@ TEST_F(GameHelpE2E, ExitWithoutHelpStartsNoViewer)
     EXPECT_FALSE(QFile::exists(journal_));
 }
 
-const char* const GameHelpTitle = "Zelvora Help \u2014 How to play";
-const char* const PayoutTitle = "Zelvora Help \u2014 Pay table and odds";
-
 TEST_F(GameHelpE2E, AMinimisedViewerComesBackForTheNextRequest)
 {
-    startGame();
-    press("alt+h");
-    ASSERT_TRUE(helpShown("Zelvora.hlp", GameHelpTitle));
-    const pid_t viewer = viewerPid();
+    pid_t viewer = 0;
     QString window;
-    ASSERT_TRUE(waitUntil([&] { return !(window = viewerWindow(viewer)).isEmpty(); }, 15000));
+    ASSERT_NO_FATAL_FAILURE(startGameWithHelp(viewer, window));
     xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
     ASSERT_TRUE(waitUntil([&] { return viewerWindow(viewer).isEmpty(); }, 15000))
         << "the viewer could not be minimised";
@@ -207,12 +212,9 @@ TEST_F(GameHelpE2E, AMinimisedViewerComesBackForTheNextRequest)
 
 TEST_F(GameHelpE2E, ClosingTheViewerWindowKeepsTheViewerForTheNextRequest)
 {
-    startGame();
-    press("alt+h");
-    ASSERT_TRUE(helpShown("Zelvora.hlp", GameHelpTitle));
-    const pid_t viewer = viewerPid();
+    pid_t viewer = 0;
     QString window;
-    ASSERT_TRUE(waitUntil([&] { return !(window = viewerWindow(viewer)).isEmpty(); }, 15000));
+    ASSERT_NO_FATAL_FAILURE(startGameWithHelp(viewer, window));
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")});
     ASSERT_TRUE(waitUntil([&] { return viewerWindow(viewer).isEmpty(); }, 15000))

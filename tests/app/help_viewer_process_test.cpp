@@ -81,6 +81,16 @@ protected:
         return result;
     }
 
+    // Has client start its viewer with a help request, then kills it as a crash would.
+    static void killViewer(HelpClient& client, pid_t& viewer)
+    {
+        client.showHelpFile(QStringLiteral("Zelvora.hlp"));
+        viewer = static_cast<pid_t>(client.viewerProcessId());
+        ASSERT_GT(viewer, 0);
+        ASSERT_EQ(kill(viewer, SIGKILL), 0);
+        ASSERT_TRUE(waitUntil([&] { return processEnded(viewer); }, 5000));
+    }
+
     int starts() const
     {
         int count = 0;
@@ -213,11 +223,8 @@ TEST_F(HelpViewerProcess, KilledViewerIsStartedAgainAtTheNextRequest)
         ASSERT_TRUE(stale.ok());
     }
     ASSERT_TRUE(QFile::exists(client.socketPath()));
-    client.showHelpFile(QStringLiteral("Zelvora.hlp"));
-    const pid_t first = static_cast<pid_t>(client.viewerProcessId());
-    ASSERT_GT(first, 0);
-    ASSERT_EQ(kill(first, SIGKILL), 0);
-    ASSERT_TRUE(waitUntil([&] { return processEnded(first); }, 5000));
+    pid_t first = 0;
+    ASSERT_NO_FATAL_FAILURE(killViewer(client, first));
     ASSERT_TRUE(QFile::exists(client.socketPath())) << "a killed viewer leaves its socket";
 
     client.showHelpFile(QStringLiteral("Payout.hlp"));
@@ -606,11 +613,8 @@ TEST_F(HelpViewerLayout, OversizedDocumentsFailAndTheViewerServesOn)
 TEST_F(HelpViewerProcess, ARuntimeDirectoryThatVanishedFailsAtOnce)
 {
     HelpClient client(test::programDirectory(), test::JournalViewer);
-    client.showHelpFile(QStringLiteral("Zelvora.hlp"));
-    const auto first = static_cast<pid_t>(client.viewerProcessId());
-    ASSERT_GT(first, 0);
-    ASSERT_EQ(kill(first, SIGKILL), 0);
-    ASSERT_TRUE(waitUntil([&] { return processEnded(first); }, 5000));
+    pid_t first = 0;
+    ASSERT_NO_FATAL_FAILURE(killViewer(client, first));
     // Gone for good: Qt itself would make a missing runtime directory again.
     ASSERT_TRUE(QDir(runtime_.path()).removeRecursively());
     ASSERT_TRUE(test::writeFile(runtime_.path(), {}));

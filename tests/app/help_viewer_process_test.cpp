@@ -763,43 +763,46 @@ TEST_F(HelpViewerProcess, AReadOnlyRuntimeDirectoryIsPassedOver)
 TEST_F(HelpViewerProcess, AViewerOutOfDescriptorsKeepsListening)
 {
     HelpClient client(test::programDirectory(), test::JournalViewer);
+    // Both documents once first, so the fonts they need are already open.
     client.showHelpFile(QStringLiteral("Zelvora.hlp"));
+    client.showHelpFile(QStringLiteral("Payout.hlp"));
     const auto viewer = static_cast<pid_t>(client.viewerProcessId());
     ASSERT_GT(viewer, 0);
-    const auto descriptors = [](pid_t pid) {
+    const auto descriptors = [viewer] {
         return static_cast<rlim_t>(
-            QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+            QDir(QStringLiteral("/proc/%1/fd").arg(viewer))
                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                 .size());
     };
-    const rlim_t open = descriptors(viewer);
-    // Never more connections than its limit, however many wait.
+    const rlim_t open = descriptors();
     std::vector<std::unique_ptr<LocalConnection>> idle;
-    for (int i = 0; i < 3 * HelpServer::MaxConnections; ++i) {
-        idle.push_back(std::make_unique<LocalConnection>());
-        ASSERT_TRUE(idle.back()->connectTo(client.socketPath(), 2000)) << i;
-    }
-    client.showHelpFile(QStringLiteral("Payout.hlp"));
-    EXPECT_EQ(requests().last(), (QStringList{"command", "Payout.hlp", Jump, "ok", PayoutTitle}));
-    EXPECT_LE(descriptors(viewer), open + HelpServer::MaxConnections);
-    idle.clear();
-
-    const rlimit tight{open + 8, open + 8};
-    ASSERT_EQ(prlimit(viewer, RLIMIT_NOFILE, &tight, nullptr), 0);
-
-    for (int i = 0; i < 3 * HelpServer::MaxConnections; ++i) {
-        idle.push_back(std::make_unique<LocalConnection>());
-        ASSERT_TRUE(idle.back()->connectTo(client.socketPath(), 2000)) << i;
-    }
-    for (const char* name : {"Payout.hlp", "Zelvora.hlp"}) {
+    const auto flood = [&] {
+        for (int i = 0; i < 3 * HelpServer::MaxConnections; ++i) {
+            idle.push_back(std::make_unique<LocalConnection>());
+            ASSERT_TRUE(idle.back()->connectTo(client.socketPath(), 2000)) << i;
+        }
+    };
+    const auto answered = [&](const char* name, const QString& title) {
         client.showHelpFile(QLatin1String(name));
-        const QString title =
-            QLatin1String(name) == QLatin1String("Payout.hlp") ? PayoutTitle : GameHelpTitle;
         EXPECT_EQ(requests().last(), (QStringList{"command", name, Jump, "ok", title}));
-    }
+    };
+
+    // Never more connections than its limit, however many wait.
+    ASSERT_NO_FATAL_FAILURE(flood());
+    answered("Payout.hlp", PayoutTitle);
+    EXPECT_LE(descriptors(), open + HelpServer::MaxConnections);
     idle.clear();
-    client.showHelpFile(QStringLiteral("Payout.hlp"));
-    EXPECT_EQ(requests().last(), (QStringList{"command", "Payout.hlp", Jump, "ok", PayoutTitle}));
+
+    // Descriptors run out long before that limit: the viewer holds fewer connections. The
+    // limit is set above what the viewer holds, as a limit that is reached, not lowered, is.
+    ASSERT_TRUE(waitUntil([&] { return descriptors() <= open + 1; }, 10000));
+    const rlimit tight{descriptors() + 8, descriptors() + 8};
+    ASSERT_EQ(prlimit(viewer, RLIMIT_NOFILE, &tight, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(flood());
+    answered("Payout.hlp", PayoutTitle);
+    answered("Zelvora.hlp", GameHelpTitle);
+    idle.clear();
+    answered("Payout.hlp", PayoutTitle);
     EXPECT_EQ(starts(), 1);
     EXPECT_EQ(client.viewerProcessId(), viewer);
 }

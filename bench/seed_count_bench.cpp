@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// seed_count_bench: what the pay schedule's count of every draw of the day costs. Seeds per
+// second through the game's own DrawDeck on 1, 2 and all cores, with the deck's own generator
+// (its inlined path) and with a generator it can reach only through the virtual interface.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <thread>
+
+#include "draw_figures.h"
+#include "seed_count.h"
+
+namespace {
+
+using namespace zelvora;
+
+// Changes nothing, but is not the deck's own type, so the deck calls nextBelow virtually.
+class SameGenerator : public RandomSource {};
+
+// A slice of the day large enough to keep every thread busy for a while.
+constexpr std::uint32_t Slice = 4'000'000;
+
+void countSlice(benchmark::State& bench, bool virtualPath)
+{
+    const int threads = static_cast<int>(bench.range(0));
+    const auto cards = DrawFigures::cardsOf(NumberChances::fromExchanges());
+    const SeedCount::SourceFactory source =
+        virtualPath ? SeedCount::SourceFactory([] { return std::make_unique<SameGenerator>(); })
+                    : SeedCount::SourceFactory();
+    std::uint32_t first = 0;
+    for (auto _ : bench) {
+        const auto result = SeedCount::count(first, first + Slice, cards, threads, source);
+        benchmark::DoNotOptimize(result.drawn[21]);
+        first = (first + Slice) % (SeedCount::AllSeeds - Slice);
+    }
+    bench.SetItemsProcessed(bench.iterations() * Slice);
+    // The whole day's count at this rate, in seconds.
+    bench.counters["day_s"] = benchmark::Counter(
+        static_cast<double>(bench.iterations()) * Slice / SeedCount::AllSeeds,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void threadCounts(benchmark::internal::Benchmark* b)
+{
+    const int all = static_cast<int>(std::thread::hardware_concurrency());
+    b->Arg(1)->Arg(2);
+    if (all > 2)
+        b->Arg(all);
+    b->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void ownGenerator(benchmark::State& bench)
+{
+    countSlice(bench, false);
+}
+BENCHMARK(ownGenerator)->Apply(threadCounts);
+
+void virtualGenerator(benchmark::State& bench)
+{
+    countSlice(bench, true);
+}
+BENCHMARK(virtualGenerator)->Apply(threadCounts);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 // seed_count_bench: what the pay schedule's count of every draw of the day costs. Seeds per
 // second through the game's own DrawDeck on 1, 2 and all cores, with the deck's own generator
-// (its inlined path) and with a generator it can reach only through the virtual interface.
+// (its inlined path) and with a generator it can reach only through the virtual interface;
+// day_s is the whole day's count at that rate.
+//
+//   seed_count_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+//                    --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "draw_figures.h"
 #include "seed_count.h"
@@ -24,9 +30,9 @@ void countSlice(benchmark::State& bench, bool virtualPath)
 {
     const int threads = static_cast<int>(bench.range(0));
     const auto cards = DrawFigures::cardsOf(NumberChances::fromExchanges());
-    const SeedCount::SourceFactory source =
-        virtualPath ? SeedCount::SourceFactory([] { return std::make_unique<SameGenerator>(); })
-                    : SeedCount::SourceFactory();
+    const SeedCount::SourceFactory source = virtualPath
+        ? SeedCount::SourceFactory([] { return std::make_unique<SameGenerator>(); })
+        : SeedCount::SourceFactory();
     std::uint32_t first = 0;
     for (auto _ : bench) {
         const auto result = SeedCount::count(first, first + Slice, cards, threads, source);
@@ -35,9 +41,9 @@ void countSlice(benchmark::State& bench, bool virtualPath)
     }
     bench.SetItemsProcessed(bench.iterations() * Slice);
     // The whole day's count at this rate, in seconds.
-    bench.counters["day_s"] = benchmark::Counter(
-        static_cast<double>(bench.iterations()) * Slice / SeedCount::AllSeeds,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench.counters["day_s"] =
+        benchmark::Counter(static_cast<double>(bench.iterations()) * Slice / SeedCount::AllSeeds,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void threadCounts(benchmark::internal::Benchmark* b)
@@ -46,7 +52,10 @@ void threadCounts(benchmark::internal::Benchmark* b)
     b->Arg(1)->Arg(2);
     if (all > 2)
         b->Arg(all);
+    // The machine is shared: of repeated runs the fastest is the least disturbed.
     b->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+    b->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 void ownGenerator(benchmark::State& bench)

@@ -112,7 +112,8 @@ QImage ChancePicture::render(const Percents& percent, const Labels& label)
     painter.setFont(font(11, false));
     const QFontMetrics metrics(painter.font());
     const auto xOf = [&](double p) {
-        return barLeft + static_cast<int>(std::lround((p - (Fair - spread)) / (2.0 * spread) * barWidth));
+        return barLeft
+            + static_cast<int>(std::lround((p - (Fair - spread)) / (2.0 * spread) * barWidth));
     };
     for (int whole = static_cast<int>(std::ceil(Fair - spread));
          whole <= static_cast<int>(std::floor(Fair + spread)); ++whole) {
@@ -120,9 +121,8 @@ QImage ChancePicture::render(const Percents& percent, const Labels& label)
         const bool labelled = whole % 5 == 0;
         painter.drawLine(x, barTop + barHeight, x, barTop + barHeight + (labelled ? 6 : 3));
         if (labelled) {
-            const QString text = whole == static_cast<int>(Fair)
-                ? QStringLiteral("25 %: fair")
-                : percentText(whole, 0);
+            const QString text = whole == static_cast<int>(Fair) ? QStringLiteral("25 %: fair")
+                                                                 : percentText(whole, 0);
             const int w = metrics.horizontalAdvance(text);
             painter.drawText(x - w / 2, barTop + barHeight + 8 + metrics.ascent(), text);
         }

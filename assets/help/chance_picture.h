@@ -29,8 +29,7 @@ public:
     static constexpr int Band = 20;
     static constexpr int LegendHeight = 64;
     static constexpr int Width = 2 * Margin + 10 * CellWidth + 9 * Spacing;
-    static constexpr int Height =
-        2 * Margin + 8 * CellHeight + 6 * Spacing + Band + LegendHeight;
+    static constexpr int Height = 2 * Margin + 8 * CellHeight + 6 * Spacing + Band + LegendHeight;
     static constexpr double Fair = 25.0;
 
     static QImage render(const Percents& percent, const Labels& label);

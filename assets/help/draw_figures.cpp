@@ -29,7 +29,8 @@ std::optional<std::string> DrawFigures::disagreement(const NumberChances::Chance
         return "no seeds were counted";
     for (int number = 1; number <= DrawDeck::Size; ++number) {
         const double worked = 100.0 * chances[static_cast<std::size_t>(number)];
-        const double share = 100.0 * static_cast<double>(counted.drawn[static_cast<std::size_t>(number)])
+        const double share = 100.0
+            * static_cast<double>(counted.drawn[static_cast<std::size_t>(number)])
             / static_cast<double>(counted.seeds);
         if (!(std::fabs(worked - share) <= Tolerance)) {
             char message[200];

@@ -251,29 +251,30 @@ std::string PayoutDocument::html(const DrawFigures& figures, const Picture& pict
         << "<p><img src=\"" << picture.fileName << "\" width=\"" << picture.width << "\" height=\""
         << picture.height
         << "\" alt=\"The board, each number shaded by its chance of being drawn\"></p>\n"
-        << "<p class=\"agree\">These chances count every draw the game can make. Worked out "
-           "from the way the game mixes the numbers, they come out the same to within <b>"
+        << "<p class=\"agree\">Below, each number's chance and how many of the "
+        << formatRatio(seeds, 1, 0)
+        << " draws the game can make draw it. Worked out instead from the way the game mixes "
+           "the numbers, the chances come out the same to within <b>"
         << formatRatio(static_cast<Wide>(std::ceil(apart * 100.0)), 100, 2)
         << "</b> points.</p>\n"
            "<table class=\"numbers\" border=\"1\" cellpadding=\"3\">\n<tr>";
     constexpr int Columns = 4;
     constexpr int Rows = BoardSize / Columns;
     for (int c = 0; c < Columns; ++c)
-        out << "<th>Number</th><th>Chance</th><th>Draws</th>";
+        out << "<th></th><th>Chance</th><th>Draws</th>";
     out << "</tr>\n";
     for (int r = 1; r <= Rows; ++r) {
         out << "<tr>";
         for (int c = 0; c < Columns; ++c) {
             const int n = c * Rows + r;
-            out << "<td class=\"number\" data-number=\"" << n << "\" align=\"right\">" << n
-                << "</td><td class=\"chance\" data-number=\"" << n << "\" align=\"right\">"
-                << percentOf(n) << "</td><td class=\"draws\" data-number=\"" << n
-                << "\" align=\"right\">" << formatRatio(drawnOf(n), 1, 0) << "</td>";
+            out << "<th align=\"right\">" << n << "</th><td class=\"chance\" data-number=\"" << n
+                << "\" align=\"right\" nowrap>" << percentOf(n)
+                << "</td><td class=\"draws\" data-number=\"" << n << "\" align=\"right\" nowrap>"
+                << formatRatio(drawnOf(n), 1, 0) << "</td>";
         }
         out << "</tr>\n";
     }
-    out << "</table>\n<p>Draws: of the " << formatRatio(seeds, 1, 0)
-        << " draws the game can make, how many draw the number.</p>\n";
+    out << "</table>\n";
 
     for (int picks = 1; picks <= MaxPicks; ++picks) {
         const auto k = static_cast<std::size_t>(picks);

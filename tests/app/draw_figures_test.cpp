@@ -64,8 +64,7 @@ TEST(SeedCount, CountsWhatTheDeckDrawsSeedBySeedOnAnyNumberOfThreads)
         {50, 50, 2, false},
     };
     for (const Case& c : cases) {
-        const SeedCount::SourceFactory source =
-            c.virtualSource
+        const SeedCount::SourceFactory source = c.virtualSource
             ? SeedCount::SourceFactory([] { return std::make_unique<SameGenerator>(); })
             : SeedCount::SourceFactory();
         const auto counted = SeedCount::count(c.first, c.last, orders, c.threads, source);
@@ -129,13 +128,16 @@ TEST(DrawFigures, CardsTakeTheExtremesAndTheLowerNumberOnEqualWeights)
         std::array<double, 81> weight;
         SeedCount::CardOrder most, least;
     } cases[] = {
-        {"ascending", ascending,
+        {"ascending",
+         ascending,
          {80, 79, 78, 77, 76, 75, 74, 73, 72, 71, 70, 69, 68, 67, 66},
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-        {"level", level,
+        {"level",
+         level,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-        {"ties", ties,
+        {"ties",
+         ties,
          {5, 6, 80, 79, 78, 77, 76, 75, 74, 73, 72, 69, 68, 67, 66},
          {70, 71, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
     };

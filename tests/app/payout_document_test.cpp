@@ -299,31 +299,11 @@ void expectBoundsSample(std::uint64_t count, std::uint64_t sampled, std::uint64_
 
 class PayoutDocumentTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        doc_ = new Document(readDocument());
-        sample_ = nullptr;
-    }
-    static void TearDownTestSuite()
-    {
-        delete doc_;
-        delete sample_;
-    }
-    void SetUp() override { ASSERT_FALSE(doc_->html.isEmpty()) << "Payout.hlp not built"; }
-    // Recounted once, and only by the tests that need it.
-    static const Sample& sample()
-    {
-        if (!sample_)
-            sample_ = new Sample(recount(*doc_));
-        return *sample_;
-    }
-    static const Document& doc() { return *doc_; }
+    void SetUp() override { ASSERT_FALSE(doc_.html.isEmpty()) << "Payout.hlp not built"; }
+    const Document& doc() const { return doc_; }
 
+    Document doc_ = readDocument();
     Pascal pascal_;
-
-private:
-    static inline Document* doc_ = nullptr;
-    static inline Sample* sample_ = nullptr;
 };
 
 TEST_F(PayoutDocumentTest, EveryPayingEntryAndItsFairChanceMatchThePayTable)
@@ -453,11 +433,22 @@ TEST_F(PayoutDocumentTest, EachNumbersChanceAgreesWithTheExchangesTracedBackward
             .arg(doc().chanceText[bottom])));
 }
 
-TEST_F(PayoutDocumentTest, EachNumbersCountOverTheDayBoundsTheSampleRecount)
+// One test for every count the sample bounds: the recount is the slow part, above all under
+// the sanitizers, and every test runs in a process of its own.
+TEST_F(PayoutDocumentTest, EveryCountOverTheDayBoundsTheSampleRecount)
 {
+    const Sample recounted = recount(doc());
     for (int n = 1; n <= 80; ++n)
-        expectBoundsSample(doc().drawn[n], sample().drawn[n], sample().seeds,
+        expectBoundsSample(doc().drawn[n], recounted.drawn[n], recounted.seeds,
                            "number " + std::to_string(n));
+    for (const auto& [key, row] : doc().pays) {
+        const auto [picks, hits] = key;
+        for (int family : {Most, Least})
+            expectBoundsSample(
+                row.draws[family], recounted.hits[family][picks][hits], recounted.seeds,
+                std::string(family == Most ? "most, " : "least, ") + std::to_string(picks)
+                    + " picks, " + std::to_string(hits) + " hits");
+    }
 }
 
 TEST_F(PayoutDocumentTest, TheCardsHoldTheNumbersDrawnMostAndLeastOften)
@@ -485,7 +476,7 @@ TEST_F(PayoutDocumentTest, TheCardsHoldTheNumbersDrawnMostAndLeastOften)
     }
 }
 
-TEST_F(PayoutDocumentTest, EachCardsCountsBoundTheSampleAndGiveItsOddsAndReturn)
+TEST_F(PayoutDocumentTest, EachCardsCountsGiveItsOddsAndReturn)
 {
     std::array<std::set<int>, 2> paysMore;
     for (int picks = 1; picks <= 15; ++picks) {
@@ -502,7 +493,6 @@ TEST_F(PayoutDocumentTest, EachCardsCountsBoundTheSampleAndGiveItsOddsAndReturn)
                 ASSERT_TRUE(doc().pays.count({picks, hits})) << at;
                 const PayRow& row = doc().pays.at({picks, hits});
                 const std::uint64_t count = row.draws[family];
-                expectBoundsSample(count, sample().hits[family][picks][hits], sample().seeds, at);
                 expectOneIn(row.oneIn[family], DaySeeds, count, at);
                 winning += count;
                 paid += Wide{count} * multiple;

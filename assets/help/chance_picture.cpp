@@ -2,7 +2,6 @@
 #include "chance_picture.h"
 
 #include <QFont>
-#include <QLinearGradient>
 #include <QPainter>
 
 #include <algorithm>
@@ -60,8 +59,10 @@ double ChancePicture::spreadOf(const Percents& percent)
 
 QColor ChancePicture::shade(double percent, double spread)
 {
-    // Position on the scale, 0 at fair - spread, 1 at fair + spread.
-    const double at = std::clamp((percent - Fair) / (2.0 * spread) + 0.5, 0.0, 1.0);
+    // Position on the scale, 0 at fair - spread, 1 at fair + spread; white for a figure that is
+    // none, so the index below always lies on the scale.
+    const double raw = (percent - Fair) / (2.0 * spread) + 0.5;
+    const double at = std::isfinite(raw) ? std::clamp(raw, 0.0, 1.0) : 0.5;
     const double scaled = at * static_cast<double>(Stops.size() - 1);
     const auto low = std::min(static_cast<std::size_t>(scaled), Stops.size() - 2);
     const double t = scaled - static_cast<double>(low);

@@ -16,7 +16,7 @@ std::array<SeedCount::CardOrder, 2> DrawFigures::cardsOf(const std::array<double
     std::array<SeedCount::CardOrder, 2> cards{};
     std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) { return of(a) > of(b); });
     std::copy_n(numbers.begin(), SeedCount::MaxCard, cards[MostDrawn].begin());
-    std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) { return a < b; });
+    std::iota(numbers.begin(), numbers.end(), 1);
     std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) { return of(a) < of(b); });
     std::copy_n(numbers.begin(), SeedCount::MaxCard, cards[LeastDrawn].begin());
     return cards;

@@ -15,6 +15,7 @@ namespace {
 // the first order is drawn, bit r of the high half the same for the second. The card of k numbers
 // then has as many hits as its k low bits have ones, so one count per pattern is all a draw adds.
 constexpr int PatternBits = SeedCount::MaxCard;
+static_assert(PatternBits <= 16, "both families share one 32-bit pattern");
 constexpr std::size_t Patterns = std::size_t{1} << PatternBits;
 constexpr std::uint32_t PatternMask = Patterns - 1;
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMenuBar>
@@ -322,7 +323,7 @@ void TForm1::createBottomPanel()
     btnClear = makeButton(p, "btnClear", {176, 40, 177, 33}, QStringLiteral("&New Game"));
     btnPlay = makeButton(p, "btnPlay", {176, 8, 177, 33}, QStringLiteral("&Play"));
     BitBtn1 = makeButton(p, "BitBtn1", {488, 72, 65, 33}, QStringLiteral("E&xit"));
-    BitBtn1->setIcon(exitIcon());
+    BitBtn1->setIcon(QIcon(exitPixmap()));
     BitBtn1->setIconSize(QSize(ExitIconSize, ExitIconSize));
     // Owned by the window, so it outlives both check boxes.
     auto* checkStyle = new CompactCheckStyle;

@@ -494,7 +494,7 @@ TEST_F(LayoutTest, ExitShowsItsOwnClosePictureWithAGreyedTwin)
     const QImage normal = exit->icon().pixmap(QSize(18, 18), QIcon::Normal).toImage();
     const QImage disabled = exit->icon().pixmap(QSize(18, 18), QIcon::Disabled).toImage();
     EXPECT_EQ(normal.size(), QSize(18, 18));
-    EXPECT_EQ(normal, exitPixmap(false).toImage().convertToFormat(normal.format()));
+    EXPECT_EQ(normal, exitPixmap().toImage().convertToFormat(normal.format()));
     EXPECT_NE(normal, disabled);
     // The twin is grey: every visible pixel has equal red, green and blue.
     for (int y = 0; y < disabled.height(); ++y) {
@@ -668,7 +668,7 @@ TEST_F(LayoutTest, ControlsOnTheBottomPanelShowNoGreen)
         return green;
     };
     // The exit picture has its green sign.
-    const int inExitPicture = greenPixels(exitPixmap(false).toImage());
+    const int inExitPicture = greenPixels(exitPixmap().toImage());
     for (const char* name :
          {"btnPlay", "btnClear", "btnReset", "BitBtn1", "TrackBar1", "CheckBox1", "chkGame3"}) {
         const int allowed = std::string(name) == "BitBtn1" ? inExitPicture : 0;

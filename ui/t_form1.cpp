@@ -389,7 +389,7 @@ void TForm1::setUpTabOrder()
 void TForm1::FormCreate()
 {
     game_ = GameState();
-    chkGame3->setEnabled(true);
+    setUsable(chkGame3, game_.canChangePlayGame3());
     // The GameState starts with both options on, as the boxes do.
     game_.setSoundOn(CheckBox1->isChecked());
     game_.setPlayGame3(chkGame3->isChecked());
@@ -489,8 +489,8 @@ void TForm1::cellClick(int number)
     if (!game_.playGame3()) {
         LCHits->setText(NotPlaying3);
     }
-    disable(chkGame3);
-    btnPlay2->setEnabled(true);
+    setUsable(chkGame3, game_.canChangePlayGame3());
+    setUsable(btnPlay2, game_.canSelectGame2());
 }
 
 void TForm1::showActiveGame(int game)
@@ -594,8 +594,7 @@ void TForm1::btnPlayClick()
     disable(btnPlay1);
     disable(btnPlay2);
 
-    // Disabling the box has applied its clamp; the bound keeps any text within the bet's range.
-    const int bet = std::clamp(SpinEdit1->value(), BetBox::Minimum, BetBox::Maximum);
+    const int bet = SpinEdit1->clampedValue();
     game_.chargeDraw(bet);
     game_.lockBoard();
     showDrawStart(bet);
@@ -632,6 +631,15 @@ void TForm1::btnPlayClick()
     }
 }
 
+void TForm1::setUsable(QWidget* control, bool usable)
+{
+    if (usable) {
+        control->setEnabled(true);
+    } else {
+        disable(control);
+    }
+}
+
 void TForm1::disable(QWidget* control)
 {
     // Qt would hand the focus of a disabled control on to the next in the tab chain, which
@@ -657,12 +665,13 @@ void TForm1::btnClearClick()
         return;
     }
     SpinEdit1->setEnabled(true);
+    // The cards are about to be emptied, which frees the box; it is given back first.
     chkGame3->setEnabled(true);
     btnReset->setEnabled(true);
     game_.newGame();
     btnPlay->setEnabled(true);
     btnPlay1->setEnabled(true);
-    disable(btnPlay2);
+    setUsable(btnPlay2, game_.canSelectGame2());
     showNewGame();
 }
 

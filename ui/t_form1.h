@@ -88,6 +88,7 @@ private:
     void applyCellLook(int number, const QColor& freshTextColor);
     // Disables a control without passing its keyboard focus to another one.
     void disable(QWidget* control);
+    void setUsable(QWidget* control, bool usable);
     void helpKeyPressed();
     void finishEnding();
 

@@ -195,15 +195,15 @@ TForm1::TForm1(WindowServices& services, QWidget* parent) : QMainWindow(parent),
     // F1 opens help only on a highlighted menu-bar item; everywhere else it does nothing.
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     helpKey->setContext(Qt::WindowShortcut);
-    connect(helpKey, &QShortcut::activated, this, &TForm1::helpKeyPressed);
+    connect(helpKey, &QShortcut::activated, this, &TForm1::onHelpKeyPressed);
 
-    FormCreate();
-    btnClear->setFocus();
+    onWindowCreated();
+    newGameButton->setFocus();
 }
 
 TForm1::~TForm1()
 {
-    FormDestroy();
+    onWindowDestroyed();
 }
 
 void TForm1::createControls()
@@ -226,135 +226,139 @@ void TForm1::createControls()
     const QFont regular11 = sansFont(11, false);
 
     // Creation order decides the stacking: a later control lies above an earlier one.
-    LChosenA = makeLabel(client, "LChosenA", {24, 56, 89, 101},
-                         {ChosenAtStart, regular11, Yellow, Green, Qt::AlignLeft, true});
-    Bevel2 =
+    game1CardList = makeLabel(client, "LChosenA", {24, 56, 89, 101},
+                              {ChosenAtStart, regular11, Yellow, Green, Qt::AlignLeft, true});
+    game1CardFrame =
         makeBevel(client, "Bevel2", {16, 48, 105, 113}, Bevel::Shape::Box, Bevel::Style::Raised);
-    LChosenB = makeLabel(client, "LChosenB", {448, 56, 97, 105},
-                         {ChosenAtStart, regular11, Yellow, Green, Qt::AlignLeft, true});
-    LChosenB->setEnabled(false);
-    Bevel3 =
+    game2CardList = makeLabel(client, "LChosenB", {448, 56, 97, 105},
+                              {ChosenAtStart, regular11, Yellow, Green, Qt::AlignLeft, true});
+    game2CardList->setEnabled(false);
+    game2CardFrame =
         makeBevel(client, "Bevel3", {440, 48, 105, 113}, Bevel::Shape::Box, Bevel::Style::Raised);
 
-    Panel2 = new Panel(client);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(0, 258, 573, 117);
-    Panel2->setBackgroundColor(Silver);
-    Panel2->setBevelOuter(Panel::BevelCut::Raised);
-    Panel2->setBevelInner(Panel::BevelCut::Raised);
-    Panel2->setBevelWidth(1);
-    Panel2->setBorderSingle(true);
+    bottomPanel = new Panel(client);
+    bottomPanel->setObjectName(QStringLiteral("Panel2"));
+    bottomPanel->setGeometry(0, 258, 573, 117);
+    bottomPanel->setBackgroundColor(Silver);
+    bottomPanel->setBevelOuter(Panel::BevelCut::Raised);
+    bottomPanel->setBevelInner(Panel::BevelCut::Raised);
+    bottomPanel->setBevelWidth(1);
+    bottomPanel->setBorderSingle(true);
     createBottomPanel();
 
-    Panel1 = new Panel(client);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(136, 0, 289, 257);
-    Panel1->setBackgroundColor(Olive);
-    Panel1->setBevelOuter(Panel::BevelCut::None);
-    Panel1->setBevelInner(Panel::BevelCut::Raised);
-    Panel1->setBevelWidth(4);
-    Panel1->setBorderSingle(true);
-    Panel1->setFont(pixelFont(BoardCaptionFamily, 16, QFont::Black));
-    Panel1->setCaptionColor(Maroon);
-    Panel1->setCaption(BoardCaption);
+    board = new Panel(client);
+    board->setObjectName(QStringLiteral("Panel1"));
+    board->setGeometry(136, 0, 289, 257);
+    board->setBackgroundColor(Olive);
+    board->setBevelOuter(Panel::BevelCut::None);
+    board->setBevelInner(Panel::BevelCut::Raised);
+    board->setBevelWidth(4);
+    board->setBorderSingle(true);
+    board->setFont(pixelFont(BoardCaptionFamily, 16, QFont::Black));
+    board->setCaptionColor(Maroon);
+    board->setCaption(BoardCaption);
     createBoard();
 
-    btnPlay1 = makeButton(client, "btnPlay1", {16, 16, 105, 25}, QStringLiteral("Game &1"));
-    btnPlay2 = makeButton(client, "btnPlay2", {440, 16, 105, 25}, QStringLiteral("Game &2"));
-    btnPlay2->setEnabled(false);
+    selectGame1Button =
+        makeButton(client, "btnPlay1", {16, 16, 105, 25}, QStringLiteral("Game &1"));
+    selectGame2Button =
+        makeButton(client, "btnPlay2", {440, 16, 105, 25}, QStringLiteral("Game &2"));
+    selectGame2Button->setEnabled(false);
 
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    Payout1 = MainMenu1->addAction(QStringLiteral("Payou&t"));
-    Payout1->setObjectName(QStringLiteral("Payout1"));
-    Help1 = MainMenu1->addAction(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
+    mainMenu = menuBar();
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    payoutAction = mainMenu->addAction(QStringLiteral("Payou&t"));
+    payoutAction->setObjectName(QStringLiteral("Payout1"));
+    helpAction = mainMenu->addAction(QStringLiteral("&Help"));
+    helpAction->setObjectName(QStringLiteral("Help1"));
 
-    connect(btnPlay, &QPushButton::clicked, this, &TForm1::btnPlayClick);
-    connect(btnClear, &QPushButton::clicked, this, &TForm1::btnClearClick);
-    connect(btnReset, &QPushButton::clicked, this, &TForm1::btnResetClick);
-    connect(btnPlay1, &QPushButton::clicked, this, &TForm1::btnPlay1Click);
-    connect(btnPlay2, &QPushButton::clicked, this, &TForm1::btnPlay2Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
-    connect(Payout1, &QAction::triggered, this, &TForm1::Payout1Click);
-    connect(Help1, &QAction::triggered, this, &TForm1::Help1Click);
+    connect(playButton, &QPushButton::clicked, this, &TForm1::onPlayClicked);
+    connect(newGameButton, &QPushButton::clicked, this, &TForm1::onNewGameClicked);
+    connect(resetButton, &QPushButton::clicked, this, &TForm1::onResetClicked);
+    connect(selectGame1Button, &QPushButton::clicked, this, &TForm1::onSelectGame1Clicked);
+    connect(selectGame2Button, &QPushButton::clicked, this, &TForm1::onSelectGame2Clicked);
+    connect(exitButton, &QPushButton::clicked, this, &TForm1::onExitClicked);
+    connect(speedSlider, &QSlider::valueChanged, this, &TForm1::onSpeedChanged);
+    connect(payoutAction, &QAction::triggered, this, &TForm1::onPayoutClicked);
+    connect(helpAction, &QAction::triggered, this, &TForm1::onHelpClicked);
     // The two boxes have no handlers; the GameState follows their ticks.
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { game_.setSoundOn(on); });
-    connect(chkGame3, &QCheckBox::toggled, this, [this](bool on) { game_.setPlayGame3(on); });
+    connect(soundBox, &QCheckBox::toggled, this, [this](bool on) { game_.setSoundOn(on); });
+    connect(playGame3Box, &QCheckBox::toggled, this, [this](bool on) { game_.setPlayGame3(on); });
 }
 
 void TForm1::createBottomPanel()
 {
-    QWidget* p = Panel2;
+    QWidget* p = bottomPanel;
     const QFont regular11 = sansFont(11, false);
     const QFont bold11 = sansFont(11, true);
     const QFont bold16 = sansFont(16, true);
     const QColor text = windowTextColor();
 
-    LAHits = makeLabel(p, "LAHits", {8, 40, 153, 13},
-                       {QString(), regular11, Black, Silver, Qt::AlignHCenter});
-    LPlaying = makeLabel(p, "LPlaying", {8, 8, 161, 13},
-                         {QString(), bold11, Maroon, Silver, Qt::AlignLeft});
-    LBet = makeLabel(p, "LBet", {488, 8, 33, 17},
-                     {QStringLiteral("Bet $"), sansFont(13, false), Black, Silver, Qt::AlignRight});
-    Lwon = makeLabel(p, "Lwon", {64, 88, 113, 17},
-                     {QString(), bold16, Maroon, Silver, Qt::AlignHCenter | Qt::AlignVCenter});
-    Lwon->setVisible(false);
-    Lhit =
+    game1HitLine = makeLabel(p, "LAHits", {8, 40, 153, 13},
+                             {QString(), regular11, Black, Silver, Qt::AlignHCenter});
+    playingLine = makeLabel(p, "LPlaying", {8, 8, 161, 13},
+                            {QString(), bold11, Maroon, Silver, Qt::AlignLeft});
+    betCaption =
+        makeLabel(p, "LBet", {488, 8, 33, 17},
+                  {QStringLiteral("Bet $"), sansFont(13, false), Black, Silver, Qt::AlignRight});
+    wonAmount = makeLabel(p, "Lwon", {64, 88, 113, 17},
+                          {QString(), bold16, Maroon, Silver, Qt::AlignHCenter | Qt::AlignVCenter});
+    wonAmount->setVisible(false);
+    chargeLine =
         makeLabel(p, "Lhit", {8, 24, 161, 13}, {QString(), bold11, Maroon, Silver, Qt::AlignLeft});
-    LWinLoss = makeLabel(p, "LWinLoss", {177, 72, 136, 33},
-                         {QStringLiteral("  STAKE: $ 1000"), bold11, Red, Aqua,
-                          Qt::AlignHCenter | Qt::AlignVCenter});
-    Bevel1 = makeBevel(p, "Bevel1", {176, 72, 137, 33}, Bevel::Shape::Frame, Bevel::Style::Lowered);
-    Lwon2 = makeLabel(
+    stakeLine = makeLabel(p, "LWinLoss", {177, 72, 136, 33},
+                          {QStringLiteral("  STAKE: $ 1000"), bold11, Red, Aqua,
+                           Qt::AlignHCenter | Qt::AlignVCenter});
+    stakeFrame =
+        makeBevel(p, "Bevel1", {176, 72, 137, 33}, Bevel::Shape::Frame, Bevel::Style::Lowered);
+    wonLabel = makeLabel(
         p, "Lwon2", {8, 88, 57, 17},
         {QStringLiteral("WON $"), bold16, Maroon, Silver, Qt::AlignRight | Qt::AlignVCenter});
-    Lwon2->setVisible(false);
-    LBHits = makeLabel(p, "LBHits", {8, 56, 153, 13},
-                       {QString(), regular11, text, Silver, Qt::AlignHCenter});
-    LCHits = makeLabel(p, "LCHits", {8, 72, 153, 13},
-                       {QString(), regular11, text, Silver, Qt::AlignHCenter});
+    wonLabel->setVisible(false);
+    game2HitLine = makeLabel(p, "LBHits", {8, 56, 153, 13},
+                             {QString(), regular11, text, Silver, Qt::AlignHCenter});
+    game3HitLine = makeLabel(p, "LCHits", {8, 72, 153, 13},
+                             {QString(), regular11, text, Silver, Qt::AlignHCenter});
     // "Fast" over the slider's left end, "Slow" over its right end.
-    Label1 = makeLabel(
+    speedCaption = makeLabel(
         p, "Label1", {368, 64, 89, 13},
         {QStringLiteral("Fast              Slow"), regular11, text, Silver, Qt::AlignHCenter});
 
-    btnClear = makeButton(p, "btnClear", {176, 40, 177, 33}, QStringLiteral("&New Game"));
-    btnPlay = makeButton(p, "btnPlay", {176, 8, 177, 33}, QStringLiteral("&Play"));
-    BitBtn1 = makeButton(p, "BitBtn1", {488, 72, 65, 33}, QStringLiteral("E&xit"));
-    BitBtn1->setIcon(QIcon(exitPixmap()));
-    BitBtn1->setIconSize(QSize(ExitIconSize, ExitIconSize));
+    newGameButton = makeButton(p, "btnClear", {176, 40, 177, 33}, QStringLiteral("&New Game"));
+    playButton = makeButton(p, "btnPlay", {176, 8, 177, 33}, QStringLiteral("&Play"));
+    exitButton = makeButton(p, "BitBtn1", {488, 72, 65, 33}, QStringLiteral("E&xit"));
+    exitButton->setIcon(QIcon(exitPixmap()));
+    exitButton->setIconSize(QSize(ExitIconSize, ExitIconSize));
     // Owned by the window, so it outlives both check boxes.
     auto* checkStyle = new CompactCheckStyle;
     checkStyle->setParent(this);
-    CheckBox1 = makeCheckBox(p, "CheckBox1", {376, 40, 57, 17}, QStringLiteral("Sound "), Silver,
-                             checkStyle);
+    soundBox = makeCheckBox(p, "CheckBox1", {376, 40, 57, 17}, QStringLiteral("Sound "), Silver,
+                            checkStyle);
 
-    SpinEdit1 = new BetBox(p);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    place(SpinEdit1, 488, 24, 65, 34);
-    SpinEdit1->setFont(sansFont(19, true));
-    SpinEdit1->setTextColor(Navy);
-    SpinEdit1->setBackgroundColor(Aqua);
-    SpinEdit1->setValue(1);
+    betBox = new BetBox(p);
+    betBox->setObjectName(QStringLiteral("SpinEdit1"));
+    place(betBox, 488, 24, 65, 34);
+    betBox->setFont(sansFont(19, true));
+    betBox->setTextColor(Navy);
+    betBox->setBackgroundColor(Aqua);
+    betBox->setValue(1);
 
-    btnReset = makeButton(p, "btnReset", {312, 72, 41, 33}, QStringLiteral("&Reset"));
+    resetButton = makeButton(p, "btnReset", {312, 72, 41, 33}, QStringLiteral("&Reset"));
 
-    TrackBar1 = new QSlider(Qt::Horizontal, p);
+    speedSlider = new QSlider(Qt::Horizontal, p);
     auto* trackStyle = new TrackBarStyle;
     trackStyle->setParent(this);
-    TrackBar1->setStyle(trackStyle);
-    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
-    place(TrackBar1, 360, 80, 105, 28);
-    TrackBar1->setRange(1, 1000);
-    TrackBar1->setValue(500);
-    TrackBar1->setTickPosition(QSlider::NoTicks);
-    TrackBar1->setCursor(Qt::PointingHandCursor);
-    TrackBar1->setToolTip(QStringLiteral("Sound will turn off to speed game"));
+    speedSlider->setStyle(trackStyle);
+    speedSlider->setObjectName(QStringLiteral("TrackBar1"));
+    place(speedSlider, 360, 80, 105, 28);
+    speedSlider->setRange(1, 1000);
+    speedSlider->setValue(500);
+    speedSlider->setTickPosition(QSlider::NoTicks);
+    speedSlider->setCursor(Qt::PointingHandCursor);
+    speedSlider->setToolTip(QStringLiteral("Sound will turn off to speed game"));
 
-    chkGame3 = makeCheckBox(p, "chkGame3", {376, 16, 81, 17}, QStringLiteral("Play Game 3"), Silver,
-                            CheckBox1->style());
+    playGame3Box = makeCheckBox(p, "chkGame3", {376, 16, 81, 17}, QStringLiteral("Play Game 3"),
+                                Silver, soundBox->style());
 }
 
 void TForm1::createBoard()
@@ -366,33 +370,34 @@ void TForm1::createBoard()
         const int left = 24 + 24 * column;
         // The 40 extra pixels between the two blocks leave the band for the board's caption.
         const int top = row < 4 ? 8 + 24 * row : 48 + 24 * row;
-        auto* cell = new NumberCell(n, Panel1);
+        auto* cell = new NumberCell(n, board);
         cell->setObjectName((hasLowerCaseName(n) ? QStringLiteral("Lnum") : QStringLiteral("LNum"))
                             + QString::number(n));
         place(cell, left, top, 25, 25);
         cell->setFont(cellFont);
         cell->setFocusPolicy(Qt::NoFocus);
         connect(cell, &NumberCell::clicked, this, &TForm1::cellClick);
-        LNum[index(n)] = cell;
+        cells[index(n)] = cell;
     }
 }
 
 void TForm1::setUpTabOrder()
 {
-    const std::array<QWidget*, 10> order{btnClear, btnPlay,   BitBtn1,  CheckBox1, SpinEdit1,
-                                         btnReset, TrackBar1, chkGame3, btnPlay1,  btnPlay2};
+    const std::array<QWidget*, 10> order{
+        newGameButton, playButton,  exitButton,   soundBox,          betBox,
+        resetButton,   speedSlider, playGame3Box, selectGame1Button, selectGame2Button};
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
         QWidget::setTabOrder(order[i], order[i + 1]);
     }
 }
 
-void TForm1::FormCreate()
+void TForm1::onWindowCreated()
 {
     game_ = GameState();
-    setUsable(chkGame3, game_.canChangePlayGame3());
+    setUsable(playGame3Box, game_.canChangePlayGame3());
     // The GameState starts with both options on, as the boxes do.
-    game_.setSoundOn(CheckBox1->isChecked());
-    game_.setPlayGame3(chkGame3->isChecked());
+    game_.setSoundOn(soundBox->isChecked());
+    game_.setPlayGame3(playGame3Box->isChecked());
     const QColor startText = windowTextColor();
     for (int n = 1; n <= BoardNumbers; ++n) {
         cellStates_[index(n)] = CellState::Fresh;
@@ -400,7 +405,7 @@ void TForm1::FormCreate()
     }
 }
 
-void TForm1::FormDestroy()
+void TForm1::onWindowDestroyed()
 {
     services_.quitHelp();
 }
@@ -421,7 +426,7 @@ void TForm1::setCellState(int number, CellState state)
 
 void TForm1::applyCellLook(int number, const QColor& freshTextColor)
 {
-    NumberCell* cell = LNum[index(number)];
+    NumberCell* cell = cells[index(number)];
     const QString digits = QString::number(number);
     switch (cellStates_[index(number)]) {
     case CellState::Fresh:
@@ -472,7 +477,7 @@ void TForm1::cellClick(int number)
 
     const bool game1 = outcome.game == 1;
     setCellState(number, game1 ? CellState::PickedA : CellState::PickedB);
-    OpaqueLabel* list = game1 ? LChosenA : LChosenB;
+    OpaqueLabel* list = game1 ? game1CardList : game2CardList;
     list->setText(list->text() + QStringLiteral("  ") + QString::number(number));
 
     const int c1 = game_.card(1).count;
@@ -485,43 +490,43 @@ void TForm1::cellClick(int number)
             playing += QStringLiteral("  1/") + QString::number(c3);
         }
     }
-    LPlaying->setText(playing);
+    playingLine->setText(playing);
     if (!game_.playGame3()) {
-        LCHits->setText(NotPlaying3);
+        game3HitLine->setText(NotPlaying3);
     }
-    setUsable(chkGame3, game_.canChangePlayGame3());
-    setUsable(btnPlay2, game_.canSelectGame2());
+    setUsable(playGame3Box, game_.canChangePlayGame3());
+    setUsable(selectGame2Button, game_.canSelectGame2());
 }
 
 void TForm1::showActiveGame(int game)
 {
-    LChosenA->setEnabled(game == 1);
-    LChosenB->setEnabled(game == 2);
+    game1CardList->setEnabled(game == 1);
+    game2CardList->setEnabled(game == 2);
 }
 
 void TForm1::showStake(std::int32_t stake)
 {
-    LWinLoss->setText(QStringLiteral("  STAKE $") + QString::number(stake));
+    stakeLine->setText(QStringLiteral("  STAKE $") + QString::number(stake));
 }
 
 void TForm1::showDrawStart(int bet)
 {
-    LChosenA->setEnabled(true);
-    LChosenB->setEnabled(true);
-    Lwon2->setVisible(false);
-    Lwon->setVisible(false);
-    Lwon->setText(QStringLiteral("0"));
+    game1CardList->setEnabled(true);
+    game2CardList->setEnabled(true);
+    wonLabel->setVisible(false);
+    wonAmount->setVisible(false);
+    wonAmount->setText(QStringLiteral("0"));
     if (game_.gameInPlay(1)) {
         showStake(game_.stake());
-        Lhit->setText(QStringLiteral("Deduct $") + QString::number(bet)
-                      + QStringLiteral(" for EACH game"));
+        chargeLine->setText(QStringLiteral("Deduct $") + QString::number(bet)
+                            + QStringLiteral(" for EACH game"));
     }
-    LAHits->setText(QString());
-    LBHits->setText(QString());
-    LCHits->setText(QString());
-    Panel1->setCaption(LockedCaption);
-    Panel1->setCaptionColor(Red);
-    Panel1->setBackgroundColor(Gray);
+    game1HitLine->setText(QString());
+    game2HitLine->setText(QString());
+    game3HitLine->setText(QString());
+    board->setCaption(LockedCaption);
+    board->setCaptionColor(Red);
+    board->setBackgroundColor(Gray);
     for (int n = 1; n <= BoardNumbers; ++n) {
         setCellState(n, CellState::Dimmed);
     }
@@ -540,46 +545,46 @@ void TForm1::showDrawEnd(const DrawResult& result)
             + QString::number(result.picksOf(game));
     };
     if (game_.gameInPlay(1)) {
-        LAHits->setText(hitLine(1));
+        game1HitLine->setText(hitLine(1));
     }
     if (game_.gameInPlay(2)) {
-        LBHits->setText(hitLine(2));
+        game2HitLine->setText(hitLine(2));
     }
     if (!game_.playGame3()) {
-        LCHits->setText(NotPlaying3);
+        game3HitLine->setText(NotPlaying3);
     } else if (game_.card(2).count > 0) {
-        LCHits->setText(hitLine(3));
+        game3HitLine->setText(hitLine(3));
     }
-    Lwon->setText(QString::number(result.totalWin));
+    wonAmount->setText(QString::number(result.totalWin));
     if (game_.gameInPlay(1)) {
         showStake(game_.stake());
-        Lwon2->setVisible(true);
-        Lwon->setVisible(true);
+        wonLabel->setVisible(true);
+        wonAmount->setVisible(true);
     }
 }
 
 void TForm1::showNewGame()
 {
     showActiveGame(1);
-    LPlaying->setText(QString());
-    Lhit->setText(QString());
-    LAHits->setText(QString());
-    LBHits->setText(QString());
-    LCHits->setText(QString());
-    Lwon->setText(QStringLiteral("0"));
-    Lwon2->setVisible(false);
-    Lwon->setVisible(false);
-    LChosenA->setText(ChosenAfterNewGame);
-    LChosenB->setText(ChosenAfterNewGame);
-    Panel1->setCaption(BoardCaption);
-    Panel1->setCaptionColor(Maroon);
-    Panel1->setBackgroundColor(White);
+    playingLine->setText(QString());
+    chargeLine->setText(QString());
+    game1HitLine->setText(QString());
+    game2HitLine->setText(QString());
+    game3HitLine->setText(QString());
+    wonAmount->setText(QStringLiteral("0"));
+    wonLabel->setVisible(false);
+    wonAmount->setVisible(false);
+    game1CardList->setText(ChosenAfterNewGame);
+    game2CardList->setText(ChosenAfterNewGame);
+    board->setCaption(BoardCaption);
+    board->setCaptionColor(Maroon);
+    board->setBackgroundColor(White);
     for (int n = 1; n <= BoardNumbers; ++n) {
         setCellState(n, CellState::Fresh);
     }
 }
 
-void TForm1::btnPlayClick()
+void TForm1::onPlayClicked()
 {
     // Play is disabled for the whole draw; this also keeps a direct call from nesting a draw.
     if (drawRunning_) {
@@ -587,14 +592,14 @@ void TForm1::btnPlayClick()
     }
     drawRunning_ = true;
 
-    disable(SpinEdit1);
-    disable(btnReset);
-    disable(btnPlay);
-    disable(btnClear);
-    disable(btnPlay1);
-    disable(btnPlay2);
+    disable(betBox);
+    disable(resetButton);
+    disable(playButton);
+    disable(newGameButton);
+    disable(selectGame1Button);
+    disable(selectGame2Button);
 
-    const int bet = SpinEdit1->clampedValue();
+    const int bet = betBox->clampedValue();
     game_.chargeDraw(bet);
     game_.lockBoard();
     showDrawStart(bet);
@@ -619,11 +624,11 @@ void TForm1::btnPlayClick()
         services_.playWinSound();
     }
 
-    btnPlay->setEnabled(true);
-    btnClear->setEnabled(true);
-    btnPlay->setFocus();
-    btnReset->setEnabled(true);
-    SpinEdit1->setEnabled(true);
+    playButton->setEnabled(true);
+    newGameButton->setEnabled(true);
+    playButton->setFocus();
+    resetButton->setEnabled(true);
+    betBox->setEnabled(true);
 
     drawRunning_ = false;
     if (ending_) {
@@ -659,23 +664,23 @@ void TForm1::finishEnding()
     QCoreApplication::exit(0);
 }
 
-void TForm1::btnClearClick()
+void TForm1::onNewGameClicked()
 {
     if (drawRunning_) {
         return;
     }
-    SpinEdit1->setEnabled(true);
+    betBox->setEnabled(true);
     // The cards are about to be emptied, which frees the box; it is given back first.
-    chkGame3->setEnabled(true);
-    btnReset->setEnabled(true);
+    playGame3Box->setEnabled(true);
+    resetButton->setEnabled(true);
     game_.newGame();
-    btnPlay->setEnabled(true);
-    btnPlay1->setEnabled(true);
-    setUsable(btnPlay2, game_.canSelectGame2());
+    playButton->setEnabled(true);
+    selectGame1Button->setEnabled(true);
+    setUsable(selectGame2Button, game_.canSelectGame2());
     showNewGame();
 }
 
-void TForm1::btnResetClick()
+void TForm1::onResetClicked()
 {
     if (drawRunning_) {
         return;
@@ -685,7 +690,7 @@ void TForm1::btnResetClick()
     showStake(game_.stake());
 }
 
-void TForm1::btnPlay1Click()
+void TForm1::onSelectGame1Clicked()
 {
     if (drawRunning_) {
         return;
@@ -695,7 +700,7 @@ void TForm1::btnPlay1Click()
     showActiveGame(1);
 }
 
-void TForm1::btnPlay2Click()
+void TForm1::onSelectGame2Clicked()
 {
     if (drawRunning_) {
         return;
@@ -709,36 +714,36 @@ void TForm1::btnPlay2Click()
     showActiveGame(2);
 }
 
-void TForm1::BitBtn1Click()
+void TForm1::onExitClicked()
 {
     close();
 }
 
-void TForm1::TrackBar1Change(int position)
+void TForm1::onSpeedChanged(int position)
 {
     game_.setRevealDelayMs(position);
     const bool sound = position >= SoundOffBelow;
-    CheckBox1->setChecked(sound);
+    soundBox->setChecked(sound);
     game_.setSoundOn(sound);
 }
 
-void TForm1::Help1Click()
+void TForm1::onHelpClicked()
 {
     services_.showHelpFile(QLatin1String(GameHelpDocument));
 }
 
-void TForm1::Payout1Click()
+void TForm1::onPayoutClicked()
 {
     services_.showHelpFile(QLatin1String(PayScheduleDocument));
 }
 
-void TForm1::helpKeyPressed()
+void TForm1::onHelpKeyPressed()
 {
     // A menu is in use when it was entered from the keyboard (the bar then holds the focus) or
     // its item is held down with the mouse; an item merely lit by the passing pointer is not.
     const bool menuInUse =
-        MainMenu1->hasFocus() || QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
-    if (MainMenu1->activeAction() != nullptr && menuInUse) {
+        mainMenu->hasFocus() || QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+    if (mainMenu->activeAction() != nullptr && menuInUse) {
         services_.showHelpContext(0);
     }
 }

@@ -576,7 +576,7 @@ TEST_P(BetBoxInWindowTest, TypedBetIsClampedOnLeavingAndTheDrawUsesIt)
     QTest::keyClick(betBox()->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(betBox()->text(), QString::fromLatin1(c.shownAfterLeaving));
     const int before = form->game().stake();
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(labelText("Lhit"), QStringLiteral("Deduct $%1 for EACH game").arg(c.charged));
     EXPECT_EQ(form->game().stake(),
               before - c.charged + c.charged * PayTable::payMultiple(1, isDrawn(5) ? 1 : 0));
@@ -645,7 +645,7 @@ TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack)
         for (int n = 1; n <= BoardNumbers; ++n) {
             EXPECT_EQ(form.findChild<NumberCell*>(cellName(n))->textColor(), navyText) << n;
         }
-        form.btnClearClick();
+        form.onNewGameClicked();
         for (int n = 1; n <= BoardNumbers; ++n) {
             EXPECT_EQ(form.findChild<NumberCell*>(cellName(n))->textColor(), Black) << n;
         }

@@ -78,14 +78,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static constexpr char BoardCaption[] = "Select KENO Numbers";
+
+    // Construction (t_form1_layout.cpp).
     void createControls();
-    void createBoard();
     void createBottomPanel();
+    void createCells();
     void setUpTabOrder();
+    void connectControls();
+
     void onWindowCreated();
-    void onWindowDestroyed();
     void setCellState(int number, CellState state);
-    void applyCellLook(int number, const QColor& freshTextColor);
+    void applyCellLook(int number);
     // Disables a control without passing its keyboard focus to another one.
     void disable(QWidget* control);
     void setUsable(QWidget* control, bool usable);

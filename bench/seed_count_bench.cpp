@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 // seed_count_bench: what the pay schedule's count of every draw of the day costs. Seeds per
-// second through the game's own DrawDeck on 1, 2 and all cores, with the deck's own generator
-// (its inlined path) and with a generator it can reach only through the virtual interface;
-// day_s is the whole day's count at that rate.
+// second through the game's own DrawDeck on 1, 2 and all cores; day_s is the whole day's count
+// at that rate.
 //
 //   seed_count_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 //                    --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -20,22 +18,16 @@ namespace {
 
 using namespace zelvora;
 
-// Changes nothing, but is not the deck's own type, so the deck calls nextBelow virtually.
-class SameGenerator : public RandomSource {};
-
 // A slice of the day large enough to keep every thread busy for a while.
 constexpr std::uint32_t Slice = 4'000'000;
 
-void countSlice(benchmark::State& bench, bool virtualPath)
+void seedCount(benchmark::State& bench)
 {
     const int threads = static_cast<int>(bench.range(0));
     const auto cards = DrawFigures::cardsOf(NumberChances::fromExchanges());
-    const SeedCount::SourceFactory source = virtualPath
-        ? SeedCount::SourceFactory([] { return std::make_unique<SameGenerator>(); })
-        : SeedCount::SourceFactory();
     std::uint32_t first = 0;
     for (auto _ : bench) {
-        const auto result = SeedCount::count(first, first + Slice, cards, threads, source);
+        const auto result = SeedCount::count(first, first + Slice, cards, threads, {});
         benchmark::DoNotOptimize(result.drawn[21]);
         first = (first + Slice) % (SeedCount::AllSeeds - Slice);
     }
@@ -58,17 +50,7 @@ void threadCounts(benchmark::internal::Benchmark* b)
         "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
-void ownGenerator(benchmark::State& bench)
-{
-    countSlice(bench, false);
-}
-BENCHMARK(ownGenerator)->Apply(threadCounts);
-
-void virtualGenerator(benchmark::State& bench)
-{
-    countSlice(bench, true);
-}
-BENCHMARK(virtualGenerator)->Apply(threadCounts);
+BENCHMARK(seedCount)->Apply(threadCounts);
 
 }  // namespace
 

@@ -95,9 +95,6 @@ void TForm1::applyCellLook(int number)
 
 void TForm1::cellClick(int number)
 {
-    if (!isBoardNumber(number)) {
-        return;
-    }
     const PickOutcome outcome = game_.pickNumber(number);
     switch (outcome.kind) {
     case PickOutcome::Kind::Ignored: return;

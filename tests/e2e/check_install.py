@@ -20,6 +20,7 @@ DATA = [
     "share/zelvora/K-Ching.wav",
     "share/zelvora/Zelvora.hlp",
     "share/zelvora/Payout.hlp",
+    "share/zelvora/NumberChances.png",
     "share/applications/zelvora.desktop",
     "share/metainfo/io.github.zelvora.Zelvora.metainfo.xml",
     "share/icons/hicolor/scalable/apps/zelvora.svg",

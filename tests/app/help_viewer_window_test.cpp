@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +136,28 @@ TEST_F(HelpViewerWindow, OnlyTheJumpMacroIsCarriedOut)
         EXPECT_FALSE(viewer_.runCommand(QStringLiteral("Zelvora.hlp"), QLatin1String(command)))
             << command;
     EXPECT_EQ(viewer_.browser().currentDocument(), staged("Zelvora.hlp"));
+}
+
+// Every picture our documents name lies beside them and is shown as the file has it.
+TEST_F(HelpViewerWindow, ThePicturesOfOurDocumentsAreShown)
+{
+    static const QRegularExpression img(QStringLiteral(R"re(<img[^>]*\ssrc="([^"]*)")re"));
+    int pictures = 0;
+    for (const char* name : {"Zelvora.hlp", "Payout.hlp"}) {
+        QFile file(staged(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QString html = QString::fromUtf8(file.readAll());
+        ASSERT_TRUE(viewer_.showContents(QLatin1String(name))) << name;
+        for (auto it = img.globalMatch(html); it.hasNext(); ++pictures) {
+            const QString src = it.next().captured(1);
+            const QImage shown = viewer_.browser().picture(src);
+            ASSERT_FALSE(shown.isNull()) << src.toStdString();
+            EXPECT_EQ(shown,
+                      QImage(staged(src.toUtf8().constData())).convertToFormat(shown.format()))
+                << src.toStdString();
+        }
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 TEST_F(HelpViewerWindow, AMinimisedViewerComesBackForEveryRequest)

@@ -787,15 +787,17 @@ TEST_F(HelpViewerProcess, AViewerOutOfDescriptorsKeepsListening)
         EXPECT_EQ(requests().last(), (QStringList{"command", name, Jump, "ok", title}));
     };
 
-    // Never more connections than its limit, however many wait.
+    // Never more connections than its limit, however many wait; a few descriptors of its own
+    // (Qt's, the fonts') may come and go meanwhile.
+    const rlim_t own = 4;
     ASSERT_NO_FATAL_FAILURE(flood());
     answered("Payout.hlp", PayoutTitle);
-    EXPECT_LE(descriptors(), open + HelpServer::MaxConnections);
+    EXPECT_LE(descriptors(), open + HelpServer::MaxConnections + own);
     idle.clear();
 
     // Descriptors run out long before that limit: the viewer holds fewer connections. The
     // limit is set above what the viewer holds, as a limit that is reached, not lowered, is.
-    ASSERT_TRUE(waitUntil([&] { return descriptors() <= open + 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return descriptors() <= open + own; }, 10000));
     const rlimit tight{descriptors() + 8, descriptors() + 8};
     ASSERT_EQ(prlimit(viewer, RLIMIT_NOFILE, &tight, nullptr), 0);
     ASSERT_NO_FATAL_FAILURE(flood());

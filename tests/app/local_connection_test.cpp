@@ -157,6 +157,8 @@ private:
     bool ok_ = false;
 };
 
+// Each try after a signal waits only for what is left of the timeout: the storm ends half way,
+// and a try that began again at the full length would run on for half as long again.
 TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotStretchIt)
 {
     Listener listener(pathOf("busy"), 0);
@@ -167,17 +169,18 @@ TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotStretchIt)
     qint64 took = 0;
     bool connected = true;
     {
-        const SignalStorm storm(60);  // 3 s of signals
+        const SignalStorm storm(20);  // 1 s of signals
         ASSERT_TRUE(storm.ok());
         LocalConnection second;
         QElapsedTimer timer;
         timer.start();
-        connected = second.connectTo(listener.path(), 400);
+        connected = second.connectTo(listener.path(), 2000);
         took = timer.elapsed();
-        EXPECT_GT(storm.delivered(), 0);
+        EXPECT_EQ(storm.delivered(), 20);
     }
     EXPECT_FALSE(connected);
-    EXPECT_LT(took, 1200) << "the wait began again after each signal";
+    EXPECT_GE(took, 1900);
+    EXPECT_LT(took, 2700) << "the wait began again after a signal";
 }
 
 // Nor do signals cut a wait short: a connect waiting for a busy listener and a read waiting
@@ -196,8 +199,9 @@ TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotEndIt)
         listener.accept();
     });
     LocalConnection second;
-    EXPECT_TRUE(second.connectTo(listener.path(), 8000));
+    const bool connected = second.connectTo(listener.path(), 8000);
     taker.join();
+    ASSERT_TRUE(connected);
     const int server = listener.accept();
     ASSERT_GE(server, 0);
     const int before = storm.delivered();

@@ -97,10 +97,9 @@ QString HelpClient::socketPath()
 
 bool HelpClient::request(const QStringList& fields, Start start)
 {
-    // A second try only for a kept connection whose viewer turned out to have gone: the
-    // kernel may report a killed viewer's end closed a moment after the process is dead.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const bool reused = socket_ != nullptr;
+    // A request closed unanswered is tried again: its viewer may have died since the last one,
+    // or be dying, its socket still taking connections while its threads end.
+    for (int attempt = 0;; ++attempt) {
         if (!connectToViewer(start))
             return false;
         QStringList answer;
@@ -108,8 +107,11 @@ bool HelpClient::request(const QStringList& fields, Start start)
         if (outcome == Exchange::Answered)
             return answer.value(0) == QLatin1String(HelpProtocol::Ok);
         dropConnection();
-        if (outcome == Exchange::Closed && reused && attempt == 0)
+        if (outcome == Exchange::Closed && attempt < 2) {
+            if (viewer_)
+                viewer_->waitForFinished(EndingWaitMs);
             continue;
+        }
         // Dead, hung or confused: forget this viewer, the next request starts a new one.
         complain(outcome == Exchange::Closed
                      ? QStringLiteral("the help viewer closed the connection without answering")
@@ -117,7 +119,6 @@ bool HelpClient::request(const QStringList& fields, Start start)
         stopViewer();
         return false;
     }
-    return false;
 }
 
 HelpClient::Exchange HelpClient::exchange(const QStringList& fields, QStringList& answer)

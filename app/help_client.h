@@ -34,6 +34,8 @@ public:
     static constexpr int StartTimeoutMs = 10000;
     static constexpr int AnswerTimeoutMs = 5000;
     static constexpr int QuitWaitMs = 2000;
+    // How long a viewer that closed a request unanswered is given to end before the next try.
+    static constexpr int EndingWaitMs = 500;
 
     // viewerDirectory holds the viewer; the game passes its own directory.
     explicit HelpClient(QString viewerDirectory,

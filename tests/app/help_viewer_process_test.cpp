@@ -305,6 +305,8 @@ TEST_F(HelpViewerProcess, ViewerEndsWhenTheGameThatStartedItHasGone)
     game.waitForFinished(5000);
     EXPECT_TRUE(waitUntil([&] { return processEnded(viewer); }, 5000));
     EXPECT_EQ(readJournal(journal_).last(), QStringList{"orphaned"});
+    EXPECT_FALSE(QFile::exists(runtime_.filePath(QStringLiteral("viewer"))))
+        << "the viewer left its socket behind";
     if (!processEnded(viewer))
         kill(viewer, SIGKILL);
 }
@@ -768,13 +770,16 @@ TEST_F(HelpViewerProcess, AViewerOutOfDescriptorsKeepsListening)
     client.showHelpFile(QStringLiteral("Payout.hlp"));
     const auto viewer = static_cast<pid_t>(client.viewerProcessId());
     ASSERT_GT(viewer, 0);
-    const auto descriptors = [viewer] {
-        return static_cast<rlim_t>(
-            QDir(QStringLiteral("/proc/%1/fd").arg(viewer))
-                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                .size());
+    // Its descriptors, or only its sockets: files (fonts, documents) come and go on their own.
+    const auto descriptors = [viewer](bool socketsOnly = false) {
+        rlim_t count = 0;
+        for (const QFileInfo& fd :
+             QDir(QStringLiteral("/proc/%1/fd").arg(viewer))
+                 .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            count += !socketsOnly || fd.symLinkTarget().contains(QLatin1String("socket:")) ? 1 : 0;
+        return count;
     };
-    const rlim_t open = descriptors();
+    const rlim_t sockets = descriptors(true);
     std::vector<std::unique_ptr<LocalConnection>> idle;
     const auto flood = [&] {
         for (int i = 0; i < 3 * HelpServer::MaxConnections; ++i) {
@@ -787,17 +792,15 @@ TEST_F(HelpViewerProcess, AViewerOutOfDescriptorsKeepsListening)
         EXPECT_EQ(requests().last(), (QStringList{"command", name, Jump, "ok", title}));
     };
 
-    // Never more connections than its limit, however many wait; a few descriptors of its own
-    // (Qt's, the fonts') may come and go meanwhile.
-    const rlim_t own = 4;
+    // Never more connections than its limit, however many wait.
     ASSERT_NO_FATAL_FAILURE(flood());
     answered("Payout.hlp", PayoutTitle);
-    EXPECT_LE(descriptors(), open + HelpServer::MaxConnections + own);
+    EXPECT_LE(descriptors(true), sockets + HelpServer::MaxConnections);
     idle.clear();
 
     // Descriptors run out long before that limit: the viewer holds fewer connections. The
     // limit is set above what the viewer holds, as a limit that is reached, not lowered, is.
-    ASSERT_TRUE(waitUntil([&] { return descriptors() <= open + own; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return descriptors(true) <= sockets + 1; }, 10000));
     const rlimit tight{descriptors() + 8, descriptors() + 8};
     ASSERT_EQ(prlimit(viewer, RLIMIT_NOFILE, &tight, nullptr), 0);
     ASSERT_NO_FATAL_FAILURE(flood());

@@ -72,6 +72,9 @@ TEST_F(LocalConnectionTest, RefusesWhatIsNoListeningSocket)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     const QString tooLong = dir_.path() + QLatin1Char('/') + QString(120, QLatin1Char('n'));
+    // Listening where the long path would lead if it were cut to fit.
+    const Listener cut(tooLong.left(static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)) - 1));
+    ASSERT_TRUE(cut.ok());
     const struct {
         const char* what;
         QString path;

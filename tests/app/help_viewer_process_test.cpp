@@ -91,6 +91,13 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return processEnded(viewer); }, 5000));
     }
 
+    // The last request handled, empty when there was none.
+    QStringList lastRequest() const
+    {
+        const QList<QStringList> all = requests();
+        return all.isEmpty() ? QStringList() : all.last();
+    }
+
     int starts() const
     {
         int count = 0;
@@ -121,7 +128,7 @@ TEST_F(HelpViewerProcess, HelpTwiceSendsContentsAndJumpEachTimeToOneViewer)
     ASSERT_GT(viewer, 0);
 
     client.quit();
-    EXPECT_EQ(requests().last(), (QStringList{"quit", "Zelvora.hlp", "ok"}));
+    EXPECT_EQ(lastRequest(), (QStringList{"quit", "Zelvora.hlp", "ok"}));
     EXPECT_TRUE(waitUntil([&] { return processEnded(viewer); }, 5000));
 }
 
@@ -281,7 +288,7 @@ TEST_F(HelpViewerProcess, HungViewerHoldsTheGameOnlyForTheBoundedWait)
 
     // A new viewer takes over.
     client.showHelpFile(QStringLiteral("Payout.hlp"));
-    EXPECT_EQ(requests().last(), (QStringList{"command", "Payout.hlp", Jump, "ok", PayoutTitle}));
+    EXPECT_EQ(lastRequest(), (QStringList{"command", "Payout.hlp", Jump, "ok", PayoutTitle}));
     EXPECT_EQ(starts(), 2);
 }
 
@@ -304,7 +311,8 @@ TEST_F(HelpViewerProcess, ViewerEndsWhenTheGameThatStartedItHasGone)
     game.kill();
     game.waitForFinished(5000);
     EXPECT_TRUE(waitUntil([&] { return processEnded(viewer); }, 5000));
-    EXPECT_EQ(readJournal(journal_).last(), QStringList{"orphaned"});
+    EXPECT_EQ(readJournal(journal_).value(readJournal(journal_).size() - 1),
+              QStringList{"orphaned"});
     EXPECT_FALSE(QFile::exists(runtime_.filePath(QStringLiteral("viewer"))))
         << "the viewer left its socket behind";
     if (!processEnded(viewer))
@@ -538,7 +546,7 @@ TEST_F(HelpViewerProcess, MalformedFrameClosesTheConnectionAndTheViewerServesOn)
     EXPECT_EQ(stray.readAll(), QByteArray()) << "a broken request was answered";
     EXPECT_TRUE(readJournal(journal_).contains(QStringList{"malformed"}));
     client.showHelpFile(QStringLiteral("Payout.hlp"));
-    EXPECT_EQ(requests().last(), (QStringList{"command", "Payout.hlp", Jump, "ok", PayoutTitle}));
+    EXPECT_EQ(lastRequest(), (QStringList{"command", "Payout.hlp", Jump, "ok", PayoutTitle}));
 }
 
 TEST_F(HelpViewerProcess, ShippedViewerKeepsNoJournal)
@@ -602,10 +610,10 @@ TEST_F(HelpViewerLayout, OversizedDocumentsFailAndTheViewerServesOn)
         SCOPED_TRACE(documents[i].first);
         const QString name = QStringLiteral("Oversized%1.hlp").arg(i);
         client.showHelpFile(name);
-        EXPECT_EQ(requests().last(), (QStringList{"contents", name, "failed"}));
+        EXPECT_EQ(lastRequest(), (QStringList{"contents", name, "failed"}));
     }
     client.showHelpFile(QStringLiteral("Payout.hlp"));
-    EXPECT_EQ(requests().last(), (QStringList{"command", "Payout.hlp", Jump, "ok", PayoutTitle}));
+    EXPECT_EQ(lastRequest(), (QStringList{"command", "Payout.hlp", Jump, "ok", PayoutTitle}));
     EXPECT_EQ(starts(), 1);
     EXPECT_EQ(stderrLines.lines(), QStringList());
 }
@@ -789,7 +797,7 @@ TEST_F(HelpViewerProcess, AViewerOutOfDescriptorsKeepsListening)
     };
     const auto answered = [&](const char* name, const QString& title) {
         client.showHelpFile(QLatin1String(name));
-        EXPECT_EQ(requests().last(), (QStringList{"command", name, Jump, "ok", title}));
+        EXPECT_EQ(lastRequest(), (QStringList{"command", name, Jump, "ok", title}));
     };
 
     // Never more connections than its limit, however many wait.

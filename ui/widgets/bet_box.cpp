@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/widgets/bet_box.h"
 
+#include "ui/widgets/bet_box_accessible.h"
 #include "ui/widgets/edge_lines.h"
+#include "ui/widgets/widget_accessibility.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -48,6 +51,12 @@ BetBox::BetBox(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     applyColors();
     layoutChildren();
+
+    WidgetAccessibility::install();
+    connect(edit_, &QLineEdit::textChanged, this, [this] {
+        if (QAccessible::isActive())
+            BetBoxAccessible::notifyValueChanged(this);
+    });
 }
 
 std::optional<int> BetBox::parseWholeNumber(const QString& text)

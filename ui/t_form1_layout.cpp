@@ -44,8 +44,8 @@ constexpr char SpeedHint[] = "Sound will turn off to speed game";
 // For a screen reader, which cannot see where "Fast" and "Slow" stand.
 constexpr char SpeedName[] = "Speed";
 constexpr char SpeedDescription[] =
-    "Fast at the left end, slow at the right end: the value is the pause between two numbers "
-    "in milliseconds. Below %1, towards the fast end, the sound turns off.";
+    "Fast at the left end, slow at the right end: the value sets the pause between two "
+    "numbers, in milliseconds. Below %1, towards the fast end, the sound turns off.";
 
 struct LabelLook {
     QFont font;

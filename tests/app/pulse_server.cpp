@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 
 #include "test_support.h"
@@ -80,6 +81,18 @@ void PulseServer::kill()
     server_->kill();
     server_->waitForFinished(5000);
     server_.reset();
+}
+
+void PulseServer::suspend()
+{
+    if (server_)
+        ::kill(static_cast<pid_t>(server_->processId()), SIGSTOP);
+}
+
+void PulseServer::resume()
+{
+    if (server_)
+        ::kill(static_cast<pid_t>(server_->processId()), SIGCONT);
 }
 
 bool PulseServer::startRecording()

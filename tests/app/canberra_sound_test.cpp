@@ -157,6 +157,41 @@ TEST_F(CanberraSoundTest, ServerKilledDuringTheWinSoundEndsTheWaitAndLaterCallsR
     EXPECT_LT(timer.elapsed(), AtOnceMs);
 }
 
+// The context is the game's one connection to the server, and the end of the game closes it.
+TEST_F(CanberraSoundTest, OneConnectionWhileInUseAndNoneAfterTheEnd)
+{
+    const QString name = QStringLiteral("Zelvora");
+    auto sound = std::make_unique<CanberraSound>();
+    EXPECT_EQ(server_.clientsNamed(name), 0) << "connected before the first sound";
+    sound->systemBeep();
+    sound->playWinSound();
+    sound->systemBeep();
+    EXPECT_TRUE(test::waitUntil([&] { return server_.clientsNamed(name) == 1; }, 5000))
+        << server_.clientsNamed(name) << " connections";
+    sound.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return server_.clientsNamed(name) == 0; }, 5000))
+        << "the connection outlived the sound service";
+}
+
+// No server at the first sounds is no reason to stay silent once one has started.
+TEST(CanberraSoundLateServer, IsUsedOnceItHasStarted)
+{
+    PulseServer server;
+    qputenv("PULSE_SERVER", server.serverAddress().toUtf8());
+    CanberraSound sound;
+    QElapsedTimer timer;
+    timer.start();
+    sound.systemBeep();
+    sound.playWinSound();
+    EXPECT_LT(timer.elapsed(), AtOnceMs);
+    ASSERT_TRUE(server.start()) << "could not start pulseaudio";
+    ASSERT_TRUE(server.startRecording());
+    timer.restart();
+    sound.playWinSound();
+    EXPECT_GE(timer.elapsed(), kChingMs() * 8 / 10) << "the win sound did not wait for its end";
+    EXPECT_GT(RecordingAnalysis(server.stopRecording()).peak(), 0.3) << "nothing was heard";
+}
+
 // A stopped server takes connections and answers nothing; the sound library waits 30 s for
 // each answer. The game waits for none: the beep returns at once, the win sound once for its
 // bound, and every later sound at once, for the rest of the run, even after the server is back.
@@ -252,7 +287,10 @@ TEST_F(CanberraSoundTest, StoppedServerHoldsUpNeitherTheBeepsNorTheEnd)
     // A whole draw's beeps.
     for (int i = 0; i < 20; ++i)
         sound->systemBeep();
-    EXPECT_LT(timer.restart(), AtOnceMs);
+    EXPECT_LT(timer.elapsed(), AtOnceMs);
+    // Time for the thread to take a beep and be held inside the sound library.
+    QThread::msleep(1000);
+    timer.restart();
     sound.reset();
     EXPECT_LT(timer.elapsed(), AtOnceMs) << "the end waited for the held sound thread";
 }

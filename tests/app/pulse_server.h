@@ -28,6 +28,9 @@ public:
     // queue, and nothing is ever answered; resume() lets it go on.
     void suspend();
     void resume();
+    // How many clients with this application name are connected; -1 when the server cannot
+    // be asked.
+    int clientsNamed(const QString& applicationName) const;
     QString serverAddress() const;
 
     bool startRecording();

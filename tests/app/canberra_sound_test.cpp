@@ -32,6 +32,21 @@ constexpr int AtOnceMs = 1000;
 // What a loaded machine may add to a bound.
 constexpr int SlackMs = 1500;
 
+// A row of a table of cases, named for the test's name and its messages.
+template<typename Kind>
+struct Named {
+    const char* name;
+    Kind kind;
+};
+
+template<typename Kind>
+void PrintTo(const Named<Kind>& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const auto nameOfRow = [](const auto& info) { return std::string(info.param.name); };
+
 int kChingMs()
 {
     return WavFile::fileDurationMs(
@@ -197,37 +212,22 @@ TEST(CanberraSoundLateServer, IsUsedOnceItHasStarted)
 // bound, and every later sound at once, for the rest of the run, even after the server is back.
 enum class StopAt { BeforeTheFirstSound, AfterConnecting, DuringTheWinSound };
 
-const char* nameOf(StopAt when)
-{
-    switch (when) {
-    case StopAt::BeforeTheFirstSound: return "BeforeTheFirstSound";
-    case StopAt::AfterConnecting: return "AfterConnecting";
-    case StopAt::DuringTheWinSound: return "DuringTheWinSound";
-    }
-    return "?";
-}
-
-void PrintTo(StopAt when, std::ostream* out)
-{
-    *out << nameOf(when);
-}
-
 class CanberraSoundStoppedServer : public CanberraSoundTest,
-                                   public ::testing::WithParamInterface<StopAt> {};
+                                   public ::testing::WithParamInterface<Named<StopAt>> {};
 
 TEST_P(CanberraSoundStoppedServer, HoldsTheCallerOnceForTheWinSoundsBoundThenNeverAgain)
 {
     auto sound = std::make_unique<CanberraSound>();
-    if (GetParam() == StopAt::BeforeTheFirstSound) {
+    if (GetParam().kind == StopAt::BeforeTheFirstSound) {
         server_.suspend();
     } else {
         sound->systemBeep();
         QThread::msleep(1000);
     }
-    if (GetParam() == StopAt::AfterConnecting)
+    if (GetParam().kind == StopAt::AfterConnecting)
         server_.suspend();
     std::thread stopper;
-    if (GetParam() == StopAt::DuringTheWinSound) {
+    if (GetParam().kind == StopAt::DuringTheWinSound) {
         stopper = std::thread([this] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             server_.suspend();
@@ -269,10 +269,12 @@ TEST_P(CanberraSoundStoppedServer, HoldsTheCallerOnceForTheWinSoundsBoundThenNev
     EXPECT_LT(timer.elapsed(), AtOnceMs + 2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(, CanberraSoundStoppedServer,
-                         ::testing::Values(StopAt::BeforeTheFirstSound, StopAt::AfterConnecting,
-                                           StopAt::DuringTheWinSound),
-                         [](const auto& info) { return std::string(nameOf(info.param)); });
+INSTANTIATE_TEST_SUITE_P(
+    , CanberraSoundStoppedServer,
+    ::testing::Values(Named<StopAt>{"BeforeTheFirstSound", StopAt::BeforeTheFirstSound},
+                      Named<StopAt>{"AfterConnecting", StopAt::AfterConnecting},
+                      Named<StopAt>{"DuringTheWinSound", StopAt::DuringTheWinSound}),
+    nameOfRow);
 
 // The end of the game while the sound thread is held inside the sound library by a stopped
 // server: the thread is not waited for.
@@ -330,22 +332,7 @@ ProbeRun runProbe(const QString& pulseServer)
 
 enum class Server { Absent, Killed, Stopped };
 
-const char* nameOf(Server server)
-{
-    switch (server) {
-    case Server::Absent: return "ServerAbsent";
-    case Server::Killed: return "ServerKilled";
-    case Server::Stopped: return "ServerStopped";
-    }
-    return "?";
-}
-
-void PrintTo(Server server, std::ostream* out)
-{
-    *out << nameOf(server);
-}
-
-class CanberraSoundProbe : public ::testing::TestWithParam<Server> {};
+class CanberraSoundProbe : public ::testing::TestWithParam<Named<Server>> {};
 
 TEST_P(CanberraSoundProbe, NoCallWaitsLongerThanTheBoundAndTheTerminalStaysQuiet)
 {
@@ -353,10 +340,10 @@ TEST_P(CanberraSoundProbe, NoCallWaitsLongerThanTheBoundAndTheTerminalStaysQuiet
     QTemporaryDir dir;
     PulseServer server;
     QString address = QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server-here"));
-    if (GetParam() != Server::Absent) {
+    if (GetParam().kind != Server::Absent) {
         ASSERT_TRUE(server.start());
         address = server.serverAddress();
-        if (GetParam() == Server::Killed)
+        if (GetParam().kind == Server::Killed)
             server.kill();
         else
             server.suspend();
@@ -365,7 +352,7 @@ TEST_P(CanberraSoundProbe, NoCallWaitsLongerThanTheBoundAndTheTerminalStaysQuiet
     ASSERT_TRUE(run.ended) << "the program did not end";
     ASSERT_EQ(run.ms.size(), 5u) << run.output.toStdString();
     EXPECT_LT(run.ms.at("beep"), AtOnceMs);
-    if (GetParam() == Server::Stopped) {
+    if (GetParam().kind == Server::Stopped) {
         EXPECT_GE(run.ms.at("win"), winBoundMs() - 50);
         EXPECT_LE(run.ms.at("win"), winBoundMs() + SlackMs);
     } else {
@@ -378,8 +365,10 @@ TEST_P(CanberraSoundProbe, NoCallWaitsLongerThanTheBoundAndTheTerminalStaysQuiet
 }
 
 INSTANTIATE_TEST_SUITE_P(, CanberraSoundProbe,
-                         ::testing::Values(Server::Absent, Server::Killed, Server::Stopped),
-                         [](const auto& info) { return std::string(nameOf(info.param)); });
+                         ::testing::Values(Named<Server>{"ServerAbsent", Server::Absent},
+                                           Named<Server>{"ServerKilled", Server::Killed},
+                                           Named<Server>{"ServerStopped", Server::Stopped}),
+                         nameOfRow);
 
 }  // namespace
 }  // namespace zelvora

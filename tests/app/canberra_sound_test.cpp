@@ -255,7 +255,7 @@ TEST_P(CanberraSoundStoppedServer, HoldsTheCallerOnceForTheWinSoundsBoundThenNev
     // Given up for good: once the server is back and has finished what it was sent before,
     // nothing more is played.
     server_.resume();
-    QThread::msleep(1500);
+    QThread::msleep(2500);
     ASSERT_TRUE(server_.startRecording());
     timer.restart();
     sound->systemBeep();

@@ -21,6 +21,7 @@
 
 #include "ui/compact_check_style.h"
 #include "ui/exit_icon.h"
+#include "ui/fixed_size_guard.h"
 #include "ui/help_documents.h"
 #include "ui/track_bar_style.h"
 #include "ui/widgets/bet_box.h"
@@ -190,6 +191,7 @@ TForm1::TForm1(WindowServices& services, QWidget* parent) : QMainWindow(parent),
 
     // The window is exactly as large as the client area plus the menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    FixedSizeGuard::install(this);
 
     // F1 opens help only on a highlighted menu-bar item; everywhere else it does nothing.
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);

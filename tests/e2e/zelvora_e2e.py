@@ -287,7 +287,7 @@ def scenario_exit_during_draw(x, game):
 
 def scenario_installed(x, game):
     """The game started from an install prefix finds its own viewer and documents there."""
-    check(game.bin_dir.name == "bin", f"{game.bin_dir} is not an installed bin directory")
+    check(game.bin_dir.name == "games", f"{game.bin_dir} is not an installed games directory")
     if game.artifacts:
         game.artifacts.mkdir(parents=True, exist_ok=True)
         x.save_png(game.artifacts / "installed-game.png")

@@ -55,7 +55,8 @@ TEST_F(DisabledTextTest, TheBetReadsOnAquaThroughADraw)
     bool wasDisabled = false;
     services.atPump(3, [&] {
         wasDisabled = !bet->isEnabled();
-        const QImage image = bet->lineEdit()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage image =
+            bet->lineEdit()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ink = mainInk(image, image.rect(), Aqua);
     });
     QTest::mouseClick(button(QStringLiteral("btnPlay")), Qt::LeftButton);
@@ -74,7 +75,8 @@ TEST_F(DisabledTextTest, PlayGame3ReadsOnSilverOnceDisabled)
     QStyleOptionButton option;
     option.initFrom(game3);
     option.text = game3->text();
-    const QRect caption = game3->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, game3)
+    const QRect caption = game3->style()
+                              ->subElementRect(QStyle::SE_CheckBoxContents, &option, game3)
                               .intersected(game3->rect());
     const QImage image = game3->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QColor ink = mainInk(image, caption, Silver);

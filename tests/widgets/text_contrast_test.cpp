@@ -23,8 +23,8 @@ TEST(ContrastRatio, FollowsTheWcagFormula)
         {QColor(0, 0, 128), QColor(0, 255, 255), 12.77},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(contrastRatio(c.a, c.b), c.ratio, 0.01) << c.a.name().toStdString() << " on "
-                                                           << c.b.name().toStdString();
+        EXPECT_NEAR(contrastRatio(c.a, c.b), c.ratio, 0.01)
+            << c.a.name().toStdString() << " on " << c.b.name().toStdString();
     }
 }
 
@@ -36,9 +36,9 @@ TEST(ReadableGrey, IsTheNearestGreyToTheUsualThatReadsOnEachGround)
         int grey;  // the expected grey level
     } cases[] = {
         // Worked out independently of the code, by the same formula.
-        {"aqua", QColor(0, 255, 255), 103},  {"silver", QColor(192, 192, 192), 79},
+        {"aqua", QColor(0, 255, 255), 103},    {"silver", QColor(192, 192, 192), 79},
         {"white", QColor(255, 255, 255), 118}, {"green", QColor(0, 128, 0), 240},
-        {"navy", QColor(0, 0, 128), 136},    {"black", QColor(0, 0, 0), 128},
+        {"navy", QColor(0, 0, 128), 136},      {"black", QColor(0, 0, 0), 128},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ground);

@@ -35,7 +35,8 @@ double contrastRatio(const QColor& a, const QColor& b)
 QColor readableGreyOn(const QColor& background)
 {
     // Black and white always reach the goal from the side they lie on, so the walk ends.
-    const bool darker = contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background);
+    const bool darker =
+        contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background);
     for (int v = UsualGrey; v >= 0 && v <= 255; v += darker ? -1 : 1) {
         const QColor grey(v, v, v);
         if (contrastRatio(grey, background) >= ReadableContrast)

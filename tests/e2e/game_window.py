@@ -418,8 +418,9 @@ class WaylandGameWindow(GameWindow):
 
     def focus(self):
         """Clicks a bare spot of the window, or else of its title bar, that no other window
-        covers: weston then brings the window to the front and gives it the keys."""
-        shot = self.x.screenshot()
+        covers: weston then brings the window to the front and gives it the keys. It waits
+        for a still screen first, so that a window still coming up is seen where it will be."""
+        shot = self._still_screen()
         for (left, top), colour in self.BARE_SPOTS:
             at = self.on_window(left, top)
             if shot.pixel(*at) == colour:
@@ -433,6 +434,17 @@ class WaylandGameWindow(GameWindow):
                 self.x.click(*at)
                 return
         raise E2EError("other windows cover the whole game window")
+
+    def _still_screen(self, timeout=10):
+        last = self.x.screenshot()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.2)
+            shot = self.x.screenshot()
+            if shot.data == last.data:
+                return shot
+            last = shot
+        return last
 
     def key(self, *keys):
         self.focus()

@@ -699,9 +699,9 @@ def wayland_help(x, game):
         wait_for(f"the viewer to show {name}",
                  lambda: any(e[:3] == ["contents", name, "ok"] and title in e[-1]
                              for e in _journal(journal)), 30)
-    # A window of about 820 by 600 pixels now covers the desktop, wherever weston put it.
-    wait_for("the viewer's window on the screen", lambda: bare - x.background_pixels() > 150000,
-             15)
+        # A window of about 820 by 600 pixels covers the desktop, wherever weston put it.
+        wait_for("the viewer's window on the screen",
+                 lambda: bare - x.background_pixels() > 150000, 15)
     viewers = game.viewer_pids()
     check(len(viewers) == 1, f"viewer processes: {viewers}")
     _snapshot(x, game, "wayland-help")

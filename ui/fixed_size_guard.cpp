@@ -75,7 +75,10 @@ void FixedSizeGuard::stateGranted(Qt::WindowStates states)
     if (states & Unpinned) {
         granted_ = true;
         askForNormalState();
-    } else if (granted_) {
+        return;
+    }
+    asked_ = false;
+    if (granted_) {
         granted_ = false;
         pin();
     }
@@ -83,7 +86,9 @@ void FixedSizeGuard::stateGranted(Qt::WindowStates states)
 
 void FixedSizeGuard::askForNormalState()
 {
-    if (askQueued_)
+    // Once asked, a manager that answers with the same state again has refused: asking on
+    // would only make the two of them trade requests for ever.
+    if (askQueued_ || asked_)
         return;
     askQueued_ = true;
     // After the change in hand has been handled through: a request made inside it would be
@@ -92,8 +97,12 @@ void FixedSizeGuard::askForNormalState()
         this,
         [this] {
             askQueued_ = false;
-            if (handle_ && (handle_->windowStates() & Unpinned))
-                handle_->setWindowStates(handle_->windowStates() & ~Unpinned);
+            if (!handle_ || !(handle_->windowStates() & Unpinned))
+                return;
+            // Only a state the window system has granted is asked back from it; before that
+            // the request just sets Qt's own idea of the state straight again.
+            asked_ = granted_;
+            handle_->setWindowStates(handle_->windowStates() & ~Unpinned);
         },
         Qt::QueuedConnection);
 }

@@ -12,7 +12,7 @@ namespace zelvora {
 
 // Keeps a fixed-size top-level window whole and at its own size, whatever the window manager or
 // compositor does: a maximised or full-screen state, asked for by anyone, is answered by asking
-// for the normal state again; a manager that refuses leaves the window as it is.
+// for the normal state again, once; a manager that refuses leaves the window as it is.
 //
 // Wayland needs more. Qt's own title bar there offers maximise to every window, and a compositor
 // that grants it expects the next frame at exactly the maximised size: Qt acknowledges that
@@ -58,7 +58,10 @@ private:
     QPointer<QWindow> handle_;
     QTimer refusal_;
     bool released_ = false;
+    // The window system has granted a maximised or full-screen state and not taken it back.
     bool granted_ = false;
+    // The normal state has been asked back since.
+    bool asked_ = false;
     bool askQueued_ = false;
 };
 

@@ -44,8 +44,9 @@ class WaylandSession(XSession):
     SCREEN = (1320, 940)
     BACKGROUND = (0x20, 0x40, 0x60)
 
-    def __init__(self, name="zelvora-wayland", screen=None):
+    def __init__(self, name="zelvora-wayland", screen=None, shell="desktop-shell.so"):
         super().__init__(name)
+        self.shell = shell
         self.client_env = None
         self.socket = None
         self.weston_window = None
@@ -57,7 +58,8 @@ class WaylandSession(XSession):
         ini.write_text(WESTON_INI.format(background="%02x%02x%02x" % self.BACKGROUND))
         self.socket = f"wayland-zelvora-{os.getpid()}"
         w, h = self.OUTPUT
-        self.spawn(["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={w}",
+        self.spawn(["weston", "--backend=x11-backend.so", f"--shell={self.shell}",
+                    "--use-pixman", f"--width={w}",
                     f"--height={h}", f"--socket={self.socket}", f"--config={ini}",
                     f"--log={self.tmp / 'weston-own.log'}"], env=self.env)
         wait_for("weston's socket", lambda: (self.runtime / self.socket).exists(), 30)

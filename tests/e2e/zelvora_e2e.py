@@ -746,6 +746,25 @@ def wayland_maximise(x, game):
     _snapshot(x, game, "wayland-maximise")
 
 
+def wayland_kiosk(x, game):
+    """Weston's kiosk shell makes every window full-screen and keeps it so: the game asks back
+    for its normal state once, takes no for an answer, and plays on whole at its own size."""
+    time.sleep(2)
+    log = _wayland_log(x)
+    toplevel = _game_toplevel(log)
+    check(log.events(rf"xdg_toplevel@{toplevel}\.configure\(\d+, \d+, array\[8\]\)"),
+          "the kiosk shell never made the window full-screen, so nothing was tested")
+    asked = len(log.requests(rf"xdg_toplevel@{toplevel}\.unset_fullscreen\(\)"))
+    check(1 <= asked <= 2, f"the game asked {asked} times to leave full screen")
+    check(game.states() == ALL_FRESH, f"cells in the kiosk: {game.states()}")
+    pick(game, [21, 22])
+    time.sleep(1)
+    again = len(_wayland_log(x).requests(rf"xdg_toplevel@{toplevel}\.unset_fullscreen\(\)"))
+    check(again == asked, f"the game went on asking to leave full screen ({asked}, {again})")
+    check(game.alive(), "the game died in the kiosk")
+    _snapshot(x, game, "wayland-kiosk")
+
+
 def wayland_exit_during_draw(x, game):
     """Exit in the middle of a draw: the draw runs to its end, then the window closes."""
     pick(game, [5, 15])
@@ -771,6 +790,8 @@ def wayland_exit_during_draw(x, game):
 
 X11 = (XSession, GameWindow)
 WAYLAND = (WaylandSession, WaylandGameWindow)
+WAYLAND_KIOSK = (lambda name, screen: WaylandSession(name, shell="kiosk-shell.so"),
+                 WaylandGameWindow)
 # The client's own record of what it told the compositor; only where no help viewer runs, as
 # the viewer would write its record into the same output.
 WAYLAND_DEBUG = {"WAYLAND_DEBUG": "client"}
@@ -796,6 +817,7 @@ SCENARIOS = {
     "wayland-help": (wayland_help, WAYLAND, {"ZELVORA_HELP_JOURNAL": None}, 1),
     "wayland-maximise": (wayland_maximise, WAYLAND, WAYLAND_DEBUG, 1),
     "wayland-exit-during-draw": (wayland_exit_during_draw, WAYLAND, {}, 1),
+    "wayland-kiosk": (wayland_kiosk, WAYLAND_KIOSK, WAYLAND_DEBUG, 1),
 }
 
 
@@ -807,7 +829,7 @@ def main(argv):
     artifacts = pathlib.Path(argv[3]) if len(argv) > 3 else None
     scenario, (session_class, window_class), env, scale = SCENARIOS[name]
     screen = (1600, 1200) if scale > 1 else None
-    with session_class("zelvora-" + name, screen=screen) as x:
+    with session_class("zelvora-" + name, screen) as x:
         env = {k: (str(x.tmp / "help-journal") if v is None else v) for k, v in env.items()}
         game = window_class(x, bin_dir, scale=scale, env=env)
         game.artifacts = artifacts

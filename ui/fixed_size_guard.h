@@ -35,9 +35,6 @@ public:
     static FixedSizeGuard* install(QWidget* window);
     static FixedSizeGuard* install(QWidget* window, WhileMaximised policy);
 
-    // While a maximise is under way on Wayland, the platform window may grow.
-    bool released() const { return released_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

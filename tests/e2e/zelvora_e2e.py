@@ -259,42 +259,48 @@ def _steady(game, name):
     return first if game.region(name) == first else None
 
 
-def scenario_exit_during_draw(x, game):
-    """Exit in the middle of a draw: the draw runs to its end, then the window closes and
-    the help viewer quits."""
-    game.key("alt+h")
-    viewer = wait_viewer_showing(game, "Zelvora.hlp")
-    game.focus()
-    pick(game, [5, 15])
+def close_during_draw(game, close, what):
+    """Starts a draw at the starting pace, closes the window with close() once two numbers
+    show, and checks that the draw ran to its end before the window went and the program
+    ended cleanly."""
     game.click_control("btnPlay")  # the starting pace: 0.8 s a number
 
     def drawn_count():
         return game.states().get("drawn", 0)
 
-    wait_for("the first numbers of the draw", lambda: drawn_count() >= 2, 15, interval=0.1)
-    at_exit = drawn_count()
-    clicked = time.monotonic()
-    game.click_control("BitBtn1")
-    seen = [at_exit]
+    wait_for("the first numbers of the draw", lambda: drawn_count() >= 2, 20, interval=0.1)
+    at_close = drawn_count()
+    closed = time.monotonic()
+    close()
+    seen = [at_close]
     while game.shown():
-        if time.monotonic() - clicked > 40:
-            raise E2EError("the window did not close within 40 s of Exit")
+        if time.monotonic() - closed > 40:
+            raise E2EError(f"the window did not close within 40 s of {what}")
         try:
             seen.append(drawn_count())
         except E2EError:
             break  # the window went while it was being read
         time.sleep(0.1)
-    closed_after = time.monotonic() - clicked
-    check(max(seen) > at_exit, f"no number was revealed after Exit (saw {seen})")
+    closed_after = time.monotonic() - closed
+    check(max(seen) > at_close, f"no number was revealed after {what} (saw {seen})")
     # Every number still to come needs two pauses of at least 400 ms each.
-    remaining = 20 - at_exit - 1
+    remaining = 20 - at_close - 1
     check(closed_after >= remaining * STARTING_STEP_S * 0.95,
-          f"the window closed {closed_after:.1f} s after Exit with {remaining}+ numbers to go")
+          f"the window closed {closed_after:.1f} s after {what} with {remaining}+ numbers to go")
     check(max(seen) >= 17, f"the window closed before the draw ended (last counts {seen[-5:]})")
     rc = game.wait_closed(20)
     check(rc == 0, f"zelvora exited with {rc}")
+
+
+def scenario_exit_during_draw(x, game):
+    """Exit in the middle of a draw: the draw runs to its end, then the window closes and
+    the help viewer quits."""
+    game.key("alt+h")
+    wait_viewer_showing(game, "Zelvora.hlp")
+    game.focus()
+    pick(game, [5, 15])
+    close_during_draw(game, lambda: game.click_control("BitBtn1"), "Exit")
     wait_for("the viewer to quit", lambda: not game.viewer_windows(), 20)
-    del viewer
 
 
 def scenario_installed(x, game):
@@ -424,30 +430,14 @@ def scenario_close_during_draw(x, game):
     """The window manager's close (Alt+F4) in the middle of a draw: the draw runs to its end,
     then the program ends; a second Alt+F4 changes nothing."""
     pick(game, [5, 15, 25])
-    game.click_control("btnPlay")  # the starting pace: 0.8 s a number
-    wait_for("the first numbers of the draw", lambda: game.states().get("drawn", 0) >= 2, 15,
-             interval=0.1)
-    at_close = game.states().get("drawn", 0)
-    closed = time.monotonic()
-    game.key("alt+F4")
-    time.sleep(0.5)
-    check(game.shown(), "Alt+F4 closed the window in the middle of the draw")
-    game.key("alt+F4")
-    seen = [at_close]
-    while game.shown():
-        if time.monotonic() - closed > 40:
-            raise E2EError("the window did not close within 40 s of Alt+F4")
-        try:
-            seen.append(game.states().get("drawn", 0))
-        except E2EError:
-            break
-        time.sleep(0.1)
-    check(max(seen) >= 17, f"the window closed before the draw ended (last counts {seen[-5:]})")
-    remaining = 20 - at_close - 1
-    took = time.monotonic() - closed
-    check(took >= remaining * STARTING_STEP_S * 0.95,
-          f"the window closed {took:.1f} s after Alt+F4 with {remaining}+ numbers to go")
-    check(game.wait_closed(20) == 0, "zelvora did not exit cleanly")
+
+    def alt_f4_twice():
+        game.key("alt+F4")
+        time.sleep(0.5)
+        check(game.shown(), "Alt+F4 closed the window in the middle of the draw")
+        game.key("alt+F4")
+
+    close_during_draw(game, alt_f4_twice, "Alt+F4")
 
 
 TAB_CONTROLS = ["btnClear", "btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
@@ -768,24 +758,7 @@ def wayland_kiosk(x, game):
 def wayland_exit_during_draw(x, game):
     """Exit in the middle of a draw: the draw runs to its end, then the window closes."""
     pick(game, [5, 15])
-    game.click_control("btnPlay")  # the starting pace: 0.8 s a number
-    wait_for("the first numbers of the draw", lambda: game.states().get("drawn", 0) >= 2, 20,
-             interval=0.1)
-    at_exit = game.states().get("drawn", 0)
-    clicked = time.monotonic()
-    game.click_control("BitBtn1")
-    seen = [at_exit]
-    while game.shown():
-        if time.monotonic() - clicked > 40:
-            raise E2EError("the window did not close within 40 s of Exit")
-        seen.append(game.states().get("drawn", 0))
-        time.sleep(0.1)
-    check(max(seen) > at_exit, f"no number was revealed after Exit (saw {seen})")
-    remaining = 20 - at_exit - 1
-    took = time.monotonic() - clicked
-    check(took >= remaining * STARTING_STEP_S * 0.95,
-          f"the window closed {took:.1f} s after Exit with {remaining}+ numbers to go")
-    check(game.wait_closed(20) == 0, "zelvora did not exit cleanly")
+    close_during_draw(game, lambda: game.click_control("BitBtn1"), "Exit")
 
 
 X11 = (XSession, GameWindow)

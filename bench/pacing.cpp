@@ -110,7 +110,7 @@ Draw playOne(zelvora::TForm1& form, TimedServices& timed)
     timed.calls.clear();
     const std::int32_t before = form.game().stake();
     const auto start = Clock::now();
-    form.btnPlayClick();
+    form.onPlayClicked();
     const auto end = Clock::now();
 
     Draw d;

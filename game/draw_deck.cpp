@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/draw_deck.h"
 
-#include <typeinfo>
 #include <utility>
 
 namespace zelvora {
@@ -23,42 +22,28 @@ void RandomSource::reseed(std::uint32_t seed)
     next32();
 }
 
-namespace {
-
-inline std::uint32_t pcgStep(std::uint64_t& state)
+std::uint32_t RandomSource::next32()
 {
-    const std::uint64_t old = state;
-    state = old * Multiplier + StreamIncrement;
+    const std::uint64_t old = state_;
+    state_ = old * Multiplier + StreamIncrement;
     const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
     const auto rot = static_cast<std::uint32_t>(old >> 59u);
     return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
 }
 
-}  // namespace
-
-std::uint32_t RandomSource::next32()
-{
-    return pcgStep(state_);
-}
-
 int RandomSource::nextBelow(int n)
-{
-    return boundedDraw(n);
-}
-
-inline int RandomSource::boundedDraw(int n)
 {
     if (n < 1) {
         return 0;
     }
     // Lemire's multiply-and-reject: unbiased without a division on the common path.
     const auto range = static_cast<std::uint32_t>(n);
-    std::uint64_t product = std::uint64_t{pcgStep(state_)} * range;
+    std::uint64_t product = std::uint64_t{next32()} * range;
     auto low = static_cast<std::uint32_t>(product);
     if (low < range) {
         const std::uint32_t threshold = (0u - range) % range;
         while (low < threshold) {
-            product = std::uint64_t{pcgStep(state_)} * range;
+            product = std::uint64_t{next32()} * range;
             low = static_cast<std::uint32_t>(product);
         }
     }
@@ -72,44 +57,25 @@ DrawDeck::DrawDeck(std::unique_ptr<RandomSource> source) : source_(std::move(sou
     if (!source_) {
         source_ = std::make_unique<RandomSource>();
     }
-    const RandomSource& chosen = *source_;
-    ownGenerator_ = typeid(chosen) == typeid(RandomSource);
     for (int k = 1; k <= Size; ++k) {
         positions_[static_cast<std::size_t>(k - 1)] = k;
     }
 }
-
-namespace {
-
-// The exchange steps, given where each partner comes from.
-template<class NextPartner>
-void exchange(std::array<int, DrawDeck::Size>& positions, NextPartner nextPartner)
-{
-    for (int i = 1; i <= DrawDeck::Size; ++i) {
-        // A substituted source may misbehave; keep the exchange inside the deck, and clamp before
-        // adding 1 so that even INT_MAX cannot overflow.
-        const int drawn = nextPartner();
-        const int j =
-            drawn < 0 ? 1 : (drawn >= DrawDeck::Size - 1 ? DrawDeck::Size - 1 : drawn + 1);
-        std::swap(positions[static_cast<std::size_t>(i - 1)],
-                  positions[static_cast<std::size_t>(j - 1)]);
-    }
-}
-
-}  // namespace
 
 void DrawDeck::shuffle(std::uint32_t seed)
 {
     for (int k = 1; k <= Size; ++k) {
         positions_[static_cast<std::size_t>(k - 1)] = k;
     }
-    source_->reseed(seed);
     RandomSource& source = *source_;
-    if (ownGenerator_) {
-        // Our own generator: call it directly so the 80 steps inline instead of dispatching.
-        exchange(positions_, [&source] { return source.boundedDraw(Size - 1); });
-    } else {
-        exchange(positions_, [&source] { return source.nextBelow(Size - 1); });
+    source.reseed(seed);
+    for (int i = 1; i <= Size; ++i) {
+        // A substituted source may misbehave; keep the exchange inside the deck, and clamp before
+        // adding 1 so that even INT_MAX cannot overflow.
+        const int drawn = source.nextBelow(Size - 1);
+        const int j = drawn < 0 ? 1 : (drawn >= Size - 1 ? Size - 1 : drawn + 1);
+        std::swap(positions_[static_cast<std::size_t>(i - 1)],
+                  positions_[static_cast<std::size_t>(j - 1)]);
     }
 }
 

@@ -23,10 +23,6 @@ protected:
     std::uint32_t next32();
 
 private:
-    friend class DrawDeck;
-    // nextBelow without the virtual dispatch, for the deck's own generator.
-    int boundedDraw(int n);
-
     std::uint64_t state_ = 0;
 };
 
@@ -49,8 +45,6 @@ public:
 
 private:
     std::unique_ptr<RandomSource> source_;
-    // True when source_ is our own generator, whose draws can then be inlined.
-    bool ownGenerator_ = false;
     std::array<int, Size> positions_{};
 };
 

@@ -50,8 +50,7 @@ public:
     void newGame();
     void resetStake();
 
-    // A draw, in this order: chargeDraw, shuffle and reveal, settleDraw (defined with the pay
-    // table).
+    // A draw, in this order: chargeDraw, shuffle and reveal, settleDraw.
     bool gameInPlay(int game) const;
     void chargeDraw(int bet);
     DrawResult settleDraw(const DrawDeck::Drawn& drawn, int bet);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/pay_table.h"
 
-#include <limits>
-
 namespace zelvora {
 
 namespace {
@@ -28,13 +26,6 @@ constexpr std::array<Row, MaxPicks + 1> Multiples = {{
     /* 15 */ {0, 0, 0, 0, 0, 0, 1, 7, 25, 110, 285, 2150, 9500, 20000, 35000, 50000},
 }};
 
-std::int32_t saturate(std::int64_t value)
-{
-    constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value < low ? low : (value > high ? high : value));
-}
-
 }  // namespace
 
 int PayTable::payMultiple(int picks, int hits)
@@ -43,58 +34,6 @@ int PayTable::payMultiple(int picks, int hits)
         return 0;
     }
     return Multiples[static_cast<std::size_t>(picks)][static_cast<std::size_t>(hits)];
-}
-
-bool GameState::gameInPlay(int game) const
-{
-    switch (game) {
-    case 1: return cards_[0].count >= 1;
-    case 2: return cards_[1].count >= 1;
-    case 3: return cards_[1].count >= 1 && playGame3_;
-    default: return false;
-    }
-}
-
-void GameState::chargeDraw(int bet)
-{
-    // The stake may go below zero; only the 32-bit bounds stop it.
-    for (int game = 1; game <= GameCount; ++game) {
-        if (gameInPlay(game)) {
-            stake_ = saturate(std::int64_t{stake_} - bet);
-        }
-    }
-}
-
-DrawResult GameState::settleDraw(const DrawDeck::Drawn& drawn, int bet)
-{
-    DrawResult result;
-    result.drawn = drawn;
-    // Mark the drawn numbers once, then count each card's marked slots: 45 lookups instead of
-    // 900 compares. An empty slot holds 0, which is never marked.
-    std::array<bool, BoardNumbers + 1> isDrawn{};
-    for (const int number : drawn) {
-        if (number >= 1 && number <= BoardNumbers) {
-            isDrawn[static_cast<std::size_t>(number)] = true;
-        }
-    }
-    for (std::size_t g = 0; g < cards_.size(); ++g) {
-        for (const int slot : cards_[g].numbers) {
-            result.hits[g] += isDrawn[static_cast<std::size_t>(slot)];
-        }
-    }
-    std::int64_t total = 0;
-    for (int game = 1; game <= GameCount; ++game) {
-        const auto g = static_cast<std::size_t>(game - 1);
-        result.picks[g] = cards_[g].count;
-        if (gameInPlay(game)) {
-            result.win[g] = saturate(std::int64_t{bet}
-                                     * PayTable::payMultiple(result.picks[g], result.hits[g]));
-        }
-        total += result.win[g];
-    }
-    result.totalWin = saturate(total);
-    stake_ = saturate(std::int64_t{stake_} + result.totalWin);
-    return result;
 }
 
 }  // namespace zelvora

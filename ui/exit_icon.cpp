@@ -8,9 +8,7 @@
 
 namespace zelvora {
 
-namespace {
-
-QImage drawExitPicture()
+QPixmap exitPixmap()
 {
     QImage image(ExitIconSize, ExitIconSize, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -43,36 +41,7 @@ QImage drawExitPicture()
     p.setPen(QColor(128, 128, 128));
     p.drawLine(1, 17, 12, 17);
     p.end();
-    return image;
-}
-
-}  // namespace
-
-QPixmap exitPixmap(bool greyed)
-{
-    QImage image = drawExitPicture();
-    if (greyed) {
-        // Lightened greys keep the shape recognisable while reading as unavailable.
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb px = image.pixel(x, y);
-                if (qAlpha(px) == 0) {
-                    continue;
-                }
-                const int grey = 128 + qGray(px) / 2;
-                image.setPixel(x, y, qRgba(grey, grey, grey, qAlpha(px)));
-            }
-        }
-    }
     return QPixmap::fromImage(image);
-}
-
-QIcon exitIcon()
-{
-    QIcon icon;
-    icon.addPixmap(exitPixmap(false), QIcon::Normal);
-    icon.addPixmap(exitPixmap(true), QIcon::Disabled);
-    return icon;
 }
 
 }  // namespace zelvora

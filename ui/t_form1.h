@@ -63,69 +63,74 @@ public:
 
 public slots:
     void cellClick(int number);
-    void btnPlayClick();
-    void btnClearClick();
-    void btnResetClick();
-    void btnPlay1Click();
-    void btnPlay2Click();
-    void BitBtn1Click();
-    void TrackBar1Change(int position);
-    void Help1Click();
-    void Payout1Click();
+    void onPlayClicked();
+    void onNewGameClicked();
+    void onResetClicked();
+    void onSelectGame1Clicked();
+    void onSelectGame2Clicked();
+    void onExitClicked();
+    void onSpeedChanged(int position);
+    void onHelpClicked();
+    void onPayoutClicked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    static constexpr char BoardCaption[] = "Select KENO Numbers";
+
+    // Construction (t_form1_layout.cpp).
     void createControls();
-    void createBoard();
     void createBottomPanel();
+    void createCells();
     void setUpTabOrder();
-    void FormCreate();
-    void FormDestroy();
+    void connectControls();
+
+    void onWindowCreated();
     void setCellState(int number, CellState state);
-    void applyCellLook(int number, const QColor& freshTextColor);
+    void applyCellLook(int number);
     // Disables a control without passing its keyboard focus to another one.
     void disable(QWidget* control);
-    void helpKeyPressed();
+    void setUsable(QWidget* control, bool usable);
+    void onHelpKeyPressed();
     void finishEnding();
 
     WindowServices& services_;
 
     // One member per control, in the order of the original design's declaration.
-    Panel* Panel2 = nullptr;
-    QPushButton* btnClear = nullptr;
-    QPushButton* btnPlay = nullptr;
-    Panel* Panel1 = nullptr;
+    Panel* bottomPanel = nullptr;
+    QPushButton* newGameButton = nullptr;
+    QPushButton* playButton = nullptr;
+    Panel* board = nullptr;
     // Indexed by board number; slot 0 is unused.
-    std::array<NumberCell*, BoardNumbers + 1> LNum{};
-    QPushButton* BitBtn1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    OpaqueLabel* LAHits = nullptr;
-    OpaqueLabel* LPlaying = nullptr;
-    BetBox* SpinEdit1 = nullptr;
-    OpaqueLabel* LBet = nullptr;
-    OpaqueLabel* Lwon = nullptr;
-    OpaqueLabel* Lhit = nullptr;
-    OpaqueLabel* LChosenA = nullptr;
-    OpaqueLabel* LWinLoss = nullptr;
-    Bevel* Bevel1 = nullptr;
-    OpaqueLabel* Lwon2 = nullptr;
-    Bevel* Bevel2 = nullptr;
-    QPushButton* btnReset = nullptr;
-    QMenuBar* MainMenu1 = nullptr;
-    QPushButton* btnPlay1 = nullptr;
-    QPushButton* btnPlay2 = nullptr;
-    OpaqueLabel* LChosenB = nullptr;
-    Bevel* Bevel3 = nullptr;
-    QAction* Payout1 = nullptr;
-    QAction* Help1 = nullptr;
-    OpaqueLabel* LBHits = nullptr;
-    OpaqueLabel* LCHits = nullptr;
-    QSlider* TrackBar1 = nullptr;
-    OpaqueLabel* Label1 = nullptr;
-    QCheckBox* chkGame3 = nullptr;
+    std::array<NumberCell*, BoardNumbers + 1> cells{};
+    QPushButton* exitButton = nullptr;
+    QCheckBox* soundBox = nullptr;
+    OpaqueLabel* game1HitLine = nullptr;
+    OpaqueLabel* playingLine = nullptr;
+    BetBox* betBox = nullptr;
+    OpaqueLabel* betCaption = nullptr;
+    OpaqueLabel* wonAmount = nullptr;
+    OpaqueLabel* chargeLine = nullptr;
+    OpaqueLabel* game1CardList = nullptr;
+    OpaqueLabel* stakeLine = nullptr;
+    Bevel* stakeFrame = nullptr;
+    OpaqueLabel* wonLabel = nullptr;
+    Bevel* game1CardFrame = nullptr;
+    QPushButton* resetButton = nullptr;
+    QMenuBar* mainMenu = nullptr;
+    QPushButton* selectGame1Button = nullptr;
+    QPushButton* selectGame2Button = nullptr;
+    OpaqueLabel* game2CardList = nullptr;
+    Bevel* game2CardFrame = nullptr;
+    QAction* payoutAction = nullptr;
+    QAction* helpAction = nullptr;
+    OpaqueLabel* game2HitLine = nullptr;
+    OpaqueLabel* game3HitLine = nullptr;
+    QSlider* speedSlider = nullptr;
+    OpaqueLabel* speedCaption = nullptr;
+    QCheckBox* playGame3Box = nullptr;
 
     GameState game_;
     // Kept for the window's life: every shuffle refills and reseeds it.

@@ -60,10 +60,18 @@ TEST_F(GameHelpDocument, LinksStayInsideTheGamesDocuments)
     QSet<QString> anchors;
     for (auto it = id.globalMatch(html_); it.hasNext();)
         anchors.insert(it.next().captured(1));
+    QFile payout(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Payout.hlp")));
+    ASSERT_TRUE(payout.open(QIODevice::ReadOnly));
+    const QString payoutHtml = QString::fromUtf8(payout.readAll());
     int payoutLinks = 0;
     for (auto it = href.globalMatch(html_); it.hasNext();) {
         const QString link = it.next().captured(1);
-        if (link == QLatin1String("Payout.hlp")) {
+        if (link == QLatin1String("Payout.hlp") || link.startsWith(QLatin1String("Payout.hlp#"))) {
+            const QString place = link.section(QLatin1Char('#'), 1);
+            EXPECT_TRUE(place.isEmpty()
+                        || payoutHtml.contains(QStringLiteral("id=\"%1\"").arg(place)))
+                << "no such place in Payout.hlp: " << link.toStdString();
             ++payoutLinks;
             continue;
         }

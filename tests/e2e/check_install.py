@@ -33,6 +33,7 @@ DATA = COMPRESSED + [
     "share/zelvora/K-Ching.wav",
     "share/zelvora/Zelvora.hlp",
     "share/zelvora/Payout.hlp",
+    "share/zelvora/NumberChances.png",
     "share/applications/zelvora.desktop",
     "share/metainfo/io.github.zelvora.Zelvora.metainfo.xml",
     "share/icons/hicolor/scalable/apps/zelvora.svg",

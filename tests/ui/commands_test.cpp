@@ -67,13 +67,13 @@ TEST_F(EnablingTest, TheTableHoldsInEveryStateOfTheGame)
     seen["1 at start"] = observe();
     pick({5});
     seen["2 after a pick"] = observe();
-    form->btnPlay2Click();
+    form->onSelectGame2Clicked();
     pick({6});
     seen["2b after a pick, Game 2 active"] = observe();
     services.atPump(9, [&] { seen["3 during a draw"] = observe(); });
-    form->btnPlayClick();
+    form->onPlayClicked();
     seen["4 after a draw"] = observe();
-    form->btnClearClick();
+    form->onNewGameClicked();
     seen["5 after New Game"] = observe();
     EXPECT_EQ(seen, table);
 }
@@ -81,7 +81,7 @@ TEST_F(EnablingTest, TheTableHoldsInEveryStateOfTheGame)
 TEST_F(EnablingTest, PlayGame3BoxKeepsItsStateThroughADrawWithNoPicks)
 {
     services.atPump(3, [&] { EXPECT_TRUE(checkBox("chkGame3")->isEnabled()); });
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_TRUE(checkBox("chkGame3")->isEnabled());
     EXPECT_FALSE(button("btnPlay1")->isEnabled());
     EXPECT_FALSE(button("btnPlay2")->isEnabled());
@@ -101,9 +101,9 @@ TEST_F(EnablingTest, SameRulesInTermsOfTheGameState)
     pick({3});
     check("pick");
     services.atPump(2, [&] { check("draw"); });
-    form->btnPlayClick();
+    form->onPlayClicked();
     check("after draw");
-    form->btnClearClick();
+    form->onNewGameClicked();
     check("new game");
 }
 
@@ -139,7 +139,7 @@ TEST_F(CommandsTest, AtStartTheSliderShows500WhileTheDelayIs400)
     EXPECT_TRUE(form->game().soundOn());
     EXPECT_TRUE(form->game().playGame3());
     pick({5});
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(services.count("pause 400"), 40);
 }
 
@@ -195,7 +195,7 @@ TEST_F(CommandsTest, ResetAfterADrawBeepsRestoresTheStakeAndKeepsTheCardsAndTheL
 {
     pick({5, 6});
     betBox()->setValue(50);
-    form->btnPlayClick();
+    form->onPlayClicked();
     const Card cards = form->game().card(1);
     services.clearCalls();
     QTest::mouseClick(button("btnReset"), Qt::LeftButton);
@@ -205,7 +205,7 @@ TEST_F(CommandsTest, ResetAfterADrawBeepsRestoresTheStakeAndKeepsTheCardsAndTheL
     EXPECT_EQ(form->game().card(1), cards);
     EXPECT_TRUE(form->game().boardLocked());
     EXPECT_FALSE(button("btnPlay1")->isEnabled());
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(form->game().card(1), cards);
     EXPECT_EQ(labelText("Lhit"), "Deduct $50 for EACH game");
 }
@@ -213,7 +213,7 @@ TEST_F(CommandsTest, ResetAfterADrawBeepsRestoresTheStakeAndKeepsTheCardsAndTheL
 TEST_F(CommandsTest, ResetWithPicksAndNoDrawKeepsThePicksAndPickingGoesOn)
 {
     pick({5, 6});
-    form->btnResetClick();
+    form->onResetClicked();
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1000");
     EXPECT_EQ(form->game().card(1).count, 2);
     pick({7});
@@ -229,7 +229,7 @@ TEST_F(CommandsTest, NewGameKeepsStakeBetSliderDelayAndTicksWithoutABeep)
     betBox()->setValue(7);
     slider()->setValue(250);
     checkBox("CheckBox1")->setChecked(true);
-    form->btnPlayClick();
+    form->onPlayClicked();
     const int stake = form->game().stake();
     const QString stakeLine = labelText("LWinLoss");
     services.clearCalls();
@@ -255,12 +255,12 @@ TEST_F(CommandsTest, NewGameKeepsStakeBetSliderDelayAndTicksWithoutABeep)
 TEST_F(CommandsTest, NewGameEnablesTheGame3BoxBeforeNewGameAndGame1After)
 {
     pick({5});
-    form->btnPlayClick();
+    form->onPlayClicked();
     services.clearCalls();
     EnableOrderRecorder order(*form,
                               {betBox(), checkBox("chkGame3"), button("btnReset"),
                                button("btnPlay"), button("btnPlay1"), button("btnPlay2")});
-    form->btnClearClick();
+    form->onNewGameClicked();
     EXPECT_EQ(order.lines, (std::vector<std::string>{"chkGame3 on locked", "btnPlay1 on open"}));
     EXPECT_TRUE(services.calls().empty());
 }
@@ -269,7 +269,7 @@ TEST_F(CommandsTest, NewGameWithUntickedGame3KeepsItUnticked)
 {
     checkBox("chkGame3")->setChecked(false);
     pick({9});
-    form->btnClearClick();
+    form->onNewGameClicked();
     EXPECT_FALSE(checkBox("chkGame3")->isChecked());
     EXPECT_FALSE(form->game().playGame3());
 }
@@ -326,19 +326,19 @@ std::vector<BeepFirstCase> beepFirstCases()
         {"Reset",
          [](CommandsTest& t) {
              t.pick({5});
-             t.form->btnPlayClick();
-             t.form->btnResetClick();
-             t.form->btnPlayClick();
+             t.form->onPlayClicked();
+             t.form->onResetClicked();
+             t.form->onPlayClicked();
          },
-         [](TForm1& f) { f.btnResetClick(); }, "beep   STAKE $999 A on B on"},
+         [](TForm1& f) { f.onResetClicked(); }, "beep   STAKE $999 A on B on"},
         {"Game 1",
          [](CommandsTest& t) {
              t.pick({5});
-             t.form->btnPlay2Click();
+             t.form->onSelectGame2Clicked();
          },
-         [](TForm1& f) { f.btnPlay1Click(); }, "beep   STAKE: $ 1000 A off B on"},
-        {"Game 2", [](CommandsTest& t) { t.pick({5}); }, [](TForm1& f) { f.btnPlay2Click(); },
-         "beep   STAKE: $ 1000 A on B off"},
+         [](TForm1& f) { f.onSelectGame1Clicked(); }, "beep   STAKE: $ 1000 A off B on"},
+        {"Game 2", [](CommandsTest& t) { t.pick({5}); },
+         [](TForm1& f) { f.onSelectGame2Clicked(); }, "beep   STAKE: $ 1000 A on B off"},
     };
 }
 
@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, BeepFirstTest, ::testing::Range(0, 3));
 TEST_F(CommandsTest, Game2RefusedWithAnEmptyGame1CardBeepsThenTells)
 {
     const QString listA = labelText("LChosenA");
-    form->btnPlay2Click();
+    form->onSelectGame2Clicked();
     EXPECT_EQ(services.calls(),
               (std::vector<std::string>{
                   "beep", "message You must have at least one number selected in game 1"}));

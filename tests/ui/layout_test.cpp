@@ -494,7 +494,7 @@ TEST_F(LayoutTest, ExitShowsItsOwnClosePictureWithAGreyedTwin)
     const QImage normal = exit->icon().pixmap(QSize(18, 18), QIcon::Normal).toImage();
     const QImage disabled = exit->icon().pixmap(QSize(18, 18), QIcon::Disabled).toImage();
     EXPECT_EQ(normal.size(), QSize(18, 18));
-    EXPECT_EQ(normal, exitPixmap(false).toImage().convertToFormat(normal.format()));
+    EXPECT_EQ(normal, exitPixmap().toImage().convertToFormat(normal.format()));
     EXPECT_NE(normal, disabled);
     // The twin is grey: every visible pixel has equal red, green and blue.
     for (int y = 0; y < disabled.height(); ++y) {
@@ -576,7 +576,7 @@ TEST_P(BetBoxInWindowTest, TypedBetIsClampedOnLeavingAndTheDrawUsesIt)
     QTest::keyClick(betBox()->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(betBox()->text(), QString::fromLatin1(c.shownAfterLeaving));
     const int before = form->game().stake();
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(labelText("Lhit"), QStringLiteral("Deduct $%1 for EACH game").arg(c.charged));
     EXPECT_EQ(form->game().stake(),
               before - c.charged + c.charged * PayTable::payMultiple(1, isDrawn(5) ? 1 : 0));
@@ -645,7 +645,7 @@ TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack)
         for (int n = 1; n <= BoardNumbers; ++n) {
             EXPECT_EQ(form.findChild<NumberCell*>(cellName(n))->textColor(), navyText) << n;
         }
-        form.btnClearClick();
+        form.onNewGameClicked();
         for (int n = 1; n <= BoardNumbers; ++n) {
             EXPECT_EQ(form.findChild<NumberCell*>(cellName(n))->textColor(), Black) << n;
         }
@@ -668,7 +668,7 @@ TEST_F(LayoutTest, ControlsOnTheBottomPanelShowNoGreen)
         return green;
     };
     // The exit picture has its green sign.
-    const int inExitPicture = greenPixels(exitPixmap(false).toImage());
+    const int inExitPicture = greenPixels(exitPixmap().toImage());
     for (const char* name :
          {"btnPlay", "btnClear", "btnReset", "BitBtn1", "TrackBar1", "CheckBox1", "chkGame3"}) {
         const int allowed = std::string(name) == "BitBtn1" ? inExitPicture : 0;

@@ -67,7 +67,7 @@ TEST_F(PlaySequenceTest, AWinningDrawMakesExactlyTheseCallsInThisOrder)
     probeDrawnCount();
     recordMarkOrder();
 
-    form->btnPlayClick();
+    form->onPlayClicked();
 
     std::vector<std::string> want{"clockSeed d0"};
     for (int k = 1; k <= DrawDeck::DrawCount; ++k) {
@@ -89,7 +89,7 @@ TEST_F(PlaySequenceTest, AWinningDrawMakesExactlyTheseCallsInThisOrder)
 TEST_F(PlaySequenceTest, StepsBeforeTheShuffleChargeLockAndDimWithTheCommandsOff)
 {
     pick({4, 5});
-    form->btnPlay2Click();
+    form->onSelectGame2Clicked();
     pick({9});
     betBox()->setValue(10);
     services.clearCalls();
@@ -112,7 +112,7 @@ TEST_F(PlaySequenceTest, StepsBeforeTheShuffleChargeLockAndDimWithTheCommandsOff
         }
         return std::string();
     });
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_TRUE(checked);
     EXPECT_EQ(services.calls().front(), "clockSeed");
 }
@@ -133,7 +133,7 @@ TEST_F(PlaySequenceTest, TheWinSoundFollowsTheSettledTextsAndEndsTheDraw)
         }
         return std::string();
     });
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_TRUE(seen);
 }
 
@@ -141,7 +141,7 @@ TEST_F(PlaySequenceTest, ADrawThatWinsZeroHasNoPauseNoSoundButShowsWonZero)
 {
     const auto misses = undrawn(2);
     pick({misses[0], misses[1]});
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(services.count("winSound"), 0);
     EXPECT_EQ(services.count("pause 200"), 0);
     EXPECT_EQ(labelText("Lwon"), "0");
@@ -154,7 +154,7 @@ TEST_F(PlaySequenceTest, ADrawThatWinsZeroHasNoPauseNoSoundButShowsWonZero)
 
 TEST_F(PlaySequenceTest, PlayWithEmptyCardsChargesNothingAndKeepsTheLines)
 {
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(form->game().stake(), 1000);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE: $ 1000");
     EXPECT_EQ(labelText("Lhit"), "");
@@ -176,7 +176,7 @@ TEST_F(PlaySequenceTest, PlayWithEmptyCardsChargesNothingAndKeepsTheLines)
 TEST_F(PlaySequenceTest, WithEmptyCardsThePlayGame3BoxStaysLiveAndDecidesItsLine)
 {
     services.atPump(5, [this] { QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton); });
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_FALSE(form->game().playGame3());
     EXPECT_TRUE(checkBox("chkGame3")->isEnabled());
     EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
@@ -187,7 +187,7 @@ TEST_F(PlaySequenceTest, PlayAgainChargesTheSameCardsAndRedimsEveryCell)
     const auto misses = undrawn(3);
     pick({misses[0], misses[1], misses[2]});
     betBox()->setValue(5);
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(form->game().stake(), 995);
     const Card cardBefore = form->game().card(1);
     int drawnAtSecondShuffle = -1;
@@ -201,7 +201,7 @@ TEST_F(PlaySequenceTest, PlayAgainChargesTheSameCardsAndRedimsEveryCell)
         return std::string();
     });
     services.clearCalls();
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(drawnAtSecondShuffle, 0);
     EXPECT_EQ(form->game().card(1), cardBefore);
     EXPECT_EQ(form->game().stake(), 990);
@@ -215,13 +215,13 @@ TEST_F(PlaySequenceTest, AStakeAtOrBelowZeroIsChargedAllTheSame)
     pick({misses[0], misses[1]});
     betBox()->setValue(100);
     for (int i = 0; i < 10; ++i) {
-        form->btnPlayClick();
+        form->onPlayClicked();
     }
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $0");
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(form->game().stake(), -100);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-100");
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-200");
 }
 
@@ -230,7 +230,7 @@ TEST_F(PlaySequenceTest, AfterADrawPlayHasTheFocusAndTheGameButtonsStayOff)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     pick({5});
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(QApplication::focusWidget(), button("btnPlay"));
     EXPECT_FALSE(button("btnPlay1")->isEnabled());
     EXPECT_FALSE(button("btnPlay2")->isEnabled());
@@ -279,7 +279,7 @@ TEST_F(PlaySequenceTest, CommandsGoOffAndComeBackInTheirOrder)
         }
         return std::string();
     });
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(
         order.lines,
         (std::vector<std::string>{"SpinEdit1 off open", "btnReset off open", "btnPlay off open",
@@ -304,7 +304,7 @@ TEST_F(PlaySequenceTest, SliderToItsFastEndMidDrawShortensLaterPausesAndStopsThe
 {
     pick({5});
     services.atPump(5, [this] { slider()->setValue(1); });
-    form->btnPlayClick();
+    form->onPlayClicked();
     std::vector<int> want(5, 400);
     want.resize(40, 1);
     EXPECT_EQ(pauses(), want);
@@ -319,7 +319,7 @@ TEST_F(PlaySequenceTest, SoundUntickedMidDrawSilencesFromTheNextNumberAndTickedA
     services.atPump(4, [this] { QTest::mouseClick(checkBox("CheckBox1"), Qt::LeftButton); });
     services.atPump(10, [this] { QTest::mouseClick(checkBox("CheckBox1"), Qt::LeftButton); });
     probeDrawnCount();
-    form->btnPlayClick();
+    form->onPlayClicked();
     std::vector<std::string> beeps;
     for (const std::string& line : services.calls()) {
         if (line.rfind("beep", 0) == 0) {
@@ -345,7 +345,7 @@ TEST_F(PlaySequenceTest, ClicksOnCellsAndDisabledCommandsDuringTheRevealDoNothin
         QTest::mouseClick(button("btnPlay1"), Qt::LeftButton);
         QTest::mouseClick(button("btnReset"), Qt::LeftButton);
     });
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(services.count("beep"), 20);
     EXPECT_EQ(services.pumps(), 40);
     for (const std::string& line : services.calls()) {
@@ -361,7 +361,7 @@ TEST_F(PlaySequenceTest, HelpDuringTheRevealOpensTheDocumentAndTheRevealGoesOn)
     pick({5});
     services.atPump(7, [this] { form->findChild<QAction*>("Help1")->trigger(); });
     services.atPump(12, [this] { form->findChild<QAction*>("Payout1")->trigger(); });
-    form->btnPlayClick();
+    form->onPlayClicked();
     const auto& calls = services.calls();
     const auto help = std::find(calls.begin(), calls.end(), "help Zelvora.hlp");
     ASSERT_NE(help, calls.end());
@@ -396,7 +396,7 @@ TEST_P(CloseDuringDrawTest, TheDrawFinishesThenTheWindowGoesAndQuitIsSentOnce)
         EXPECT_TRUE(form->ending());
     });
     services.atPump(c.pump + 3, [&] { EXPECT_FALSE(form->close()); });
-    form->btnPlayClick();
+    form->onPlayClicked();
 
     EXPECT_FALSE(closedAtOnce);
     EXPECT_EQ(services.pumps(), 40);

@@ -58,7 +58,7 @@ std::vector<ClickCase> clickCases()
         {"added to Game 2",
          [](PresentationTest& t) {
              t.form->cellClick(3);
-             t.form->btnPlay2Click();
+             t.form->onSelectGame2Clicked();
              t.services.clearCalls();
          },
          8,
@@ -74,7 +74,7 @@ std::vector<ClickCase> clickCases()
         {"a Game 1 number clicked while Game 2 is active",
          [](PresentationTest& t) {
              t.form->cellClick(8);
-             t.form->btnPlay2Click();
+             t.form->onSelectGame2Clicked();
              t.services.clearCalls();
          },
          8,
@@ -96,7 +96,7 @@ std::vector<ClickCase> clickCases()
         {"locked board ignores silently",
          [](PresentationTest& t) {
              t.form->cellClick(8);
-             t.form->btnPlayClick();
+             t.form->onPlayClicked();
              t.services.clearCalls();
          },
          9,
@@ -106,7 +106,7 @@ std::vector<ClickCase> clickCases()
         {"locked board ignores a picked cell too",
          [](PresentationTest& t) {
              t.form->cellClick(8);
-             t.form->btnPlayClick();
+             t.form->onPlayClicked();
              t.services.clearCalls();
          },
          8,
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, CellClickOutcomeTest, ::testing::Range(0, 8))
 TEST_F(PresentationTest, CellStatesHaveTheirCaptionsAndColours)
 {
     pick({4});
-    form->btnPlay2Click();
+    form->onSelectGame2Clicked();
     pick({9});
     expectCell(4, "A", Red, White);
     expectCell(9, "B", Red, White);
@@ -156,7 +156,7 @@ TEST_F(PresentationTest, CellStatesHaveTheirCaptionsAndColours)
     form->markDrawn(9);
     expectCell(9, "9", Yellow, Black);
     EXPECT_EQ(form->cellState(9), CellState::Drawn);
-    form->btnClearClick();
+    form->onNewGameClicked();
     // After New Game a fresh cell is black, not the window-text colour of the start.
     expectCell(9, "9", Black, White);
     EXPECT_EQ(form->cellState(9), CellState::Fresh);
@@ -170,7 +170,7 @@ TEST_F(PresentationTest, EveryCellClicksForItsOwnNumber)
         QTest::mouseClick(cell(n), Qt::LeftButton);
         EXPECT_EQ(form->cellState(n), CellState::PickedA) << n;
     }
-    form->btnClearClick();
+    form->onNewGameClicked();
     for (int n = 66; n <= 80; ++n) {
         QTest::mouseClick(cell(n), Qt::LeftButton);
     }
@@ -184,7 +184,7 @@ TEST_F(PresentationTest, PicksFillTheListsAndThePlayingLineWithGame3Ticked)
 {
     pick({7, 12});
     EXPECT_EQ(labelText("LPlaying"), "Playing 1/2");
-    form->btnPlay2Click();
+    form->onSelectGame2Clicked();
     pick({33});
     EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:  7  12");
     EXPECT_EQ(labelText("LChosenB"), "Chosen Numbers:  33");
@@ -200,7 +200,7 @@ TEST_F(PresentationTest, PicksWithGame3UntickedShowTheShortLineAndNotPlaying)
     pick({7});
     EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
     pick({12});
-    form->btnPlay2Click();
+    form->onSelectGame2Clicked();
     pick({33});
     EXPECT_EQ(labelText("LPlaying"), "Playing 1/2  1/1");
     EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
@@ -225,11 +225,11 @@ TEST_P(PlayingLineTest, PlayingLineFollowsTheCountsNotTheGameThatTookThePick)
         form->cellClick(n);
     }
     if (!c.game2.empty() || !c.game1Again.empty()) {
-        form->btnPlay2Click();
+        form->onSelectGame2Clicked();
         for (int n : c.game2) {
             form->cellClick(n);
         }
-        form->btnPlay1Click();
+        form->onSelectGame1Clicked();
         for (int n : c.game1Again) {
             form->cellClick(n);
         }
@@ -255,7 +255,7 @@ TEST_F(PresentationTest, AfterNewGameThreeBlanksStandBeforeTheFirstPick)
 {
     pick({9});
     EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:  9");
-    form->btnClearClick();
+    form->onNewGameClicked();
     EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers: ");
     EXPECT_EQ(labelText("LChosenB"), "Chosen Numbers: ");
     pick({5});
@@ -285,7 +285,7 @@ TEST_F(PresentationTest, ShowStakeWritesTheRunTimeFormatIncludingNegatives)
 TEST_F(PresentationTest, ShowDrawStartLocksTheLookAndDimsEveryCell)
 {
     pick({4, 5});
-    form->btnPlay2Click();
+    form->onSelectGame2Clicked();
     pick({9});
     label("LAHits")->setText("x");
     label("LBHits")->setText("y");
@@ -350,7 +350,7 @@ TEST_P(ShowDrawEndTest, ShowsTheHitLinesOfTheGamesInPlayAndTheWin)
         form->cellClick(n);
     }
     if (!c.game2.empty()) {
-        form->btnPlay2Click();
+        form->onSelectGame2Clicked();
         for (int n : c.game2) {
             form->cellClick(n);
         }
@@ -429,9 +429,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShowDrawEndTest,
 TEST_F(PresentationTest, ShowNewGameRestoresTheOpenLook)
 {
     pick({4});
-    form->btnPlay2Click();
+    form->onSelectGame2Clicked();
     pick({9});
-    form->btnPlayClick();
+    form->onPlayClicked();
     form->showNewGame();
     EXPECT_TRUE(label("LChosenA")->isEnabled());
     EXPECT_FALSE(label("LChosenB")->isEnabled());
@@ -454,7 +454,7 @@ TEST_F(PresentationTest, ShowNewGameRestoresTheOpenLook)
 TEST_F(PresentationTest, ASecondDrawTurnsTheYellowCellsBackToDimmed)
 {
     pick({4});
-    form->btnPlayClick();
+    form->onPlayClicked();
     const auto drawn = expectedDraw();
     for (int n : drawn) {
         EXPECT_EQ(form->cellState(n), CellState::Drawn);
@@ -546,7 +546,7 @@ TEST_F(PhasesTest, EachPhaseShowsItsLook)
                open);
 
     pick({3, 4});
-    form->btnPlay2Click();
+    form->onSelectGame2Clicked();
     pick({60});
     expectLook(observe("picking, Game 2 active"),
                {"picking, Game 2 active", nullptr, Olive, 3, 0, 0, false, true, false, true, true,
@@ -559,7 +559,7 @@ TEST_F(PhasesTest, EachPhaseShowsItsLook)
         during = observe("drawing");
         duringCaption = captionSeen;
     });
-    form->btnPlayClick();
+    form->onPlayClicked();
     captionSeen = duringCaption;
     expectLook(during,
                {"drawing", nullptr, Gray, 0, 77, 3, true, true, false, false, false, false, false},
@@ -569,7 +569,7 @@ TEST_F(PhasesTest, EachPhaseShowsItsLook)
                 false, false},
                locked);
 
-    form->btnClearClick();
+    form->onNewGameClicked();
     expectLook(observe("open and empty after New Game"),
                {"open and empty after New Game", nullptr, White, 0, 0, 0, true, false, false, true,
                 true, false, true},
@@ -587,7 +587,7 @@ TEST_F(PhasesTest, HitLinesAndPlayingLineThroughThePhases)
         duringHits = {labelText("LAHits"), labelText("LBHits"), labelText("LCHits"),
                       labelText("LPlaying")};
     });
-    form->btnPlayClick();
+    form->onPlayClicked();
     EXPECT_EQ(duringHits, (std::vector<QString>{"", "", "", "Playing 1/1"}));
     EXPECT_EQ(labelText("LAHits"),
               QStringLiteral("Game 1 Hit:  %1 Out of 1").arg(isDrawn(3) ? 1 : 0));

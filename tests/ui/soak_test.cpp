@@ -494,11 +494,11 @@ protected:
                 Play, NewGame, Reset, Game1, Game2}[static_cast<std::size_t>(dice->below(5))];
             QTest::mouseClick(target, Qt::LeftButton);
             switch (dice->below(5)) {
-            case 0: form->btnPlayClick(); break;
-            case 1: form->btnClearClick(); break;
-            case 2: form->btnResetClick(); break;
-            case 3: form->btnPlay1Click(); break;
-            default: form->btnPlay2Click(); break;
+            case 0: form->onPlayClicked(); break;
+            case 1: form->onNewGameClicked(); break;
+            case 2: form->onResetClicked(); break;
+            case 3: form->onSelectGame1Clicked(); break;
+            default: form->onSelectGame2Clicked(); break;
             }
             break;
         }

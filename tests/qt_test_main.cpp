@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include <cstdlib>
-
+// The main of every Qt test program: one application object, on the offscreen platform unless
+// the environment names another, so that test discovery works without a display too.
 #include <QApplication>
 #include <QString>
 
@@ -25,9 +25,10 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 int main(int argc, char** argv)
 {
     defaultHandler = qInstallMessageHandler(quietHandler);
-    // Test discovery runs this binary too, outside ctest's environment.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

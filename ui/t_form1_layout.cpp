@@ -1,0 +1,404 @@
+// SPDX-License-Identifier: MIT
+// The window's construction: each control's role, kind, parent, design name (its objectName, by
+// which tests and tools find it), place, size, text and look, in creation order.
+#include "ui/t_form1.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QSlider>
+
+#include "ui/compact_check_style.h"
+#include "ui/design_colours.h"
+#include "ui/design_fonts.h"
+#include "ui/exit_icon.h"
+#include "ui/fixed_size_guard.h"
+#include "ui/track_bar_style.h"
+#include "ui/widgets/bet_box.h"
+#include "ui/widgets/bevel.h"
+#include "ui/widgets/number_cell.h"
+#include "ui/widgets/opaque_label.h"
+#include "ui/widgets/panel.h"
+
+namespace zelvora {
+
+namespace {
+
+using namespace Colour;
+
+constexpr char ChosenAtStart[] = "Chosen Numbers:";
+constexpr char SpeedCaption[] = "Fast              Slow";
+constexpr char SpeedHint[] = "Sound will turn off to speed game";
+
+struct LabelLook {
+    QFont font;
+    QColor text;
+    QColor background;
+    Qt::Alignment alignment;
+    bool wordWrap = false;
+};
+
+struct PanelLook {
+    QColor background;
+    Panel::BevelCut outer;
+    Panel::BevelCut inner;
+    int bevelWidth;
+    // A panel with a caption names its font and colour; one without uses its parent's font.
+    std::optional<QFont> captionFont = std::nullopt;
+    QColor captionColour = {};
+};
+
+struct BevelLook {
+    Bevel::Shape shape;
+    Bevel::Style style;
+};
+
+struct SliderLook {
+    int minimum;
+    int maximum;
+    int position;
+    QStyle* style;
+};
+
+// Children of a panel are placed relative to its client area, inside the border.
+template<class Control>
+Control* placed(Control* control, const QString& name, QRect where)
+{
+    control->setObjectName(name);
+    QPoint origin(0, 0);
+    if (const auto* panel = dynamic_cast<const Panel*>(control->parentWidget())) {
+        origin = panel->clientOrigin();
+    }
+    control->setGeometry(where.translated(origin));
+    return control;
+}
+
+OpaqueLabel* label(QWidget* parent, const char* name, QRect where, const char* text,
+                   const LabelLook& look)
+{
+    auto* label = placed(new OpaqueLabel(parent), QString::fromLatin1(name), where);
+    label->setFont(look.font);
+    label->setTextColor(look.text);
+    label->setBackgroundColor(look.background);
+    label->setAlignment(look.alignment);
+    label->setWordWrap(look.wordWrap);
+    label->setText(QString::fromLatin1(text));
+    return label;
+}
+
+Bevel* bevel(QWidget* parent, const char* name, QRect where, const BevelLook& look)
+{
+    auto* bevel = placed(new Bevel(parent), QString::fromLatin1(name), where);
+    bevel->setShape(look.shape);
+    bevel->setStyle(look.style);
+    return bevel;
+}
+
+Panel* panel(QWidget* parent, const char* name, QRect where, const char* caption,
+             const PanelLook& look)
+{
+    auto* panel = placed(new Panel(parent), QString::fromLatin1(name), where);
+    panel->setBackgroundColor(look.background);
+    panel->setBevelOuter(look.outer);
+    panel->setBevelInner(look.inner);
+    panel->setBevelWidth(look.bevelWidth);
+    panel->setBorderSingle(true);
+    if (look.captionFont) {
+        panel->setFont(*look.captionFont);
+        panel->setCaptionColor(look.captionColour);
+        panel->setCaption(QString::fromLatin1(caption));
+    }
+    return panel;
+}
+
+// A picture, if given, stands beside the caption.
+QPushButton* button(QWidget* parent, const char* name, QRect where, const char* text,
+                    const QPixmap& picture = {})
+{
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    placed(button, QString::fromLatin1(name), where);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    if (!picture.isNull()) {
+        button->setIcon(QIcon(picture));
+        button->setIconSize(picture.size());
+    }
+    return button;
+}
+
+// Ticked at start, on the background of its panel rather than in the button colour.
+QCheckBox* checkBox(Panel* parent, const char* name, QRect where, const char* text, QStyle* style)
+{
+    auto* box = new QCheckBox(QString::fromLatin1(text), parent);
+    box->setStyle(style);
+    placed(box, QString::fromLatin1(name), where);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, parent->backgroundColor());
+    // The style's pale disabled text all but vanishes on silver; grey text stays readable.
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Gray);
+    palette.setColor(QPalette::Disabled, QPalette::Text, Gray);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Gray);
+    box->setPalette(palette);
+    box->setBackgroundRole(QPalette::Window);
+    box->setAutoFillBackground(true);
+    box->setChecked(true);
+    return box;
+}
+
+struct BoxLook {
+    QFont font;
+    QColor text;
+    QColor background;
+};
+
+BetBox* betEntry(QWidget* parent, const char* name, QRect where, const char* text,
+                 const BoxLook& look)
+{
+    auto* box = placed(new BetBox(parent), QString::fromLatin1(name), where);
+    box->setFont(look.font);
+    box->setTextColor(look.text);
+    box->setBackgroundColor(look.background);
+    box->setText(QString::fromLatin1(text));
+    return box;
+}
+
+QSlider* slider(QWidget* parent, const char* name, QRect where, const char* toolTip,
+                const SliderLook& look)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setStyle(look.style);
+    placed(slider, QString::fromLatin1(name), where);
+    slider->setRange(look.minimum, look.maximum);
+    slider->setValue(look.position);
+    slider->setTickPosition(QSlider::NoTicks);
+    slider->setCursor(Qt::PointingHandCursor);
+    slider->setToolTip(QString::fromLatin1(toolTip));
+    return slider;
+}
+
+QAction* action(QMenuBar* bar, const char* name, const char* text)
+{
+    QAction* action = bar->addAction(QString::fromLatin1(text));
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+// The ten cells whose design names are written with a lower-case n.
+QString cellName(int number)
+{
+    static constexpr std::array<int, 10> Lower{1, 27, 35, 36, 38, 43, 48, 51, 62, 69};
+    const bool lower = std::find(Lower.begin(), Lower.end(), number) != Lower.end();
+    return (lower ? QStringLiteral("Lnum") : QStringLiteral("LNum")) + QString::number(number);
+}
+
+// Rows of ten at a pitch of 24, so neighbouring borders overlap; the 40 extra pixels between
+// the upper and lower block leave the band for the board's caption.
+QRect cellPlace(int number)
+{
+    const int row = (number - 1) / 10;
+    const int column = (number - 1) % 10;
+    return {24 + 24 * column, row < 4 ? 8 + 24 * row : 48 + 24 * row, 25, 25};
+}
+
+}  // namespace
+
+TForm1::TForm1(WindowServices& services, QWidget* parent) : QMainWindow(parent), services_(services)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Zelvora"));
+    // Fixed border: system menu, minimise and close, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setFont(sansFont(11));
+
+    createControls();
+    setUpTabOrder();
+    connectControls();
+    // The window is exactly as large as the client area plus the menu bar.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    FixedSizeGuard::install(this);
+
+    onWindowCreated();
+    newGameButton->setFocus();
+}
+
+void TForm1::createControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Form1Client"));
+    client->setFixedSize(ClientWidth, ClientHeight);
+    QPalette palette = client->palette();
+    palette.setColor(QPalette::Window, Green);
+    // The window's fixed colours go with the standard scheme's 3D colours, not with those of the
+    // desktop's theme: the bevels and the embossed greyed text must stand out on them.
+    palette.setColor(QPalette::Light, White);
+    palette.setColor(QPalette::Midlight, Silver);
+    palette.setColor(QPalette::Dark, Gray);
+    palette.setColor(QPalette::Shadow, Black);
+    client->setPalette(palette);
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+
+    using Cut = Panel::BevelCut;
+    // clang-format off
+    //                          font           text colour  background  alignment      word wrap
+    const LabelLook cardList   {sansFont(11),  Yellow,      Green,      Qt::AlignLeft, true};
+    //                          background  outer bevel  inner bevel  width  caption font, colour
+    const PanelLook bottomLook {Silver,     Cut::Raised, Cut::Raised, 1};
+    const PanelLook boardLook  {Olive,      Cut::None,   Cut::Raised, 4,  boardCaptionFont(), Maroon};
+    const BevelLook raisedBox  {Bevel::Shape::Box, Bevel::Style::Raised};
+
+    // Creation order decides the stacking: a later control lies above an earlier one.
+    //                             parent  design name  left top  width height  text at start  look
+    game1CardList     = label     (client, "LChosenA", {24,   56,  89, 101}, ChosenAtStart, cardList);
+    game1CardFrame    = bevel     (client, "Bevel2",   {16,   48, 105, 113},                raisedBox);
+    game2CardList     = label     (client, "LChosenB", {448,  56,  97, 105}, ChosenAtStart, cardList);
+    game2CardFrame    = bevel     (client, "Bevel3",   {440,  48, 105, 113},                raisedBox);
+    bottomPanel       = panel     (client, "Panel2",   {0,   258, 573, 117}, "",            bottomLook);
+    createBottomPanel();
+    board             = panel     (client, "Panel1",   {136,   0, 289, 257}, BoardCaption,  boardLook);
+    createCells();
+    selectGame1Button = button    (client, "btnPlay1", {16,   16, 105,  25}, "Game &1");
+    selectGame2Button = button    (client, "btnPlay2", {440,  16, 105,  25}, "Game &2");
+    mainMenu          = menuBar();
+    payoutAction      = action(mainMenu,   "Payout1",                        "Payou&t");
+    helpAction        = action(mainMenu,   "Help1",                          "&Help");
+    // clang-format on
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+
+    // The states at start other than shown and enabled.
+    game2CardList->setEnabled(false);
+    selectGame2Button->setEnabled(false);
+}
+
+void TForm1::createBottomPanel()
+{
+    Panel* const bottom = bottomPanel;
+    // Owned by the window, so they outlive the controls that use them.
+    auto* checkStyle = new CompactCheckStyle;
+    checkStyle->setParent(this);
+    auto* trackStyle = new TrackBarStyle;
+    trackStyle->setParent(this);
+    const QFont regular11 = sansFont(11);
+    const QFont bold11 = sansFont(11, QFont::Bold);
+    const QFont bold16 = sansFont(16, QFont::Bold);
+    const QColor windowText = systemWindowText();
+
+    // clang-format off
+    //                            font          text colour  background  alignment
+    const LabelLook blackHits    {regular11,    Black,       Silver,     Qt::AlignHCenter};
+    const LabelLook plainLine    {regular11,    windowText,  Silver,     Qt::AlignHCenter};
+    const LabelLook statusLine   {bold11,       Maroon,      Silver,     Qt::AlignLeft};
+    const LabelLook betLabel     {sansFont(13), Black,       Silver,     Qt::AlignRight};
+    const LabelLook winAmount    {bold16,       Maroon,      Silver,     Qt::AlignCenter};
+    const LabelLook winLabel     {bold16,       Maroon,      Silver,     Qt::AlignRight | Qt::AlignVCenter};
+    const LabelLook stakeLook    {bold11,       Red,         Aqua,       Qt::AlignCenter};
+    const BoxLook   betDigits    {sansFont(19, QFont::Bold), Navy,       Aqua};
+    //                            range    position
+    const SliderLook speedRange  {1, 1000, 500,     trackStyle};
+    const BevelLook sunkenFrame  {Bevel::Shape::Frame, Bevel::Style::Lowered};
+
+    //                         parent  design name   left top width height  text at start      look
+    game1HitLine  = label     (bottom, "LAHits",    {8,   40, 153, 13},  "",                blackHits);
+    playingLine   = label     (bottom, "LPlaying",  {8,    8, 161, 13},  "",                statusLine);
+    betCaption    = label     (bottom, "LBet",      {488,  8,  33, 17},  "Bet $",           betLabel);
+    wonAmount     = label     (bottom, "Lwon",      {64,  88, 113, 17},  "",                winAmount);
+    chargeLine    = label     (bottom, "Lhit",      {8,   24, 161, 13},  "",                statusLine);
+    stakeLine     = label     (bottom, "LWinLoss",  {177, 72, 136, 33},  "  STAKE: $ 1000", stakeLook);
+    stakeFrame    = bevel     (bottom, "Bevel1",    {176, 72, 137, 33},                     sunkenFrame);
+    wonLabel      = label     (bottom, "Lwon2",     {8,   88,  57, 17},  "WON $",           winLabel);
+    game2HitLine  = label     (bottom, "LBHits",    {8,   56, 153, 13},  "",                plainLine);
+    game3HitLine  = label     (bottom, "LCHits",    {8,   72, 153, 13},  "",                plainLine);
+    // "Fast" over the slider's left end, "Slow" over its right end.
+    speedCaption  = label     (bottom, "Label1",    {368, 64,  89, 13},  SpeedCaption,      plainLine);
+    newGameButton = button    (bottom, "btnClear",  {176, 40, 177, 33},  "&New Game");
+    playButton    = button    (bottom, "btnPlay",   {176,  8, 177, 33},  "&Play");
+    exitButton    = button    (bottom, "BitBtn1",   {488, 72,  65, 33},  "E&xit",           exitPixmap());
+    soundBox      = checkBox  (bottom, "CheckBox1", {376, 40,  57, 17},  "Sound ",          checkStyle);
+    betBox        = betEntry  (bottom, "SpinEdit1", {488, 24,  65, 34},  "1",               betDigits);
+    resetButton   = button    (bottom, "btnReset",  {312, 72,  41, 33},  "&Reset");
+    speedSlider   = slider    (bottom, "TrackBar1", {360, 80, 105, 28},  SpeedHint,         speedRange);
+    playGame3Box  = checkBox  (bottom, "chkGame3",  {376, 16,  81, 17},  "Play Game 3",     checkStyle);
+    // clang-format on
+
+    // The states at start other than shown and enabled; both check boxes start ticked.
+    wonAmount->setVisible(false);
+    wonLabel->setVisible(false);
+}
+
+// Each cell at start shows its number in the window's text colour on white.
+void TForm1::createCells()
+{
+    const QFont font = sansFont(16, QFont::Bold);
+    const QColor windowText = systemWindowText();
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        auto* cell = placed(new NumberCell(n, board), cellName(n), cellPlace(n));
+        cell->setFont(font);
+        cell->setFocusPolicy(Qt::NoFocus);
+        cell->setText(QString::number(n));
+        cell->setTextColor(windowText);
+        cell->setBackgroundColor(White);
+        connect(cell, &NumberCell::clicked, this, &TForm1::cellClick);
+        cells[static_cast<std::size_t>(n)] = cell;
+    }
+}
+
+// The bottom panel first, then the two game buttons; the cells are no tab stops.
+void TForm1::setUpTabOrder()
+{
+    const std::array<QWidget*, 10> order{
+        newGameButton, playButton,  exitButton,   soundBox,          betBox,
+        resetButton,   speedSlider, playGame3Box, selectGame1Button, selectGame2Button};
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        QWidget::setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+void TForm1::connectControls()
+{
+    connect(playButton, &QPushButton::clicked, this, &TForm1::onPlayClicked);
+    connect(newGameButton, &QPushButton::clicked, this, &TForm1::onNewGameClicked);
+    connect(resetButton, &QPushButton::clicked, this, &TForm1::onResetClicked);
+    connect(selectGame1Button, &QPushButton::clicked, this, &TForm1::onSelectGame1Clicked);
+    connect(selectGame2Button, &QPushButton::clicked, this, &TForm1::onSelectGame2Clicked);
+    connect(exitButton, &QPushButton::clicked, this, &TForm1::onExitClicked);
+    connect(speedSlider, &QSlider::valueChanged, this, &TForm1::onSpeedChanged);
+    connect(payoutAction, &QAction::triggered, this, &TForm1::onPayoutClicked);
+    connect(helpAction, &QAction::triggered, this, &TForm1::onHelpClicked);
+    // The two boxes have no handlers; the GameState follows their ticks.
+    connect(soundBox, &QCheckBox::toggled, this, [this](bool on) { game_.setSoundOn(on); });
+    connect(playGame3Box, &QCheckBox::toggled, this, [this](bool on) { game_.setPlayGame3(on); });
+
+    // F1 opens help only on a highlighted menu-bar item; everywhere else it does nothing.
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    helpKey->setContext(Qt::WindowShortcut);
+    connect(helpKey, &QShortcut::activated, this, &TForm1::onHelpKeyPressed);
+}
+
+// Placed in the centre of the screen when first shown.
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen* where = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(where->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+}
+
+}  // namespace zelvora

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cstdlib>
+
 #include "application_title.h"
 #include "desktop_services.h"
 #include "display_check.h"
@@ -44,5 +46,9 @@ int main(int, char** argv)
         form.show();
         result = app.exec();
     }
+    // Qt 6.4's Wayland plugin can hang for good while it stops its event thread, the window
+    // already gone; the help viewer has quit by now and nothing is left to tidy, so leave.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        std::_Exit(result);
     return result;
 }

@@ -25,6 +25,7 @@
 #include "ui/design_colours.h"
 #include "ui/design_fonts.h"
 #include "ui/exit_icon.h"
+#include "ui/fixed_size_guard.h"
 #include "ui/track_bar_style.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bevel.h"
@@ -234,6 +235,7 @@ TForm1::TForm1(WindowServices& services, QWidget* parent) : QMainWindow(parent),
     connectControls();
     // The window is exactly as large as the client area plus the menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    FixedSizeGuard::install(this);
 
     onWindowCreated();
     newGameButton->setFocus();

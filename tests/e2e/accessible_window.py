@@ -9,16 +9,13 @@ client_environment): pyatspi connects when it is first imported.
 import pyatspi
 from gi.repository import Atspi, GLib
 
+from game_window import BOTTOM, WINDOW_CONTROLS
 from xsession import E2EError, wait_for
 
 # The window's texts in the order in which a screen reader meets them (the window's own, then
 # the bottom panel's), each with where it stands in the client area (left, top, width, height).
 # AT-SPI gives an empty text no name to find it by; its place tells which it is.
-BOTTOM = (2, 260)  # the bottom panel's client area
-WINDOW_TEXTS = {
-    "LChosenA": (24, 56, 89, 101),
-    "LChosenB": (448, 56, 97, 105),
-}
+WINDOW_TEXTS = {name: WINDOW_CONTROLS[name] for name in ("LChosenA", "LChosenB")}
 BOTTOM_TEXTS = {
     "LAHits": (8, 40, 153, 13),
     "LPlaying": (8, 8, 161, 13),

@@ -49,7 +49,8 @@ void record(QAccessibleEvent* event)
         break;
     }
     case QAccessible::ValueChanged:
-        line += " value " + static_cast<QAccessibleValueChangeEvent*>(event)->value().toString().toStdString();
+        line += " value "
+            + static_cast<QAccessibleValueChangeEvent*>(event)->value().toString().toStdString();
         break;
     default: return;
     }
@@ -132,9 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       t.form->onSelectGame2Clicked();
                   },
                   [](auto& t) { t.form->cellClick(33); },
-                  {"LNum33 description 'picked on card B'",
-                   "LChosenB name 'Chosen Numbers:  33'", "LChosenB text 15 '' '  33'",
-                   "LPlaying name 'Playing 1/1  1/1  1/2'",
+                  {"LNum33 description 'picked on card B'", "LChosenB name 'Chosen Numbers:  33'",
+                   "LChosenB text 15 '' '  33'", "LPlaying name 'Playing 1/1  1/1  1/2'",
                    "LPlaying text 11 '' '  1/1  1/2'"}},
         // A refused pick changes nothing, so it tells nothing (its message box speaks).
         EventCase{"RefusedPick",
@@ -149,10 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                       t.form->onResetClicked();
                   },
                   {"LWinLoss name '  STAKE $1000'", "LWinLoss text 7 ': $ 1000' ' $1000'"}},
-        EventCase{"BetValue",
-                  nullptr,
-                  [](auto& t) { t.betBox()->setValue(5); },
-                  {"SpinEdit1 value 5"}}),
+        EventCase{
+            "BetValue", nullptr, [](auto& t) { t.betBox()->setValue(5); }, {"SpinEdit1 value 5"}}),
     [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
 
 // ---- a whole draw, as a screen reader hears it ----
@@ -180,8 +178,9 @@ TEST_F(AccessibilityEventsTest, ADrawTellsEveryCellDimmedThenEachDrawnNumberInTu
     EXPECT_EQ(only("Panel1.caption"),
               (std::vector<std::string>{"Panel1.caption name 'K E N O'",
                                         "Panel1.caption text 0 'Select KENO Numbers' 'K E N O'"}));
-    EXPECT_EQ(only("Lhit"), (std::vector<std::string>{"Lhit name 'Deduct $1 for EACH game'",
-                                                      "Lhit text 0 '' 'Deduct $1 for EACH game'"}));
+    EXPECT_EQ(only("Lhit"),
+              (std::vector<std::string>{"Lhit name 'Deduct $1 for EACH game'",
+                                        "Lhit text 0 '' 'Deduct $1 for EACH game'"}));
     EXPECT_EQ(only("LAHits").size(), 2u) << "Game 1's hit line told no change";
     EXPECT_EQ(only("LWinLoss").size() % 2, 0u);
     EXPECT_GE(only("LWinLoss").size(), 2u) << "the charged stake told no change";
@@ -228,9 +227,9 @@ TEST_F(AccessibilityEventsTest, NewGameTellsEveryCellFreeAndTheOpenBoard)
     EXPECT_EQ(only("Panel1.caption"),
               (std::vector<std::string>{"Panel1.caption name 'Select KENO Numbers'",
                                         "Panel1.caption text 0 'K E N O' 'Select KENO Numbers'"}));
-    EXPECT_EQ(only("LChosenA"),
-              (std::vector<std::string>{"LChosenA name 'Chosen Numbers: '",
-                                        "LChosenA text 16 ' 5' ''"}));
+    EXPECT_EQ(
+        only("LChosenA"),
+        (std::vector<std::string>{"LChosenA name 'Chosen Numbers: '", "LChosenA text 16 ' 5' ''"}));
 }
 
 }  // namespace

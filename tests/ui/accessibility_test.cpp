@@ -29,8 +29,9 @@ public:
     }
     void press(int number)
     {
-        accessible(cell(number))->actionInterface()->doAction(
-            QAccessibleActionInterface::pressAction());
+        accessible(cell(number))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
         QCoreApplication::processEvents();
     }
     // Every label's name and text are what it shows, whatever the phase of the game.
@@ -74,34 +75,33 @@ TEST_P(ControlTest, HasItsRoleAndName)
 
 INSTANTIATE_TEST_SUITE_P(
     Window, ControlTest,
-    ::testing::Values(
-        ControlCase{"btnClear", QAccessible::Button, "New Game"},
-        ControlCase{"btnPlay", QAccessible::Button, "Play"},
-        ControlCase{"BitBtn1", QAccessible::Button, "Exit"},
-        ControlCase{"btnReset", QAccessible::Button, "Reset"},
-        ControlCase{"btnPlay1", QAccessible::Button, "Game 1"},
-        ControlCase{"btnPlay2", QAccessible::Button, "Game 2"},
-        ControlCase{"CheckBox1", QAccessible::CheckBox, "Sound "},
-        ControlCase{"chkGame3", QAccessible::CheckBox, "Play Game 3"},
-        ControlCase{"SpinEdit1", QAccessible::SpinBox, "Bet $"},
-        ControlCase{"TrackBar1", QAccessible::Slider, "Speed"},
-        ControlCase{"Lnum27", QAccessible::Button, "27"},
-        ControlCase{"LNum28", QAccessible::Button, "28"},
-        ControlCase{"LNum80", QAccessible::Button, "80"},
-        ControlCase{"LWinLoss", QAccessible::StaticText, "  STAKE: $ 1000"},
-        ControlCase{"LChosenA", QAccessible::StaticText, "Chosen Numbers:"},
-        ControlCase{"LChosenB", QAccessible::StaticText, "Chosen Numbers:"},
-        ControlCase{"LBet", QAccessible::StaticText, "Bet $"},
-        ControlCase{"Label1", QAccessible::StaticText, "Fast              Slow"},
-        ControlCase{"Lwon2", QAccessible::StaticText, "WON $"},
-        ControlCase{"LPlaying", QAccessible::StaticText, ""},
-        ControlCase{"Lhit", QAccessible::StaticText, ""},
-        ControlCase{"LAHits", QAccessible::StaticText, ""},
-        ControlCase{"LBHits", QAccessible::StaticText, ""},
-        ControlCase{"LCHits", QAccessible::StaticText, ""},
-        ControlCase{"Lwon", QAccessible::StaticText, ""},
-        ControlCase{"Panel1", QAccessible::Grouping, ""},
-        ControlCase{"Panel2", QAccessible::Grouping, ""}),
+    ::testing::Values(ControlCase{"btnClear", QAccessible::Button, "New Game"},
+                      ControlCase{"btnPlay", QAccessible::Button, "Play"},
+                      ControlCase{"BitBtn1", QAccessible::Button, "Exit"},
+                      ControlCase{"btnReset", QAccessible::Button, "Reset"},
+                      ControlCase{"btnPlay1", QAccessible::Button, "Game 1"},
+                      ControlCase{"btnPlay2", QAccessible::Button, "Game 2"},
+                      ControlCase{"CheckBox1", QAccessible::CheckBox, "Sound "},
+                      ControlCase{"chkGame3", QAccessible::CheckBox, "Play Game 3"},
+                      ControlCase{"SpinEdit1", QAccessible::SpinBox, "Bet $"},
+                      ControlCase{"TrackBar1", QAccessible::Slider, "Speed"},
+                      ControlCase{"Lnum27", QAccessible::Button, "27"},
+                      ControlCase{"LNum28", QAccessible::Button, "28"},
+                      ControlCase{"LNum80", QAccessible::Button, "80"},
+                      ControlCase{"LWinLoss", QAccessible::StaticText, "  STAKE: $ 1000"},
+                      ControlCase{"LChosenA", QAccessible::StaticText, "Chosen Numbers:"},
+                      ControlCase{"LChosenB", QAccessible::StaticText, "Chosen Numbers:"},
+                      ControlCase{"LBet", QAccessible::StaticText, "Bet $"},
+                      ControlCase{"Label1", QAccessible::StaticText, "Fast              Slow"},
+                      ControlCase{"Lwon2", QAccessible::StaticText, "WON $"},
+                      ControlCase{"LPlaying", QAccessible::StaticText, ""},
+                      ControlCase{"Lhit", QAccessible::StaticText, ""},
+                      ControlCase{"LAHits", QAccessible::StaticText, ""},
+                      ControlCase{"LBHits", QAccessible::StaticText, ""},
+                      ControlCase{"LCHits", QAccessible::StaticText, ""},
+                      ControlCase{"Lwon", QAccessible::StaticText, ""},
+                      ControlCase{"Panel1", QAccessible::Grouping, ""},
+                      ControlCase{"Panel2", QAccessible::Grouping, ""}),
     [](const ::testing::TestParamInfo<ControlCase>& info) {
         return std::string(info.param.designName);
     });
@@ -176,8 +176,7 @@ TEST_F(AccessibilityTest, CellsAreDescribedByTheirStateThroughAGame)
     services.atPump(2, [&] { duringDraw = {description(drawnFirst), description(7)}; });
     form->onPlayClicked();
     // Right after the first reveal: the first drawn number is drawn, the rest not yet.
-    EXPECT_EQ(duringDraw,
-              (std::vector<QString>{"drawn", drawnFirst == 7 ? "drawn" : "not drawn"}));
+    EXPECT_EQ(duringDraw, (std::vector<QString>{"drawn", drawnFirst == 7 ? "drawn" : "not drawn"}));
     for (int n = 1; n <= BoardNumbers; ++n) {
         EXPECT_EQ(description(n), isDrawn(n) ? "drawn" : "not drawn") << n;
     }
@@ -268,8 +267,7 @@ TEST_F(AccessibilityTest, PressingACellDuringADrawIsIgnored)
 {
     pick({5});
     services.atPump(3, [&] {
-        accessible(cell(6))->actionInterface()->doAction(
-            QAccessibleActionInterface::pressAction());
+        accessible(cell(6))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     });
     form->onPlayClicked();
     QCoreApplication::processEvents();

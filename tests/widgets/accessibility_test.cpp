@@ -165,8 +165,7 @@ TEST(NumberCellAccessible, APressQueuedForACellThatIsGoneIsDropped)
     auto cell = std::make_unique<NumberCell>(9);
     int clicks = 0;
     QObject::connect(cell.get(), &NumberCell::clicked, [&clicks] { ++clicks; });
-    accessible(cell.get())->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+    accessible(cell.get())->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     cell.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 0);
@@ -195,10 +194,8 @@ TEST_P(LabelTextRangeTest, ReadsAnyRangeClampedToTheText)
 INSTANTIATE_TEST_SUITE_P(Ranges, LabelTextRangeTest,
                          ::testing::Values(TextRangeCase{0, 23, "Game 1 Hit:  3 Out of 5"},
                                            TextRangeCase{0, -1, "Game 1 Hit:  3 Out of 5"},
-                                           TextRangeCase{13, 14, "3"},
-                                           TextRangeCase{-7, 4, "Game"},
-                                           TextRangeCase{22, 1000, "5"},
-                                           TextRangeCase{30, 40, ""},
+                                           TextRangeCase{13, 14, "3"}, TextRangeCase{-7, 4, "Game"},
+                                           TextRangeCase{22, 1000, "5"}, TextRangeCase{30, 40, ""},
                                            TextRangeCase{10, 5, ""},
                                            TextRangeCase{std::numeric_limits<int>::min(),
                                                          std::numeric_limits<int>::max(),

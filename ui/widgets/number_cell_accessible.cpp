@@ -10,8 +10,7 @@ namespace zelvora {
 
 NumberCellAccessible::NumberCellAccessible(NumberCell* cell)
     : QAccessibleWidget(cell, QAccessible::Button)
-{
-}
+{}
 
 NumberCell* NumberCellAccessible::cell() const
 {

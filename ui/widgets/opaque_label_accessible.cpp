@@ -7,8 +7,7 @@ namespace zelvora {
 
 OpaqueLabelAccessible::OpaqueLabelAccessible(OpaqueLabel* label)
     : QAccessibleWidget(label, QAccessible::StaticText)
-{
-}
+{}
 
 OpaqueLabel* OpaqueLabelAccessible::label() const
 {

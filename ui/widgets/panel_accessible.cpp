@@ -7,9 +7,7 @@
 
 namespace zelvora {
 
-PanelAccessible::PanelAccessible(Panel* panel) : QAccessibleWidget(panel, QAccessible::Grouping)
-{
-}
+PanelAccessible::PanelAccessible(Panel* panel) : QAccessibleWidget(panel, QAccessible::Grouping) {}
 
 PanelAccessible::~PanelAccessible()
 {

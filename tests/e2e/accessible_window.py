@@ -91,14 +91,10 @@ class Events:
 
     def __init__(self, *kinds):
         self.log = []
-        self.kinds = kinds
         pyatspi.Registry.registerEventListener(self._note, *kinds)
 
     def _note(self, event):
         self.log.append((event.type, event.source, event.detail1, event.detail2, event.any_data))
-
-    def close(self):
-        pyatspi.Registry.deregisterEventListener(self._note, *self.kinds)
 
     @staticmethod
     def pump():

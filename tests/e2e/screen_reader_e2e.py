@@ -166,6 +166,10 @@ class Session:
                     state = self.cells[n].description
                     self.check(state == "drawn", f"cell {n} was told twice in the draw and is "
                                                  f"described as {state!r}, not drawn")
+                    if not drawn:
+                        # Read while the draw goes on: 19 numbers are still to come.
+                        self.check(not self.aw.sensitive(self.buttons["Play"]),
+                                   "the first drawn number was told only after the draw")
                     drawn.append(n)
             return len(drawn) == 20
 
@@ -196,6 +200,7 @@ class Session:
         self.check(re.fullmatch(r"\d+", won) is not None, f"the win reads {won!r}")
         stake = STAKE_AT_START - 3 * BET + int(won)
         self.expect_text("LWinLoss", f"  STAKE ${stake}")
+        print(f"drawn, as told: {drawn}; hits {hits} of {picks}; won {won}; stake {stake}")
         # Each of these changed during the draw, and said so.
         for name in ("LAHits", "LBHits", "LCHits", "Lhit", "LWinLoss"):
             self.check(self.events.since(0, self.aw.TEXT_CHANGED, self.texts[name]),
@@ -234,9 +239,9 @@ class Session:
 
     def exit(self):
         self.aw.press(self.buttons["Exit"])
-        rc = wait_for("the game to exit", lambda: self.game.proc.poll() is not None, TIMEOUT,
-                      0.1) and self.game.proc.returncode
-        self.check(rc == 0, f"zelvora exited with {self.game.proc.returncode}")
+        wait_for("the game to exit", lambda: self.game.proc.poll() is not None, TIMEOUT, 0.1)
+        self.check(self.game.proc.returncode == 0,
+                   f"zelvora exited with {self.game.proc.returncode}")
 
     # --- helpers --------------------------------------------------------------------------
 

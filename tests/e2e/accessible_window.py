@@ -193,5 +193,14 @@ class AccessibleWindow:
         return box.x, box.y, box.width, box.height
 
     def alerts(self):
-        return [c for c in children(self.app) if c.getRole() == pyatspi.ROLE_ALERT]
+        """The message boxes that are up. One that is closing may vanish between the
+        listing and the question about its role: it counts as gone."""
+        found = []
+        for child in children(self.app):
+            try:
+                if child.getRole() == pyatspi.ROLE_ALERT:
+                    found.append(child)
+            except GLib.Error:
+                continue
+        return found
 

@@ -166,10 +166,6 @@ class Session:
                     state = self.cells[n].description
                     self.check(state == "drawn", f"cell {n} was told twice in the draw and is "
                                                  f"described as {state!r}, not drawn")
-                    if not drawn:
-                        # Read while the draw goes on: 19 numbers are still to come.
-                        self.check(not self.aw.sensitive(self.buttons["Play"]),
-                                   "the first drawn number was told only after the draw")
                     drawn.append(n)
             return len(drawn) == 20
 
@@ -184,6 +180,15 @@ class Session:
         self.check(self.caption.name == "K E N O", f"the locked board reads {self.caption.name!r}")
         self.check(self.events.since(mark, self.aw.NAME_CHANGED, self.caption),
                    "the board's caption changed without telling")
+        # Told as they were revealed, not at the end: every drawn number came before the
+        # draw's end wrote Game 1's hit line.
+        log = self.events.log[mark:]
+        end = next((i for i, e in enumerate(log) if e[0].startswith(self.aw.TEXT_CHANGED)
+                    and e[1] is self.texts["LAHits"]), None)
+        self.check(end is not None, "Game 1's hit line told no change at the draw's end")
+        last_drawn = max(i for i, e in enumerate(log) if e[0] == self.aw.DESCRIPTION_CHANGED
+                         and e[1].path == self.cells[drawn[-1]].path)
+        self.check(last_drawn < end, "the drawn numbers were told after the draw's end")
         return drawn
 
     def read_the_results(self, drawn):
@@ -228,8 +233,12 @@ class Session:
         heading = first_heading(self.game.bin_dir / "Zelvora.hlp")
 
         def document():
-            found = [o for o in self.aw.walk(viewer) if o.name == "Help text"]
-            return found[0] if found and heading in self.aw.text_of(found[0]) else None
+            # The viewer builds its window meanwhile: what vanishes while it is read is retried.
+            try:
+                found = [o for o in self.aw.walk(viewer) if o.name == "Help text"]
+                return found[0] if found and heading in self.aw.text_of(found[0]) else None
+            except self.aw.GLib.Error:
+                return None
 
         doc = self.events.wait_for(f"the document, with {heading!r}, in the viewer", document,
                                    TIMEOUT)

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/widgets/bet_box.h"
 
+#include "ui/widgets/bet_box_accessible.h"
 #include "ui/widgets/edge_lines.h"
 #include "ui/widgets/text_contrast.h"
+#include "ui/widgets/widget_accessibility.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -49,6 +52,12 @@ BetBox::BetBox(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     applyColors();
     layoutChildren();
+
+    WidgetAccessibility::install();
+    connect(edit_, &QLineEdit::textChanged, this, [this] {
+        if (QAccessible::isActive())
+            BetBoxAccessible::notifyValueChanged(this);
+    });
 }
 
 std::optional<int> BetBox::parseWholeNumber(const QString& text)

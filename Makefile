@@ -19,7 +19,9 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the game, its viewer and their data: the first run need not wait for the tests.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zelvora_runnable
 	$(BUILD)/bin/zelvora
 
 test: build

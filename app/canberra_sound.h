@@ -1,26 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QString>
-
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
-#include <set>
+#include <memory>
 
 #include "document_locator.h"
-
-struct ca_context;
+#include "sound_thread.h"
 
 namespace zelvora {
 
-// The game's two sounds through libcanberra, on one context for the life of the game: the
-// default beep (the theme's "bell" event, queued) and the win sound (played to its end).
-// Without a sound server or device every call returns at once and nothing is printed.
+// The game's two sounds: the default beep (the sound theme's bell) and the win sound
+// (K-Ching.wav, played to its end). Canberra runs on a sound thread of its own, started at the
+// first sound, so a sound server that hangs holds that thread and never the caller's: the beep
+// is handed over and returns at once, and the win sound waits for the thread's answer only up
+// to its bound. A sound server that misses the bound once is given up for the rest of the run:
+// every later call returns at once. Without a sound server or device every call returns at
+// once; nothing is ever printed. Called from one thread (the window's).
 class CanberraSound {
 public:
     static constexpr const char* WinSoundFile = "K-Ching.wav";
-    static constexpr const char* BeepEventId = "bell";
     // Added to the sound's own length before the wait gives up: room for the server's start-up
     // and buffering, which can delay the end by a second or more.
     static constexpr int FinishMarginMs = 2000;
@@ -35,26 +32,21 @@ public:
 
     // Queues the default beep and returns at once.
     void systemBeep();
-    // Plays K-Ching.wav (the default sound when it cannot be found or played) and returns
-    // when the server reports it finished, or at the latest when its length plus a margin
-    // has passed.
+    // Plays K-Ching.wav (the default sound when it cannot be found or played) and returns when
+    // it has ended, or at the latest when its length plus FinishMarginMs have passed since the
+    // call (DefaultSoundWaitMs for the default sound); a sound server that has not answered by
+    // then is given up.
     void playWinSound();
+    // Whether the sound server missed its bound, so that every call now returns at once.
+    bool givenUp() const { return givenUp_; }
 
 private:
-    enum : std::uint32_t { BeepId = 1, FirstWinId = 2 };
-
-    static void finishedCallback(ca_context* context, std::uint32_t id, int error, void* self);
-    // Plays and waits; false when the play could not even start.
-    bool playAndWait(const QString& file, int waitMs);
-    void forget(std::uint32_t id);
+    // The sound thread, started at the first sound; nullptr before it and once given up.
+    SoundThread* thread();
 
     DocumentLocator locator_;
-    ca_context* context_ = nullptr;
-    std::mutex mutex_;
-    std::condition_variable finishedSignal_;
-    // Plays whose finish is still awaited; the callback takes an id out.
-    std::set<std::uint32_t> waiting_;
-    std::uint32_t nextId_ = FirstWinId;
+    std::unique_ptr<SoundThread> thread_;
+    bool givenUp_ = false;
 };
 
 }  // namespace zelvora

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "game/draw_deck.h"
+#include "ui/fixed_size_guard.h"
 
 namespace zelvora {
 
@@ -53,8 +54,11 @@ void DesktopServices::processMessages()
 
 void DesktopServices::showMessage(const QString& text)
 {
+    // A dialog transient for the game's window. Not window-modal: QMessageBox makes such a box
+    // a sheet, which Wayland shows with no title bar; the game has no other window to keep open.
     QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, mainWindow_.data());
-    box.setWindowModality(Qt::WindowModal);
+    box.setWindowModality(Qt::ApplicationModal);
+    FixedSizeGuard::install(&box);
     box.exec();
 }
 

@@ -22,6 +22,7 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
     setObjectName(QStringLiteral("HelpViewer"));
     browser_ = new HelpBrowser(locator_, this);
     browser_->setObjectName(QStringLiteral("document"));
+    browser_->setAccessibleName(tr("Help text"));
     back_ = new QPushButton(tr("&Back"), this);
     back_->setObjectName(QStringLiteral("back"));
     forward_ = new QPushButton(tr("&Forward"), this);

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cstdlib>
+
 #include "app_icon.h"
 #include "application_title.h"
 #include "desktop_services.h"
@@ -39,5 +41,9 @@ int main(int, char** argv)
         form.show();
         result = app.exec();
     }
+    // Qt 6.4's Wayland plugin can hang for good while it stops its event thread, the window
+    // already gone; the help viewer has quit by now and nothing is left to tidy, so leave.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        std::_Exit(result);
     return result;
 }

@@ -8,6 +8,11 @@ start to the first paint of the window, peak resident memory, and context switch
 threads while it is left alone. Prints the medians and the ratios game / bare window.
 
     bench/desktop.py --build BUILD_DIR [--runs N] [--idle-s S] [--idle-runs N] [--json FILE]
+                     [--baseline OTHER_BUILD_DIR]
+
+With --baseline, the game of another build (say, the tree before a change) takes its turn in
+the same alternation, and the ratios game / that game are printed too: a before-and-after
+from one run.
 """
 import argparse
 import json
@@ -59,12 +64,14 @@ def main():
     parser.add_argument("--idle-s", type=int, default=10, help="seconds left alone per idle run")
     parser.add_argument("--idle-runs", type=int, default=3, help="idle runs of each program")
     parser.add_argument("--json", help="also write every measurement to this file")
+    parser.add_argument("--baseline", help="another build whose game runs in the same alternation")
     args = parser.parse_args()
 
     bin_dir = os.path.join(os.path.abspath(args.build), "bin")
     launcher = os.path.join(bin_dir, "bench_launch")
     game = [os.path.join(bin_dir, "zelvora")]
-    for path in (launcher, game[0], os.path.join(bin_dir, "bench_minimal_window")):
+    baseline = [os.path.join(os.path.abspath(args.baseline), "bin", "zelvora")] if args.baseline else None
+    for path in (launcher, game[0], os.path.join(bin_dir, "bench_minimal_window")) + tuple(baseline or ()):
         if not os.access(path, os.X_OK):
             sys.exit(f"desktop.py: {path} is not built")
 
@@ -85,14 +92,20 @@ def main():
         text = bare + ["text"]
         run(bare)
         run(text)
+        if baseline:
+            run(baseline)
 
         # The bare window with one line of text is a second, informational baseline: it shows
         # how much of the difference is loading fonts at all.
         runs = {"game": [], "bare": [], "text": []}
+        if baseline:
+            runs["baseline"] = []
         for _ in range(args.runs):
             runs["game"].append(run(game))
             runs["bare"].append(run(bare))
             runs["text"].append(run(text))
+            if baseline:
+                runs["baseline"].append(run(baseline))
         idle = {"game": [], "bare": []}
         for _ in range(args.idle_runs):
             idle["game"].append(run(game, idle_s=args.idle_s, settle_ms=2000))
@@ -119,6 +132,10 @@ def main():
     wake_ratio = f"ratio {wake['game'] / wake['bare']:.2f}" if wake["bare"] else "(bare window: 0)"
     print(f"  idle {args.idle_s} s     game {wake['game']:7.0f} sw   bare {wake['bare']:7.0f} sw   {wake_ratio}"
           f"   ({args.idle_runs} runs each; context switches of all threads)")
+    if baseline:
+        print(f"  baseline      {args.baseline}: first paint {paint['baseline']:7.1f} ms "
+              f"(game / it {paint['game'] / paint['baseline']:.2f}), peak RSS "
+              f"{rss['baseline'] / 1024:5.1f} MiB (game / it {rss['game'] / rss['baseline']:.2f})")
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"startup": runs, "idle": idle}, f, indent=1)

@@ -11,7 +11,8 @@
 // QT_QPA_PLATFORM is set it runs offscreen. Sound goes to a private, empty XDG_RUNTIME_DIR with
 // PULSE_SERVER pointing at a socket that does not exist, so canberra finds no server, the
 // case in which a beep must not hold the draw up; BENCH_PACING_KEEP_SOUND=1 keeps the caller's
-// sound environment instead.
+// sound environment instead (bench/pacing_sound.py points it at a private PulseAudio server,
+// running and then stopped).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -98,6 +99,7 @@ struct Draw {
     double pumps = 0;  // the 40 pumps
     double beeps = 0;
     int beepCount = 0;
+    std::vector<double> eachBeep;
     double winPause = -1;  // -1: no win
     double winSound = 0;
     int totalWin = 0;
@@ -131,6 +133,7 @@ Draw playOne(zelvora::TForm1& form, TimedServices& timed)
         } else if (c.kind == TimedServices::Kind::Beep) {
             ++d.beepCount;
             d.beeps += msBetween(c.start, c.end);
+            d.eachBeep.push_back(msBetween(c.start, c.end));
         } else if (c.kind == TimedServices::Kind::WinSound) {
             d.winSound = msBetween(c.start, c.end);
         }
@@ -239,7 +242,12 @@ int main(int argc, char** argv)
         real.setMainWindow(form.get());
         form->findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(1);
         // One draw first, not counted: the first paint of the locked board loads what it needs.
-        playOne(*form, timed);
+        const Draw warmUp = playOne(*form, timed);
+        // Every win sound of the fast draws, in the order played, the one not counted too.
+        std::vector<double> winSounds;
+        if (warmUp.winPause >= 0) {
+            winSounds.push_back(warmUp.winSound);
+        }
         std::vector<double> overhead;
         std::vector<double> pumps;
         std::vector<double> oversleep;
@@ -250,6 +258,9 @@ int main(int argc, char** argv)
             fastDraws);
         for (int i = 0; i < fastDraws; ++i) {
             const Draw d = playOne(*form, timed);
+            if (d.winPause >= 0) {
+                winSounds.push_back(d.winSound);
+            }
             overhead.push_back(d.overheadPerStep());
             pumps.push_back(d.pumps / Steps);
             oversleep.push_back((d.slept - d.nominal) / Steps);
@@ -269,17 +280,37 @@ int main(int argc, char** argv)
             "the rest %.3f ms\n",
             median(oversleep), median(pumps), median(rest));
 
-        // The same with Sound ticked again: 20 beeps through canberra with no server.
+        // The same with Sound ticked again: 20 beeps a draw.
         form->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
         std::vector<double> withSound;
+        std::vector<double> beeps;
         for (int i = 0; i < fastDraws; ++i) {
-            withSound.push_back(playOne(*form, timed).overheadPerStep());
+            const Draw d = playOne(*form, timed);
+            withSound.push_back(d.overheadPerStep());
+            beeps.insert(beeps.end(), d.eachBeep.begin(), d.eachBeep.end());
+            if (d.winPause >= 0) {
+                winSounds.push_back(d.winSound);
+            }
         }
         const Draw last = playOne(*form, timed);
         std::printf("  with Sound ticked: overhead per step median %.3f ms (x%.2f of unticked); "
                     "the last draw's "
                     "%d beeps took %.3f ms in all\n",
                     median(withSound), median(withSound) / med, last.beepCount, last.beeps);
+        if (!beeps.empty()) {
+            std::sort(beeps.begin(), beeps.end());
+            std::printf("  each beep on the window's thread: median %.1f us, 90th percentile "
+                        "%.1f us, max %.1f us (%zu beeps)\n",
+                        median(beeps) * 1000, beeps[beeps.size() * 9 / 10] * 1000,
+                        beeps.back() * 1000, beeps.size());
+        }
+        if (!winSounds.empty()) {
+            std::printf("  win sounds of the fast draws, in order:");
+            for (double ms : winSounds) {
+                std::printf(" %.1f", ms);
+            }
+            std::printf(" ms\n");
+        }
     }
 
     for (int i = 0; i < slowDraws; ++i) {

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/compact_check_style.h"
 
+#include <QStyleOptionButton>
+#include <QWidget>
+
+#include "ui/widgets/text_contrast.h"
+
 namespace zelvora {
 
 int CompactCheckStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
@@ -10,6 +15,24 @@ int CompactCheckStyle::pixelMetric(PixelMetric metric, const QStyleOption* optio
         return LabelSpacing;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void CompactCheckStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                    QPainter* painter, const QWidget* widget) const
+{
+    if (element == CE_CheckBoxLabel && !(option->state & State_Enabled)) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            // The caption lies on the box's own background, the window colour of its palette.
+            const QColor ground = widget ? widget->palette().color(widget->backgroundRole())
+                                         : button->palette.color(QPalette::Window);
+            QStyleOptionButton greyed(*button);
+            greyed.palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                                    readableGreyOn(ground));
+            QProxyStyle::drawControl(element, &greyed, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 }  // namespace zelvora

@@ -85,12 +85,26 @@ void TForm1::applyCellLook(int number)
         }
         return {};
     };
-    const Look look = lookOf(cellStates_[index(number)]);
+    const CellState state = cellStates_[index(number)];
+    const Look look = lookOf(state);
     NumberCell* cell = cells[index(number)];
     cell->setText(look.caption != nullptr ? QString::fromLatin1(look.caption)
                                           : QString::number(number));
     cell->setTextColor(look.text);
     cell->setBackgroundColor(look.background);
+    cell->setStateDescription(spokenState(state));
+}
+
+QString TForm1::spokenState(CellState state)
+{
+    switch (state) {
+    case CellState::Fresh: return QStringLiteral("not picked");
+    case CellState::PickedA: return QStringLiteral("picked on card A");
+    case CellState::PickedB: return QStringLiteral("picked on card B");
+    case CellState::Dimmed: return QStringLiteral("not drawn");
+    case CellState::Drawn: return QStringLiteral("drawn");
+    }
+    return {};
 }
 
 void TForm1::cellClick(int number)

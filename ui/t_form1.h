@@ -88,6 +88,8 @@ private:
     void connectControls();
 
     void onWindowCreated();
+    // A cell's state in the words a screen reader says after the cell's number.
+    static QString spokenState(CellState state);
     void setCellState(int number, CellState state);
     void applyCellLook(int number);
     // Disables a control without passing its keyboard focus to another one.

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
@@ -19,10 +20,12 @@
 #include <QShowEvent>
 #include <QSlider>
 
+#include "ui/button_keys.h"
 #include "ui/compact_check_style.h"
 #include "ui/design_colours.h"
 #include "ui/design_fonts.h"
 #include "ui/exit_icon.h"
+#include "ui/fixed_size_guard.h"
 #include "ui/track_bar_style.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bevel.h"
@@ -39,6 +42,11 @@ using namespace Colour;
 constexpr char ChosenAtStart[] = "Chosen Numbers:";
 constexpr char SpeedCaption[] = "Fast              Slow";
 constexpr char SpeedHint[] = "Sound will turn off to speed game";
+// For a screen reader, which cannot see where "Fast" and "Slow" stand.
+constexpr char SpeedName[] = "Speed";
+constexpr char SpeedDescription[] =
+    "Fast at the left end, slow at the right end: the value sets the pause between two "
+    "numbers, in milliseconds. Below %1, towards the fast end, the sound turns off.";
 
 struct LabelLook {
     QFont font;
@@ -227,6 +235,7 @@ TForm1::TForm1(WindowServices& services, QWidget* parent) : QMainWindow(parent),
     connectControls();
     // The window is exactly as large as the client area plus the menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    FixedSizeGuard::install(this);
 
     onWindowCreated();
     newGameButton->setFocus();
@@ -331,6 +340,13 @@ void TForm1::createBottomPanel()
     playGame3Box  = checkBox  (bottom, "chkGame3",  {376, 16,  81, 17},  "Play Game 3",     checkStyle);
     // clang-format on
 
+    // The bet box answers to the caption above it, and so does its edit, which takes the
+    // keyboard focus for it.
+    betBox->setAccessibleName(betCaption->text());
+    betBox->lineEdit()->setAccessibleName(betCaption->text());
+    speedSlider->setAccessibleName(QString::fromLatin1(SpeedName));
+    speedSlider->setAccessibleDescription(QString::fromLatin1(SpeedDescription).arg(SoundOffBelow));
+
     // The states at start other than shown and enabled; both check boxes start ticked.
     wonAmount->setVisible(false);
     wonLabel->setVisible(false);
@@ -348,6 +364,7 @@ void TForm1::createCells()
         cell->setText(QString::number(n));
         cell->setTextColor(windowText);
         cell->setBackgroundColor(White);
+        cell->setStateDescription(spokenState(CellState::Fresh));
         connect(cell, &NumberCell::clicked, this, &TForm1::cellClick);
         cells[static_cast<std::size_t>(n)] = cell;
     }
@@ -375,6 +392,11 @@ void TForm1::connectControls()
     connect(speedSlider, &QSlider::valueChanged, this, &TForm1::onSpeedChanged);
     connect(payoutAction, &QAction::triggered, this, &TForm1::onPayoutClicked);
     connect(helpAction, &QAction::triggered, this, &TForm1::onHelpClicked);
+    auto* keys = new ButtonKeys(this);
+    for (QPushButton* command : {newGameButton, playButton, exitButton, resetButton,
+                                 selectGame1Button, selectGame2Button}) {
+        keys->watch(command);
+    }
     // The two boxes have no handlers; the GameState follows their ticks.
     connect(soundBox, &QCheckBox::toggled, this, [this](bool on) { game_.setSoundOn(on); });
     connect(playGame3Box, &QCheckBox::toggled, this, [this](bool on) { game_.setPlayGame3(on); });

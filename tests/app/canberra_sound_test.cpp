@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The game's sounds through canberra into a real PulseAudio server with a null sink, recorded
-// from the sink's monitor.
+// from the sink's monitor; and against that server stopped (a hung server), killed or absent.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include "canberra_sound.h"
@@ -22,6 +26,27 @@ namespace {
 using test::PulseServer;
 using test::RecordingAnalysis;
 
+// A call that returns "at once": far under a win sound's bound and under the 30 s that the
+// sound library itself waits on a silent server, with room for a loaded machine.
+constexpr int AtOnceMs = 1000;
+// What a loaded machine may add to a bound.
+constexpr int SlackMs = 1500;
+
+// A row of a table of cases, named for the test's name and its messages.
+template<typename Kind>
+struct Named {
+    const char* name;
+    Kind kind;
+};
+
+template<typename Kind>
+void PrintTo(const Named<Kind>& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const auto nameOfRow = [](const auto& info) { return std::string(info.param.name); };
+
 int kChingMs()
 {
     return WavFile::fileDurationMs(
@@ -29,16 +54,24 @@ int kChingMs()
         .value_or(-1);
 }
 
+int winBoundMs()
+{
+    return kChingMs() + CanberraSound::FinishMarginMs;
+}
+
 class CanberraSoundTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server_.start()) << "could not start pulseaudio"; }
+    void SetUp() override
+    {
+        ASSERT_GT(kChingMs(), 0);
+        ASSERT_TRUE(server_.start()) << "could not start pulseaudio";
+    }
     PulseServer server_;
 };
 
 TEST_F(CanberraSoundTest, WinSoundIsHeardForItsLengthAndTheCallReturnsAfterIt)
 {
     const int length = kChingMs();
-    ASSERT_GT(length, 0);
     CanberraSound sound;
     ASSERT_TRUE(server_.startRecording());
     QElapsedTimer timer;
@@ -57,13 +90,37 @@ TEST_F(CanberraSoundTest, WinSoundIsHeardForItsLengthAndTheCallReturnsAfterIt)
     RecordProperty("last_ms", heard.lastAudibleMs());
 
     EXPECT_GE(took, length * 8 / 10) << "returned before the sound had played";
-    EXPECT_LE(took, length + CanberraSound::FinishMarginMs + 500);
+    EXPECT_LE(took, winBoundMs() + 500);
     EXPECT_GT(heard.peak(), 0.3);
     EXPECT_GE(heard.audibleSpanMs(), length * 6 / 10);
     EXPECT_LE(heard.audibleSpanMs(), length + 300);
     // Recorder and file buffering may hold back a few tens of milliseconds.
     EXPECT_LE(heard.lastAudibleMs(), playedAtReturn + 150)
         << "returned while the sound was still playing";
+}
+
+// Each win sound waits for its own end, and a healthy server is never given up.
+TEST_F(CanberraSoundTest, EveryWinSoundIsPlayedToItsEndAndTheBeepsGoOn)
+{
+    const int length = kChingMs();
+    CanberraSound sound;
+    ASSERT_TRUE(server_.startRecording());
+    QElapsedTimer timer;
+    timer.start();
+    sound.playWinSound();
+    const qint64 first = timer.restart();
+    sound.playWinSound();
+    const qint64 second = timer.restart();
+    const RecordingAnalysis wins(server_.stopRecording());
+    EXPECT_GE(first, length * 8 / 10);
+    EXPECT_GE(second, length * 8 / 10) << "the second win sound did not wait for its end";
+    EXPECT_GE(wins.audibleSpanMs(), length * 16 / 10) << "both win sounds were not heard";
+
+    ASSERT_TRUE(server_.startRecording());
+    sound.systemBeep();
+    QThread::msleep(1500);
+    EXPECT_GT(RecordingAnalysis(server_.stopRecording()).peak(), 0.05)
+        << "no beep was heard after the win sounds";
 }
 
 TEST_F(CanberraSoundTest, BeepIsQueuedAndReturnsAtOnce)
@@ -107,16 +164,149 @@ TEST_F(CanberraSoundTest, ServerKilledDuringTheWinSoundEndsTheWaitAndLaterCallsR
     sound.playWinSound();
     const qint64 took = timer.elapsed();
     killer.join();
-    EXPECT_LE(took, kChingMs() + CanberraSound::FinishMarginMs + 500);
+    EXPECT_LE(took, winBoundMs() + 500);
 
     timer.restart();
     sound.systemBeep();
     sound.playWinSound();
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), AtOnceMs);
 }
 
-// Runs the probe program; its stdout line and its stderr.
-std::pair<QString, QByteArray> runProbe(const QString& pulseServer)
+// The context is the game's one connection to the server, and the end of the game closes it.
+TEST_F(CanberraSoundTest, OneConnectionWhileInUseAndNoneAfterTheEnd)
+{
+    const QString name = QStringLiteral("Zelvora");
+    auto sound = std::make_unique<CanberraSound>();
+    EXPECT_EQ(server_.clientsNamed(name), 0) << "connected before the first sound";
+    sound->systemBeep();
+    sound->playWinSound();
+    sound->systemBeep();
+    EXPECT_TRUE(test::waitUntil([&] { return server_.clientsNamed(name) == 1; }, 5000))
+        << server_.clientsNamed(name) << " connections";
+    sound.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return server_.clientsNamed(name) == 0; }, 5000))
+        << "the connection outlived the sound service";
+}
+
+// No server at the first sounds is no reason to stay silent once one has started.
+TEST(CanberraSoundLateServer, IsUsedOnceItHasStarted)
+{
+    PulseServer server;
+    qputenv("PULSE_SERVER", server.serverAddress().toUtf8());
+    CanberraSound sound;
+    QElapsedTimer timer;
+    timer.start();
+    sound.systemBeep();
+    sound.playWinSound();
+    EXPECT_LT(timer.elapsed(), AtOnceMs);
+    ASSERT_TRUE(server.start()) << "could not start pulseaudio";
+    ASSERT_TRUE(server.startRecording());
+    timer.restart();
+    sound.playWinSound();
+    EXPECT_GE(timer.elapsed(), kChingMs() * 8 / 10) << "the win sound did not wait for its end";
+    EXPECT_GT(RecordingAnalysis(server.stopRecording()).peak(), 0.3) << "nothing was heard";
+}
+
+// A stopped server takes connections and answers nothing; the sound library waits 30 s for
+// each answer. The game waits for none: the beep returns at once, the win sound once for its
+// bound, and every later sound at once, for the rest of the run, even after the server is back.
+enum class StopAt { BeforeTheFirstSound, AfterConnecting, DuringTheWinSound };
+
+class CanberraSoundStoppedServer : public CanberraSoundTest,
+                                   public ::testing::WithParamInterface<Named<StopAt>> {};
+
+TEST_P(CanberraSoundStoppedServer, HoldsTheCallerOnceForTheWinSoundsBoundThenNeverAgain)
+{
+    auto sound = std::make_unique<CanberraSound>();
+    if (GetParam().kind == StopAt::BeforeTheFirstSound) {
+        server_.suspend();
+    } else {
+        sound->systemBeep();
+        QThread::msleep(1000);
+    }
+    if (GetParam().kind == StopAt::AfterConnecting)
+        server_.suspend();
+    std::thread stopper;
+    if (GetParam().kind == StopAt::DuringTheWinSound) {
+        stopper = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            server_.suspend();
+        });
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    sound->systemBeep();
+    const qint64 beep = timer.restart();
+    sound->playWinSound();
+    const qint64 win = timer.restart();
+    if (stopper.joinable())
+        stopper.join();
+    sound->systemBeep();
+    sound->playWinSound();
+    sound->systemBeep();
+    const qint64 later = timer.restart();
+
+    EXPECT_LT(beep, AtOnceMs);
+    EXPECT_GE(win, winBoundMs() - 50) << "the win sound did not wait for its end";
+    EXPECT_LE(win, winBoundMs() + SlackMs);
+    EXPECT_LT(later, AtOnceMs) << "sounds after the missed bound still waited";
+
+    // Given up for good: once the server is back and has finished what it was sent before,
+    // nothing more is played.
+    server_.resume();
+    QThread::msleep(2500);
+    ASSERT_TRUE(server_.startRecording());
+    timer.restart();
+    sound->systemBeep();
+    sound->playWinSound();
+    const qint64 afterResume = timer.restart();
+    QThread::msleep(500);
+    EXPECT_LT(afterResume, AtOnceMs);
+    EXPECT_LT(RecordingAnalysis(server_.stopRecording()).peak(), 0.01)
+        << "a sound was played after the server had been given up";
+    sound.reset();
+    EXPECT_LT(timer.elapsed(), AtOnceMs + 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CanberraSoundStoppedServer,
+    ::testing::Values(Named<StopAt>{"BeforeTheFirstSound", StopAt::BeforeTheFirstSound},
+                      Named<StopAt>{"AfterConnecting", StopAt::AfterConnecting},
+                      Named<StopAt>{"DuringTheWinSound", StopAt::DuringTheWinSound}),
+    nameOfRow);
+
+// The end of the game while the sound thread is held inside the sound library by a stopped
+// server: the thread is not waited for.
+TEST_F(CanberraSoundTest, StoppedServerHoldsUpNeitherTheBeepsNorTheEnd)
+{
+    auto sound = std::make_unique<CanberraSound>();
+    sound->systemBeep();
+    QThread::msleep(1000);
+    server_.suspend();
+    QElapsedTimer timer;
+    timer.start();
+    // A whole draw's beeps.
+    for (int i = 0; i < 20; ++i)
+        sound->systemBeep();
+    EXPECT_LT(timer.elapsed(), AtOnceMs);
+    // Time for the thread to take a beep and be held inside the sound library.
+    QThread::msleep(1000);
+    timer.restart();
+    sound.reset();
+    EXPECT_LT(timer.elapsed(), AtOnceMs) << "the end waited for the held sound thread";
+}
+
+// The probe program: each call's time on the calling thread, its terminal output, and whether
+// the program ends. It runs a winning draw's sounds (beep, win sound) and the next draw's.
+struct ProbeRun {
+    bool ended = false;
+    std::map<std::string, int> ms;
+    QByteArray output;
+    QByteArray errors;
+};
+
+ProbeRun runProbe(const QString& pulseServer)
 {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -124,24 +314,61 @@ std::pair<QString, QByteArray> runProbe(const QString& pulseServer)
     probe.setProcessEnvironment(env);
     probe.start(QDir(test::programDirectory()).filePath(QStringLiteral("sound_probe")),
                 QStringList());
-    EXPECT_TRUE(probe.waitForFinished(20000));
+    ProbeRun run;
+    // Well under the sound library's 30 s, with room for a slow start.
+    run.ended = probe.waitForFinished(winBoundMs() + 15000);
+    if (!run.ended) {
+        probe.kill();
+        probe.waitForFinished(5000);
+    }
     EXPECT_EQ(probe.exitCode(), 0);
-    return {QString::fromUtf8(probe.readAllStandardOutput()).trimmed(),
-            probe.readAllStandardError()};
+    run.output = probe.readAllStandardOutput().trimmed();
+    run.errors = probe.readAllStandardError();
+    const QList<QByteArray> fields = run.output.split(' ');
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2)
+        run.ms[fields[i].toStdString()] = fields[i + 1].toInt();
+    return run;
 }
 
-TEST(CanberraSoundWithoutServer, EveryCallReturnsPromptlyAndSilently)
+enum class Server { Absent, Killed, Stopped };
+
+class CanberraSoundProbe : public ::testing::TestWithParam<Named<Server>> {};
+
+TEST_P(CanberraSoundProbe, NoCallWaitsLongerThanTheBoundAndTheTerminalStaysQuiet)
 {
+    ASSERT_GT(kChingMs(), 0);
     QTemporaryDir dir;
-    const auto [timings, errors] =
-        runProbe(QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server-here")));
-    const QStringList fields = timings.split(QLatin1Char(' '));
-    ASSERT_EQ(fields.size(), 6) << timings.toStdString();
-    EXPECT_LT(fields[1].toInt(), 1000) << "opening";
-    EXPECT_LT(fields[3].toInt(), 200) << "beep";
-    EXPECT_LT(fields[5].toInt(), 1000) << "win sound";
-    EXPECT_EQ(errors, QByteArray()) << "the terminal got messages";
+    PulseServer server;
+    QString address = QStringLiteral("unix:") + dir.filePath(QStringLiteral("no-server-here"));
+    if (GetParam().kind != Server::Absent) {
+        ASSERT_TRUE(server.start());
+        address = server.serverAddress();
+        if (GetParam().kind == Server::Killed)
+            server.kill();
+        else
+            server.suspend();
+    }
+    const ProbeRun run = runProbe(address);
+    ASSERT_TRUE(run.ended) << "the program did not end";
+    ASSERT_EQ(run.ms.size(), 5u) << run.output.toStdString();
+    EXPECT_LT(run.ms.at("beep"), AtOnceMs);
+    if (GetParam().kind == Server::Stopped) {
+        EXPECT_GE(run.ms.at("win"), winBoundMs() - 50);
+        EXPECT_LE(run.ms.at("win"), winBoundMs() + SlackMs);
+    } else {
+        EXPECT_LT(run.ms.at("win"), AtOnceMs);
+    }
+    EXPECT_LT(run.ms.at("later-beep"), AtOnceMs);
+    EXPECT_LT(run.ms.at("later-win"), AtOnceMs);
+    EXPECT_LT(run.ms.at("end"), AtOnceMs);
+    EXPECT_EQ(run.errors, QByteArray()) << "the terminal got messages";
 }
+
+INSTANTIATE_TEST_SUITE_P(, CanberraSoundProbe,
+                         ::testing::Values(Named<Server>{"ServerAbsent", Server::Absent},
+                                           Named<Server>{"ServerKilled", Server::Killed},
+                                           Named<Server>{"ServerStopped", Server::Stopped}),
+                         nameOfRow);
 
 }  // namespace
 }  // namespace zelvora

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The platform services the main window gets: the message box's looks and modality, the pause,
-// the event pump and the clock seed.
+// the event pump, the clock seed, and the two sounds into a real sound server.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "canberra_sound.h"
 #include "desktop_services.h"
+#include "pulse_server.h"
 #include "test_support.h"
+#include "wav_file.h"
 
 namespace zelvora {
 namespace {
@@ -80,6 +85,35 @@ TEST(DesktopServices, ClockSeedIsMillisecondsOfTheUtcDay)
 {
     DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
     EXPECT_LT(services.clockSeed(), 86400000u);
+}
+
+TEST(DesktopServices, BeepIsHeardWithoutWaitingAndTheWinSoundIsPlayedToItsEnd)
+{
+    const int length =
+        WavFile::fileDurationMs(
+            QDir(test::programDirectory()).filePath(QLatin1String(CanberraSound::WinSoundFile)))
+            .value_or(-1);
+    ASSERT_GT(length, 0);
+    test::PulseServer server;
+    ASSERT_TRUE(server.start()) << "could not start pulseaudio";
+    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
+
+    ASSERT_TRUE(server.startRecording());
+    QElapsedTimer timer;
+    timer.start();
+    services.systemBeep();
+    EXPECT_LT(timer.elapsed(), length / 4) << "the beep held its caller";
+    QThread::msleep(1500);
+    EXPECT_GT(test::RecordingAnalysis(server.stopRecording()).peak(), 0.05)
+        << "the beep was not heard";
+
+    ASSERT_TRUE(server.startRecording());
+    timer.restart();
+    services.playWinSound();
+    EXPECT_GE(timer.elapsed(), length * 8 / 10) << "returned before the win sound had played";
+    const test::RecordingAnalysis heard(server.stopRecording());
+    EXPECT_GT(heard.peak(), 0.3);
+    EXPECT_GE(heard.audibleSpanMs(), length * 6 / 10);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 
 #include "test_support.h"
@@ -80,6 +81,33 @@ void PulseServer::kill()
     server_->kill();
     server_->waitForFinished(5000);
     server_.reset();
+}
+
+void PulseServer::suspend()
+{
+    if (server_)
+        ::kill(static_cast<pid_t>(server_->processId()), SIGSTOP);
+}
+
+void PulseServer::resume()
+{
+    if (server_)
+        ::kill(static_cast<pid_t>(server_->processId()), SIGCONT);
+}
+
+int PulseServer::clientsNamed(const QString& applicationName) const
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("--server=") + serverAddress(), QStringLiteral("list"),
+                 QStringLiteral("clients")});
+    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
+        return -1;
+    const QByteArray wanted = QByteArray("application.name = \"") + applicationName.toUtf8() + '"';
+    int count = 0;
+    for (const QByteArray& line : pactl.readAllStandardOutput().split('\n'))
+        count += line.trimmed() == wanted ? 1 : 0;
+    return count;
 }
 
 bool PulseServer::startRecording()

@@ -22,7 +22,15 @@ public:
 
     // Starts the server and points this process's PulseAudio clients at it.
     bool start();
+    // Kills the server; its socket stays behind and refuses connections.
     void kill();
+    // Stops the server (SIGSTOP), a hung server: connections are still taken into the kernel's
+    // queue, and nothing is ever answered; resume() lets it go on.
+    void suspend();
+    void resume();
+    // How many clients with this application name are connected; -1 when the server cannot
+    // be asked.
+    int clientsNamed(const QString& applicationName) const;
     QString serverAddress() const;
 
     bool startRecording();

@@ -2,21 +2,34 @@
 # SPDX-License-Identifier: MIT
 """Checks what `cmake --install` lays out, to a prefix and with DESTDIR.
 
+The programs go to games/ and find their data in share/zelvora beside it; the documentation
+is what a Debian package needs: the copyright file, the changelog and section 6 manual pages,
+compressed with gzip -9n.
+
 Usage:
   check_install.py stage BUILD_DIR PREFIX       install BUILD_DIR into PREFIX (emptied first)
   check_install.py layout PREFIX                check the files under PREFIX
   check_install.py destdir BUILD_DIR WORK_DIR   install with DESTDIR and check that layout
 """
 
+import gzip
 import os
 import pathlib
+import re
 import shutil
 import struct
 import subprocess
 import sys
 
-EXECUTABLES = ["bin/zelvora", "bin/zelvora-help"]
-DATA = [
+REPO = pathlib.Path(__file__).resolve().parents[2]
+EXECUTABLES = ["games/zelvora", "games/zelvora-help"]
+COMPRESSED = [
+    "share/doc/zelvora/changelog.Debian.gz",
+    "share/man/man6/zelvora.6.gz",
+    "share/man/man6/zelvora-help.6.gz",
+]
+DATA = COMPRESSED + [
+    "share/doc/zelvora/copyright",
     "share/zelvora/K-Ching.wav",
     "share/zelvora/Zelvora.hlp",
     "share/zelvora/Payout.hlp",
@@ -68,10 +81,60 @@ def layout_problems(root):
     wav = root / "share/zelvora/K-Ching.wav"
     if wav.is_file() and wav.read_bytes()[:4] != b"RIFF":
         problems.append("share/zelvora/K-Ching.wav: not a RIFF wave file")
+    for rel in COMPRESSED:
+        path = root / rel
+        if path.is_file():
+            problems += gzip_problems(rel, path.read_bytes())
+    copyright_file = root / "share/doc/zelvora/copyright"
+    if copyright_file.is_file():
+        problems += licence_problems(copyright_file.read_text(),
+                                     (root / "share/metainfo/io.github.zelvora.Zelvora.metainfo.xml"))
     # The build tree's paths must not leak into what is installed.
     desktop = root / "share/applications/zelvora.desktop"
     if desktop.is_file() and "Exec=zelvora" not in desktop.read_text().splitlines():
         problems.append("the desktop entry does not start plain `zelvora` from PATH")
+    return problems
+
+
+def gzip_problems(rel, blob):
+    """gzip -9n: maximum compression, and neither a file name nor a time stamp in the header."""
+    if blob[:2] != b"\x1f\x8b":
+        return [f"{rel}: not gzip-compressed"]
+    problems = []
+    flags, mtime, extra = blob[3], struct.unpack("<I", blob[4:8])[0], blob[8]
+    if flags & 0x08:
+        problems.append(f"{rel}: carries a file name (not gzip -n)")
+    if mtime != 0:
+        problems.append(f"{rel}: carries a time stamp (not gzip -n)")
+    if extra != 2:
+        problems.append(f"{rel}: not compressed with -9")
+    try:
+        gzip.decompress(blob)
+    except OSError as exc:
+        problems.append(f"{rel}: does not decompress: {exc}")
+    return problems
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+def licence_problems(copyright_text, metainfo):
+    """The copyright file and the metainfo claim the licence of the tree's LICENSE file."""
+    licence = (REPO / "LICENSE").read_text()
+    if not licence.startswith("MIT License"):
+        return ["LICENSE is no longer the MIT licence: update the copyright file and metainfo"]
+    problems = []
+    grant = licence[licence.index("Permission is hereby granted"):]
+    # DEP-5 indents the licence text and writes its blank lines as " .".
+    body = re.sub(r"^ \.$", "", copyright_text, flags=re.M)
+    if "License: Expat" not in copyright_text or words(grant) not in words(body):
+        problems.append("the copyright file does not carry LICENSE's MIT (Expat) terms")
+    holder = re.search(r"^Copyright \(c\) (.+)$", licence, re.M).group(1)
+    if f"Copyright: {holder}" not in copyright_text:
+        problems.append(f"the copyright file does not name {holder!r}")
+    if metainfo.is_file() and "<project_license>MIT</project_license>" not in metainfo.read_text():
+        problems.append("the metainfo does not claim MIT, the licence of LICENSE")
     return problems
 
 

@@ -8,6 +8,7 @@ screenshots, so a test sees what a person would, not what the program says about
 
 import os
 import pathlib
+import re
 import time
 
 from xsession import E2EError, wait_for
@@ -29,6 +30,7 @@ BOTTOM_CONTROLS = {
     "chkGame3": (376, 16, 81, 17),
     "LWinLoss": (177, 72, 136, 33),
     "Lwon": (64, 88, 113, 17),
+    "SpinEdit1": (488, 24, 65, 34),
 }
 # Controls on the window itself.
 WINDOW_CONTROLS = {
@@ -39,6 +41,7 @@ WINDOW_CONTROLS = {
 }
 
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+GREEN, SILVER = (0, 128, 0), (192, 192, 192)
 OLIVE, GRAY = (128, 128, 0), (128, 128, 128)
 
 
@@ -86,21 +89,33 @@ class Cell:
 
 
 class GameWindow:
-    def __init__(self, session, bin_dir):
+    """The game on an X11 display. With scale 2 every place and size is twice the layout's."""
+
+    def __init__(self, session, bin_dir, scale=1, env=None):
         self.x = session
         self.bin_dir = pathlib.Path(bin_dir).absolute()
+        self.scale = scale
+        self.extra_env = dict(env or {})
         self.proc = None
         self.wid = None
         self.origin = None  # the client area's top-left on screen
         self.menu_height = None
+        self.artifacts = None
 
     # --- start and stop -------------------------------------------------------------------
 
-    def start(self, timeout=30):
+    def _spawn(self):
         exe = self.bin_dir / "zelvora"
         if not os.access(exe, os.X_OK):
             raise E2EError(f"{exe} is not built yet")
-        self.proc = self.x.spawn([str(exe)])
+        env = None
+        if self.extra_env:
+            env = dict(getattr(self.x, "client_env", None) or self.x.env)
+            env.update(self.extra_env)
+        return self.x.spawn([str(exe)], env=env)
+
+    def start(self, timeout=30):
+        self.proc = self._spawn()
 
         def find():
             if self.proc.poll() is not None:
@@ -117,12 +132,14 @@ class GameWindow:
     def refresh_geometry(self):
         x, y, w, h = wait_for("the window to reach its fixed size",
                               lambda: self._settled_geometry(), 10)
-        self.menu_height = h - CLIENT_H
+        self.menu_height = h - CLIENT_H * self.scale
         self.origin = (x, y + self.menu_height)
 
     def _settled_geometry(self):
         g = self.x.geometry(self.wid)
-        return g if g[2] == CLIENT_W and CLIENT_H + 10 <= g[3] <= CLIENT_H + 60 else None
+        k = self.scale
+        return g if g[2] == CLIENT_W * k and (CLIENT_H + 10) * k <= g[3] <= (CLIENT_H + 60) * k \
+            else None
 
     def wait_until_painted(self):
         # The board is the last thing to appear on a fresh window: wait until every cell
@@ -132,6 +149,10 @@ class GameWindow:
 
     def alive(self):
         return self.proc.poll() is None
+
+    def shown(self):
+        """The window is still on the screen."""
+        return self.x.window_exists(self.wid)
 
     def wait_closed(self, timeout):
         wait_for("the Zelvora window to close", lambda: not self.x.window_exists(self.wid),
@@ -144,7 +165,7 @@ class GameWindow:
     # --- where things are -----------------------------------------------------------------
 
     def on_window(self, left, top):
-        return self.origin[0] + left, self.origin[1] + top
+        return self.origin[0] + left * self.scale, self.origin[1] + top * self.scale
 
     def on_board(self, left, top):
         return self.on_window(BOARD[0] + left, BOARD[1] + top)
@@ -154,11 +175,12 @@ class GameWindow:
 
     def rect(self, name):
         """Screen rectangle x, y, w, h of a named control."""
+        k = self.scale
         if name in BOTTOM_CONTROLS:
             left, top, w, h = BOTTOM_CONTROLS[name]
-            return (*self.on_bottom(left, top), w, h)
+            return (*self.on_bottom(left, top), w * k, h * k)
         left, top, w, h = WINDOW_CONTROLS[name]
-        return (*self.on_window(left, top), w, h)
+        return (*self.on_window(left, top), w * k, h * k)
 
     @staticmethod
     def cell_place(number):
@@ -166,7 +188,7 @@ class GameWindow:
         return 24 + 24 * c, (8 if r < 4 else 48) + 24 * r
 
     def cell_rect(self, number):
-        return (*self.on_board(*self.cell_place(number)), 25, 25)
+        return (*self.on_board(*self.cell_place(number)), 25 * self.scale, 25 * self.scale)
 
     def menu_bar_items(self, shot=None):
         """Left and right x of each group of text in the menu bar, from left to right."""
@@ -215,8 +237,9 @@ class GameWindow:
     def read_cell(self, shot, number):
         x, y, w, h = self.cell_rect(number)
         # Inside the one-pixel border, clear of the neighbours' shared lines.
-        inner = [(xx, yy) for yy in range(y + 2, y + h - 2) for xx in range(x + 2, x + w - 2)]
-        corner = shot.pixel(x + 3, y + 3)
+        m = 2 * self.scale
+        inner = [(xx, yy) for yy in range(y + m, y + h - m) for xx in range(x + m, x + w - m)]
+        corner = shot.pixel(x + m + 1, y + m + 1)
         background = WHITE if close_to(corner, WHITE) else BLACK if close_to(corner, BLACK) \
             else corner
         shape = frozenset((xx - x, yy - y) for xx, yy in inner
@@ -302,3 +325,162 @@ class GameWindow:
 
     def elapsed_since(self, start):
         return time.monotonic() - start
+
+
+def _children_of(pid):
+    """The live processes whose parent is pid, with the file names of their programs."""
+    found = []
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+            if int(fields[1]) == pid and fields[0] != "Z":
+                found.append((int(entry.name), os.path.basename(os.readlink(entry / "exe"))))
+        except (OSError, ValueError, IndexError):
+            continue
+    return found
+
+
+class WaylandGameWindow(GameWindow):
+    """The game as a Wayland client of weston. A Wayland client cannot be asked where its
+    window is, so the window is found on the screen: the client area is the only place in
+    exact green, and its top-left corner is green. The window stays where weston put it."""
+
+    # Qt's own title bar and borders around the window's content.
+    DECORATION = (3, 30, 3, 3)  # left, top, right, bottom
+
+    def start(self, timeout=45):
+        self.proc = self._spawn()
+
+        def find():
+            if self.proc.poll() is not None:
+                raise E2EError(f"zelvora exited with {self.proc.returncode} before its window "
+                               f"showed:\n{self.x.log_of('zelvora')}")
+            return self.find_origin(self.x.screenshot())
+
+        self.origin = wait_for("the Zelvora window", find, timeout, interval=0.2)
+        self.wait_until_painted()
+        # The title bar as it looks now, before any other window can cover it.
+        self.first_frame = self.frame()
+        self.first_shot = self.x.screenshot()
+        return self
+
+    @staticmethod
+    def find_origin(shot):
+        green = bytes(GREEN)
+        at = shot.data.find(green)
+        while at >= 0 and at % 3:
+            at = shot.data.find(green, at + 1)
+        if at < 0:
+            return None
+        y, x = divmod(at // 3, shot.width)
+        # The whole top row of the client area is green, and so is its right end.
+        if x + CLIENT_W > shot.width or shot.pixel(x + CLIENT_W - 1, y) != GREEN:
+            return None
+        return x, y
+
+    def frame(self):
+        """The window with its title bar and borders: left, top, right, bottom (exclusive).
+        The title bar's top is found by looking up from the client area to the desktop."""
+        shot = self.x.screenshot()
+        x = self.origin[0] + CLIENT_W // 2
+        y = self.origin[1] - 1
+        while y > 0 and shot.pixel(x, y) != self.x.BACKGROUND:
+            y -= 1
+        left, _, right, bottom = self.DECORATION
+        return (self.origin[0] - left, y + 1, self.origin[0] + CLIENT_W + right,
+                self.origin[1] + CLIENT_H + bottom)
+
+    def maximise_button(self):
+        """The centre of the maximise button that Qt draws in the title bar: the middle of
+        the three 18-pixel buttons at the right end, 5 pixels apart, 8 from the edge."""
+        left, top, right, _ = self.frame()
+        return right - 8 - 18 - 5 - 9, top + 15
+
+    def shown(self):
+        return self.alive() and self.x.screenshot().pixel(*self.origin) == GREEN
+
+    def wait_closed(self, timeout):
+        try:
+            rc = self.proc.wait(timeout=timeout)
+        except Exception as exc:
+            raise E2EError(f"zelvora did not exit: {exc}")
+        wait_for("the window to leave the screen",
+                 lambda: self.x.screenshot().pixel(*self.origin) != GREEN, 10)
+        return rc
+
+    # Spots of bare background, green on the window and silver on the bottom panel, where a
+    # click only brings the window to the front.
+    BARE_SPOTS = [((60, 200), GREEN), ((60, 240), GREEN), ((500, 200), GREEN),
+                  ((500, 240), GREEN), ((8, 8), GREEN), ((564, 8), GREEN),
+                  ((174, 265), SILVER), ((472, 360), SILVER), ((562, 320), SILVER)]
+
+    def focus(self):
+        """Clicks a bare spot of the window, or else of its title bar, that no other window
+        covers: weston then brings the window to the front and gives it the keys. It waits
+        for a still screen first, so that a window still coming up is seen where it will be."""
+        shot = self._still_screen()
+        for (left, top), colour in self.BARE_SPOTS:
+            at = self.on_window(left, top)
+            if shot.pixel(*at) == colour:
+                self.x.click(*at)
+                return
+        # The title bar's plain stretches, left and right of the title, above its middle.
+        left, top, right, _ = self.first_frame
+        for x in (left + 40, left + 60, left + 90, right - 130, right - 110):
+            at = (x, top + 6)
+            if shot.pixel(*at) == self.first_shot.pixel(*at):
+                self.x.click(*at)
+                return
+        raise E2EError("other windows cover the whole game window")
+
+    def _still_screen(self, timeout=10):
+        last = self.x.screenshot()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.2)
+            shot = self.x.screenshot()
+            if shot.data == last.data:
+                return shot
+            last = shot
+        return last
+
+    def key(self, *keys):
+        self.focus()
+        self.x.key(*keys)
+
+    def viewer_pids(self):
+        return [pid for pid, exe in _children_of(self.proc.pid) if exe == "zelvora-help"]
+
+
+class WaylandLog:
+    """What a client told the compositor and heard back, from its WAYLAND_DEBUG=client output:
+    one line per request (marked ->) or event, objects named interface@id."""
+
+    def __init__(self, text):
+        self.lines = [line.split("]", 1)[1].strip() for line in text.splitlines()
+                      if line.startswith("[") and "]" in line and "@" in line]
+
+    def requests(self, pattern):
+        rx = re.compile(pattern)
+        return [m for line in self.lines if line.startswith("->")
+                for m in [rx.search(line)] if m]
+
+    def events(self, pattern):
+        rx = re.compile(pattern)
+        return [m for line in self.lines if not line.startswith("->")
+                for m in [rx.search(line)] if m]
+
+    def toplevels(self):
+        """The toplevels in the order they were made, as (xdg_toplevel id, xdg_surface id)."""
+        return [(m.group(2), m.group(1)) for m in
+                self.requests(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)")]
+
+    def index(self, pattern, start=0):
+        """The first line at or after start that matches, or -1."""
+        rx = re.compile(pattern)
+        for i in range(start, len(self.lines)):
+            if rx.search(self.lines[i]):
+                return i
+        return -1

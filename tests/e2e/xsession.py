@@ -75,7 +75,9 @@ class Image:
 class XSession:
     SCREEN = (1024, 768)
 
-    def __init__(self, name="zelvora-e2e"):
+    def __init__(self, name="zelvora-e2e", screen=None):
+        if screen:
+            self.SCREEN = screen
         self.tmp = pathlib.Path(tempfile.mkdtemp(prefix=name + "-"))
         self.runtime = self.tmp / "runtime"
         self.runtime.mkdir(mode=0o700)
@@ -174,10 +176,11 @@ class XSession:
 
     # --- processes ------------------------------------------------------------------------
 
-    def spawn(self, argv, cwd=None):
+    def spawn(self, argv, cwd=None, env=None):
         """Starts a program on this display in its own process group; close() ends it."""
         log = open(self.tmp / (pathlib.Path(argv[0]).name + ".log"), "ab")
-        proc = subprocess.Popen(argv, env=self.env, cwd=cwd or self.tmp, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen(argv, env=env or self.env, cwd=cwd or self.tmp,
+                                stdin=subprocess.DEVNULL,
                                 stdout=log, stderr=log, start_new_session=True)
         log.close()
         self.procs.append(proc)

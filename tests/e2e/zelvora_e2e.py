@@ -3,8 +3,10 @@
 """End-to-end tests: the built game in a real X window, played with the mouse and keys.
 
 Usage: zelvora_e2e.py BIN_DIR SCENARIO [ARTIFACT_DIR]
-Each scenario starts its own display, window manager and game. On failure a screenshot of
-the whole screen is left in ARTIFACT_DIR as SCENARIO-failure.png.
+Each scenario starts its own display, window manager and game: Xvfb with openbox, or for the
+wayland-* scenarios weston inside Xvfb with the game as a Wayland client. On failure a
+screenshot of the whole screen is left in ARTIFACT_DIR as SCENARIO-failure.png; each scenario
+also leaves SCENARIO.png, the screen as it last checked it.
 """
 
 import html
@@ -14,8 +16,11 @@ import re
 import sys
 import time
 import traceback
+import urllib.parse
 
-from game_window import GRAY, OLIVE, WHITE, GameWindow, close_to, is_yellow
+from game_window import (GRAY, OLIVE, WHITE, GameWindow, WaylandGameWindow, WaylandLog,
+                         close_to, is_yellow)
+from wayland_session import WaylandSession
 from xsession import E2EError, XSession, wait_for
 
 ALL_FRESH = {"fresh": 80}
@@ -52,6 +57,13 @@ def dismiss_message_box(game, wid):
     title = game.x.run(["xdotool", "getwindowname", wid]).strip()
     # Message boxes carry the application's title: the program file's name, "zelvora".
     check(title == "zelvora", f"the message box is titled {title!r}")
+    # A dialog of the game's window, so the window manager keeps it with the game.
+    transient = game.x.prop(wid, "WM_TRANSIENT_FOR")
+    check(re.search(r"window id # (0x[0-9a-f]+)", transient) is not None
+          and int(re.search(r"window id # (0x[0-9a-f]+)", transient).group(1), 16)
+          == int(game.wid), f"the message box is not transient for the game: {transient}")
+    hints = game.x.prop(wid, "_NET_WM_WINDOW_TYPE")
+    check("_NET_WM_WINDOW_TYPE_DIALOG" in hints, f"the message box is no dialog: {hints}")
     game.x.activate(wid)
     game.x.key("Return")
     wait_for("the message box to close", lambda: not game.x.window_exists(wid), 10)
@@ -247,47 +259,53 @@ def _steady(game, name):
     return first if game.region(name) == first else None
 
 
-def scenario_exit_during_draw(x, game):
-    """Exit in the middle of a draw: the draw runs to its end, then the window closes and
-    the help viewer quits."""
-    game.key("alt+h")
-    viewer = wait_viewer_showing(game, "Zelvora.hlp")
-    game.focus()
-    pick(game, [5, 15])
+def close_during_draw(game, close, what):
+    """Starts a draw at the starting pace, closes the window with close() once two numbers
+    show, and checks that the draw ran to its end before the window went and the program
+    ended cleanly."""
     game.click_control("btnPlay")  # the starting pace: 0.8 s a number
 
     def drawn_count():
         return game.states().get("drawn", 0)
 
-    wait_for("the first numbers of the draw", lambda: drawn_count() >= 2, 15, interval=0.1)
-    at_exit = drawn_count()
-    clicked = time.monotonic()
-    game.click_control("BitBtn1")
-    seen = [at_exit]
-    while x.window_exists(game.wid):
-        if time.monotonic() - clicked > 40:
-            raise E2EError("the window did not close within 40 s of Exit")
+    wait_for("the first numbers of the draw", lambda: drawn_count() >= 2, 20, interval=0.1)
+    at_close = drawn_count()
+    closed = time.monotonic()
+    close()
+    seen = [at_close]
+    while game.shown():
+        if time.monotonic() - closed > 40:
+            raise E2EError(f"the window did not close within 40 s of {what}")
         try:
             seen.append(drawn_count())
         except E2EError:
             break  # the window went while it was being read
         time.sleep(0.1)
-    closed_after = time.monotonic() - clicked
-    check(max(seen) > at_exit, f"no number was revealed after Exit (saw {seen})")
+    closed_after = time.monotonic() - closed
+    check(max(seen) > at_close, f"no number was revealed after {what} (saw {seen})")
     # Every number still to come needs two pauses of at least 400 ms each.
-    remaining = 20 - at_exit - 1
+    remaining = 20 - at_close - 1
     check(closed_after >= remaining * STARTING_STEP_S * 0.95,
-          f"the window closed {closed_after:.1f} s after Exit with {remaining}+ numbers to go")
+          f"the window closed {closed_after:.1f} s after {what} with {remaining}+ numbers to go")
     check(max(seen) >= 17, f"the window closed before the draw ended (last counts {seen[-5:]})")
     rc = game.wait_closed(20)
     check(rc == 0, f"zelvora exited with {rc}")
+
+
+def scenario_exit_during_draw(x, game):
+    """Exit in the middle of a draw: the draw runs to its end, then the window closes and
+    the help viewer quits."""
+    game.key("alt+h")
+    wait_viewer_showing(game, "Zelvora.hlp")
+    game.focus()
+    pick(game, [5, 15])
+    close_during_draw(game, lambda: game.click_control("BitBtn1"), "Exit")
     wait_for("the viewer to quit", lambda: not game.viewer_windows(), 20)
-    del viewer
 
 
 def scenario_installed(x, game):
     """The game started from an install prefix finds its own viewer and documents there."""
-    check(game.bin_dir.name == "bin", f"{game.bin_dir} is not an installed bin directory")
+    check(game.bin_dir.name == "games", f"{game.bin_dir} is not an installed games directory")
     if game.artifacts:
         game.artifacts.mkdir(parents=True, exist_ok=True)
         x.save_png(game.artifacts / "installed-game.png")
@@ -313,15 +331,466 @@ def scenario_installed(x, game):
     wait_for("the viewer to quit", lambda: not game.viewer_windows(), 20)
 
 
+# --- what only a real screen shows ----------------------------------------------------------
+
+def spy(x, wid, *props):
+    """Starts recording every change of the window's properties; stop() returns the text."""
+    import subprocess
+    proc = subprocess.Popen(["xprop", "-spy", "-id", wid, *props], env=x.env,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+    def stop():
+        proc.terminate()
+        return proc.communicate(timeout=10)[0]
+
+    return stop
+
+
+def scenario_maximise(x, game):
+    """A maximise, a full-screen and a resize request through the window manager leave the
+    window where and as it was, in its normal state, and working."""
+    place = x.geometry(game.wid)
+    cells = game.cells()
+    stop = spy(x, game.wid, "_NET_WM_STATE")
+    for action in ("add,maximized_vert,maximized_horz", "add,fullscreen",
+                   "toggle,maximized_vert,maximized_horz", "add,fullscreen"):
+        x.run(["wmctrl", "-i", "-r", game.wid, "-b", action])
+        # The request is handled in full before the manager answers a later one.
+        x.run(["xprop", "-id", game.wid, "_NET_WM_STATE"])
+        wait_for(f"the window back in its normal state after {action}",
+                 lambda: "FULLSCREEN" not in x.prop(game.wid, "_NET_WM_STATE")
+                 and "MAXIMIZED" not in x.prop(game.wid, "_NET_WM_STATE")
+                 and x.geometry(game.wid) == place, 15)
+    x.run(["xdotool", "windowsize", game.wid, "900", "700"])
+    time.sleep(0.5)
+    check(x.geometry(game.wid) == place,
+          f"a resize request moved or resized the window: {x.geometry(game.wid)} != {place}")
+    states = stop()
+    # openbox grants full screen to any window: the request did reach the game.
+    check("_NET_WM_STATE_FULLSCREEN" in states,
+          f"the window manager never granted the full-screen state, so nothing was tested:\n"
+          f"{states}")
+    check(game.alive(), "the game died")
+    check(game.cells() == cells or game.states() == {"fresh": 80}, "the board changed")
+    pick(game, [8])
+    _snapshot(x, game, "maximise")
+
+
+def _pace_draw(x, game):
+    """Plays a draw with the slider at its slow end; returns when the board turned grey and
+    when each of the first six numbers showed, in seconds after Play. Until the board turns
+    only its colour is read, so that moment is seen as soon as a screenshot can show it."""
+    game.click_control("TrackBar1", dx=game.rect("TrackBar1")[2] - 4)
+    x.key("End")
+    time.sleep(0.3)
+    start = time.monotonic()
+    game.click_control("btnPlay")
+    dimmed_at, shown = None, []
+    deadline = start + 60
+    while len(shown) < 6:
+        if time.monotonic() > deadline:
+            raise E2EError(f"the reveal stalled: dimmed at {dimmed_at}, numbers at {shown}")
+        shot = x.screenshot()
+        now = time.monotonic() - start
+        if dimmed_at is None:
+            if close_to(game.board_background(shot), GRAY, 10):
+                dimmed_at = now
+            continue
+        while len(shown) < game.states(shot).get("drawn", 0):
+            shown.append(now)
+    return dimmed_at, shown
+
+
+def scenario_reveal_pace(x, game):
+    """At the slow end the board dims one pause after Play and each number follows about two
+    seconds after the one before: two pauses of a second each. The ranges allow for a loaded
+    machine, which only ever makes things later, yet catch a missing or a doubled pause."""
+    pick(game, [4, 44])
+    dimmed_at, shown = _pace_draw(x, game)
+    per_number = (shown[5] - shown[0]) / 5
+    print(f"reveal at the slow end: dimmed {dimmed_at:.2f} s after Play, numbers at "
+          + ", ".join(f"{t:.2f}" for t in shown) + f" s: {per_number:.2f} s a number")
+    # Two pauses of 1 s a number; one pause would be 1 s, two doubled ones 4 s.
+    check(1.9 <= per_number <= 3.0,
+          f"{per_number:.2f} s a number at the slow end, not about 2 s")
+    # One pause of 1 s before the board turns: none would show it at once, two only after 2 s.
+    check(0.9 <= dimmed_at <= 1.9,
+          f"the board dimmed {dimmed_at:.2f} s after Play, not one pause of 1 s after it")
+    # And one pause more before the first number: none would show both at once.
+    check(shown[0] - dimmed_at >= 0.6,
+          f"the first number came {shown[0] - dimmed_at:.2f} s after the board dimmed")
+    # The slider acts during the draw: at the fast end the rest of the draw shows at once.
+    game.click_control("TrackBar1", dx=4)
+    x.key("Home")
+    game.wait_for_states("the rest of the draw at the fast end", {"drawn": 20, "dimmed": 60}, 20)
+    _snapshot(x, game, "reveal-pace")
+
+
+def scenario_close_during_draw(x, game):
+    """The window manager's close (Alt+F4) in the middle of a draw: the draw runs to its end,
+    then the program ends; a second Alt+F4 changes nothing."""
+    pick(game, [5, 15, 25])
+
+    def alt_f4_twice():
+        game.key("alt+F4")
+        time.sleep(0.5)
+        check(game.shown(), "Alt+F4 closed the window in the middle of the draw")
+        game.key("alt+F4")
+
+    close_during_draw(game, alt_f4_twice, "Alt+F4")
+
+
+TAB_CONTROLS = ["btnClear", "btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
+                "TrackBar1", "chkGame3", "btnPlay1", "btnPlay2"]
+
+
+def _focus_cycle(x, game):
+    """The controls the Tab key visits, in order, once round, starting at New Game. The focused
+    control is the one that does not look as it looks most of the time, unfocused."""
+    x.run(["xdotool", "mousemove", "--sync", str(x.SCREEN[0] - 2), str(x.SCREEN[1] - 2)])
+    game.focus()
+
+    # Neighbouring controls share their edge pixels: each is judged inside its own edge.
+    inside = {}
+    for name in TAB_CONTROLS:
+        left, top, w, h = game.rect(name)
+        inside[name] = (left + 1, top + 1, w - 2, h - 2)
+
+    def looks():
+        shot = x.screenshot()
+        return {name: shot.region(*inside[name]) for name in TAB_CONTROLS}
+
+    # The style marks the focus only once the keyboard has moved it, so every step is a Tab.
+    # Twice round the longest cycle: each control is unfocused in most of the steps.
+    steps = []
+    for _ in range(2 * len(TAB_CONTROLS) + 2):
+        x.key("Tab")
+        steps.append(wait_for("a steady window", lambda: _steady_looks(looks), 10))
+    unfocused = {}
+    for name in TAB_CONTROLS:
+        seen = [step[name] for step in steps]
+        unfocused[name] = max(set(seen), key=seen.count)
+    order = []
+    for step in steps:
+        differ = [n for n in TAB_CONTROLS if step[n] != unfocused[n]]
+        check(len(differ) == 1, f"no single control has the focus: {differ} look focused")
+        order.append(differ[0])
+    # One round, from New Game to just before New Game comes again.
+    check("btnClear" in order, f"Tab never reached New Game: {order}")
+    first = order.index("btnClear")
+    again = order.index("btnClear", first + 1) if "btnClear" in order[first + 1:] else None
+    check(again is not None, f"Tab did not come round to New Game again: {order}")
+    cycle = order[first:again]
+    check(order[again:again + len(cycle)] == cycle[:len(order) - again],
+          f"the second round differs from the first: {order}")
+    return cycle
+
+
+def _steady_looks(looks):
+    """The controls' looks once nothing changes for a moment but the bet box's blinking
+    cursor."""
+    first = looks()
+    time.sleep(0.15)
+    second = looks()
+    return second if all(first[n] == second[n] for n in first if n != "SpinEdit1") else None
+
+
+def scenario_tab_order(x, game):
+    """Tab after a draw visits New Game, Play, Exit, Sound, the bet box, Reset and the slider,
+    skipping the disabled Play Game 3, Game 1 and Game 2; after New Game Play Game 3 and Game 1
+    are back, Game 2 stays skipped until a pick."""
+    pick(game, [30, 31])
+    game.set_fast()
+    game.click_control("btnPlay")
+    game.wait_for_states("the draw to end", {"drawn": 20, "dimmed": 60}, 15)
+    after_draw = _focus_cycle(x, game)
+    check(after_draw == ["btnClear", "btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
+                         "TrackBar1"], f"Tab order after a draw: {after_draw}")
+    game.click_control("btnClear")
+    game.wait_for_states("New Game to clear the board", ALL_FRESH, 10)
+    after_new_game = _focus_cycle(x, game)
+    check(after_new_game == ["btnClear", "btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1",
+                             "btnReset", "TrackBar1", "chkGame3", "btnPlay1"],
+          f"Tab order after New Game: {after_new_game}")
+    _snapshot(x, game, "tab-order")
+
+
+def _ink_box(shot, rect, ink):
+    """Bounding box x0, y0, x1, y1 (inclusive) of the pixels close to ink inside rect."""
+    x, y, w, h = rect
+    xs, ys = [], []
+    for yy in range(y, y + h):
+        for xx in range(x, x + w):
+            if close_to(shot.pixel(xx, yy), ink, 60):
+                xs.append(xx)
+                ys.append(yy)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def scenario_scale_2(x, game):
+    """At twice the density every cell and caption lies where twice the layout puts it, drawn
+    sharp: the cells' one-pixel borders become two pixels of pure black, not a blur."""
+    check(game.scale == 2, "this scenario runs the game at QT_SCALE_FACTOR=2")
+    _, _, w, h = x.geometry(game.wid)
+    check(w == 2 * 573, f"the window is {w} pixels wide at scale 2, not {2 * 573}")
+    shot = x.screenshot()
+    check(game.states(shot) == ALL_FRESH, f"cells at scale 2: {game.states(shot)}")
+    for n in (1, 10, 35, 41, 80):
+        cx, cy, cw, ch = game.cell_rect(n)
+        # The left border: two black columns, then the white inside; likewise the top.
+        for dy in (cw // 3, cw // 2):
+            row = [shot.pixel(cx + i, cy + dy) for i in range(3)]
+            check(row[0] == (0, 0, 0) and row[1] == (0, 0, 0) and row[2] == (255, 255, 255),
+                  f"cell {n}'s left border at scale 2 is {row}, not two black pixels")
+        col = [shot.pixel(cx + cw // 2, cy + i) for i in range(3)]
+        check(col[0] == (0, 0, 0) and col[1] == (0, 0, 0) and col[2] == (255, 255, 255),
+              f"cell {n}'s top border at scale 2 is {col}")
+    # The board's caption in the band between the blocks, centred on the board.
+    board_x, board_y = game.on_board(0, 0)
+    band = (board_x, game.on_board(0, 104)[1], 285 * 2, 40 * 2)
+    caption = _ink_box(shot, band, (128, 0, 0))
+    check(caption is not None, "no maroon caption in the board's band at scale 2")
+    centre = (caption[0] + caption[2]) / 2
+    board_centre = game.on_window(136 + 289 / 2, 0)[0]
+    check(abs(centre - board_centre) <= 6,
+          f"the board caption is centred at {centre}, the board at {board_centre}")
+    check(caption[2] - caption[0] >= 2 * 150, f"the board caption is {caption} at scale 2")
+    # The stake line, red on aqua, centred in its box.
+    stake_rect = game.rect("LWinLoss")
+    stake = _ink_box(shot, stake_rect, (255, 0, 0))
+    check(stake is not None, "no stake line at scale 2")
+    stake_centre = ((stake[0] + stake[2]) / 2, (stake[1] + stake[3]) / 2)
+    box_centre = (stake_rect[0] + stake_rect[2] / 2, stake_rect[1] + stake_rect[3] / 2)
+    check(abs(stake_centre[0] - box_centre[0]) <= 8 and abs(stake_centre[1] - box_centre[1]) <= 6,
+          f"the stake line is centred at {stake_centre}, its box at {box_centre}")
+    # "Chosen Numbers:" in yellow at the top left of Game 1's list.
+    chosen_rect = game.rect("LChosenA")
+    chosen = _ink_box(shot, chosen_rect, (255, 255, 0))
+    check(chosen is not None and chosen[1] - chosen_rect[1] <= 2 * 6
+          and chosen[0] - chosen_rect[0] <= 2 * 6,
+          f"Game 1's list caption is at {chosen}, its box at {chosen_rect}")
+    _snapshot(x, game, "scale-2")
+
+
+def _snapshot(x, game, name):
+    if game.artifacts:
+        game.artifacts.mkdir(parents=True, exist_ok=True)
+        x.save_png(game.artifacts / f"{name}.png")
+
+
+# --- the same game as a Wayland client ------------------------------------------------------
+
+def _wayland_log(x):
+    return WaylandLog(x.log_of("zelvora"))
+
+
+def _game_toplevel(log):
+    toplevels = log.toplevels()
+    check(toplevels, "the game made no xdg_toplevel")
+    return toplevels[0][0]
+
+
+def wayland_start(x, game):
+    """The window under weston: its board, Qt's own title bar above it, and size hints that
+    ask for one fixed size."""
+    shot = x.screenshot()
+    check(game.states(shot) == ALL_FRESH, f"cells at start: {game.states(shot)}")
+    check(close_to(game.board_background(shot), OLIVE, 10),
+          f"board is {game.board_background(shot)}, not olive")
+    left, top, right, bottom = game.frame()
+    check(game.origin[1] - top >= 30 + 15, f"no title bar above the window (frame {top})")
+    log = _wayland_log(x)
+    toplevel = _game_toplevel(log)
+    sizes = {kind: [m.group(1, 2) for m in
+                    log.requests(rf"xdg_toplevel@{toplevel}\.set_{kind}_size\((\d+), (\d+)\)")]
+             for kind in ("min", "max")}
+    check(sizes["min"] and sizes["min"][-1] == sizes["max"][-1]
+          and sizes["min"][-1][0] == str(CLIENT_W_OF_LAYOUT),
+          f"the size hints do not pin the window: {sizes}")
+    check(log.requests(rf'xdg_toplevel@{toplevel}\.set_app_id\("zelvora"\)'),
+          "the window does not name its desktop entry")
+    _snapshot(x, game, "wayland-start")
+
+
+CLIENT_W_OF_LAYOUT = 573
+
+
+def wayland_picks(x, game):
+    """Picks show their marks; a repeated pick brings a message box that is a dialog of the
+    game's window with a title bar of its own, and Return closes it."""
+    pick(game, [7, 12])
+    select_game_2(game)
+    pick(game, [33])
+    cells = game.cells()
+    check(cells[7].shape == cells[12].shape and cells[7].shape != cells[33].shape,
+          "the marks of Game 1 and Game 2 do not differ")
+    game.click_cell(12)
+    toplevel = _game_toplevel(_wayland_log(x))
+
+    def box():
+        log = _wayland_log(x)
+        return [t for t in log.toplevels()[1:]
+                if log.requests(rf"xdg_toplevel@{t[0]}\.set_parent\(xdg_toplevel@{toplevel}\)")]
+
+    found = wait_for("a message box, transient for the game's window", box, 10)
+    box_toplevel, box_surface = found[-1]
+
+    def drawn_decorated():
+        log = _wayland_log(x)
+        mins = log.requests(rf"xdg_toplevel@{box_toplevel}\.set_min_size\((\d+), (\d+)\)")
+        geometry = log.requests(
+            rf"xdg_surface@{box_surface}\.set_window_geometry\(0, 0, (\d+), (\d+)\)")
+        return (mins and geometry) and (mins[-1], geometry[-1])
+
+    mins, geometry = wait_for("the message box to be drawn", drawn_decorated, 10)
+    # Its frame is larger than its content by Qt's title bar and borders.
+    check(int(geometry.group(2)) >= int(mins.group(2)) + 30,
+          f"the message box has no title bar: content {mins.group(1, 2)}, "
+          f"frame {geometry.group(1, 2)}")
+    _snapshot(x, game, "wayland-message-box")
+    x.key("Return")
+    wait_for("the message box to close",
+             lambda: _wayland_log(x).requests(rf"xdg_toplevel@{box_toplevel}\.destroy\(\)"), 10)
+    after = game.cells()
+    check(after[12].shape == cells[12].shape, "a refused pick changed the marks")
+    check(game.alive(), "the game died after the message box")
+
+
+def wayland_fast_draw(x, game):
+    """A whole draw at the fast end: 20 yellow cells, 60 dimmed, on the locked grey board;
+    New Game brings back 80 white cells."""
+    pick(game, [3, 14, 25, 36, 47])
+    game.set_fast()
+    game.click_control("btnPlay")
+    shot = game.wait_for_states("the fast draw to end", {"drawn": 20, "dimmed": 60}, 20)
+    check(close_to(game.board_background(shot), GRAY, 10),
+          f"the board is {game.board_background(shot)} during the locked phase, not gray")
+    _snapshot(x, game, "wayland-fast-draw")
+    game.click_control("btnClear")
+    shot = game.wait_for_states("New Game to clear the board", ALL_FRESH, 10)
+    check(close_to(game.board_background(shot), WHITE, 10), "the board is not white after New Game")
+
+
+def _journal(path):
+    if not path.exists():
+        return []
+    return [[urllib.parse.unquote(f) for f in line.split(" ")]
+            for line in path.read_text().splitlines()]
+
+
+def wayland_help(x, game):
+    """Help and Payout open the viewer, a window of its own that shows the document; Exit
+    closes the game and the viewer quits."""
+    journal = pathlib.Path(game.extra_env["ZELVORA_HELP_JOURNAL"])
+    bare = x.background_pixels()
+    for keys, name in (("alt+h", "Zelvora.hlp"), ("alt+t", "Payout.hlp")):
+        game.key(keys)
+        title = document_title(game, name)
+        wait_for(f"the viewer to show {name}",
+                 lambda: any(e[:3] == ["contents", name, "ok"] and title in e[-1]
+                             for e in _journal(journal)), 30)
+        # A window of about 820 by 600 pixels covers the desktop, wherever weston put it.
+        wait_for("the viewer's window on the screen",
+                 lambda: bare - x.background_pixels() > 150000, 15)
+    viewers = game.viewer_pids()
+    check(len(viewers) == 1, f"viewer processes: {viewers}")
+    _snapshot(x, game, "wayland-help")
+    game.key("alt+x")
+    check(game.wait_closed(20) == 0, "zelvora did not exit cleanly")
+    wait_for("the viewer to quit", lambda: not pathlib.Path(f"/proc/{viewers[0]}").exists()
+             or "zombie" in _proc_state(viewers[0]), 20)
+
+
+def wayland_maximise(x, game):
+    """Qt's title bar offers maximise; pressing it, even twice in a row, leaves the window
+    where and as it was and working, and so does dragging its corner."""
+    frame = game.frame()
+    origin = game.origin
+    for presses in (1, 2):
+        before = len(_wayland_log(x).requests(r"\.set_maximized\(\)"))
+        for _ in range(presses):
+            x.click(*game.maximise_button())
+        wait_for("the compositor to maximise the window and put it back",
+                 lambda: len(_wayland_log(x).requests(r"\.unset_maximized\(\)")) >= before + 1,
+                 15)
+        wait_for("the window back at its place and size",
+                 lambda: game.find_origin(x.screenshot()) == origin and game.frame() == frame,
+                 15)
+        check(game.alive(), "the game died after maximise")
+    # The compositor did grant the maximised state, at a size the window does not have: the
+    # case in which it drops a client that keeps its own size.
+    log = _wayland_log(x)
+    toplevel = _game_toplevel(log)
+    sizes = [(int(m.group(1)), int(m.group(2)))
+             for m in log.events(rf"xdg_toplevel@{toplevel}\.configure\((\d+), (\d+),")]
+    check(any(w > frame[2] - frame[0] for w, _ in sizes),
+          f"the compositor never configured the window larger: {sizes}")
+    # Dragging the bottom-right corner outwards resizes nothing.
+    left, top, right, bottom = frame
+    x.drag((right - 1, bottom - 1), (right + 200, bottom + 150))
+    time.sleep(0.5)
+    check(game.frame() == frame and game.find_origin(x.screenshot()) == origin,
+          f"dragging the corner changed the window: {game.frame()} != {frame}")
+    pick(game, [9, 10])
+    check(game.states() == {"picked": 2, "fresh": 78}, f"after the picks: {game.states()}")
+    _snapshot(x, game, "wayland-maximise")
+
+
+def wayland_kiosk(x, game):
+    """Weston's kiosk shell makes every window full-screen and keeps it so: the game asks back
+    for its normal state once, takes no for an answer, and plays on whole at its own size."""
+    time.sleep(2)
+    log = _wayland_log(x)
+    toplevel = _game_toplevel(log)
+    check(log.events(rf"xdg_toplevel@{toplevel}\.configure\(\d+, \d+, array\[8\]\)"),
+          "the kiosk shell never made the window full-screen, so nothing was tested")
+    asked = len(log.requests(rf"xdg_toplevel@{toplevel}\.unset_fullscreen\(\)"))
+    check(1 <= asked <= 2, f"the game asked {asked} times to leave full screen")
+    check(game.states() == ALL_FRESH, f"cells in the kiosk: {game.states()}")
+    pick(game, [21, 22])
+    time.sleep(1)
+    again = len(_wayland_log(x).requests(rf"xdg_toplevel@{toplevel}\.unset_fullscreen\(\)"))
+    check(again == asked, f"the game went on asking to leave full screen ({asked}, {again})")
+    check(game.alive(), "the game died in the kiosk")
+    _snapshot(x, game, "wayland-kiosk")
+
+
+def wayland_exit_during_draw(x, game):
+    """Exit in the middle of a draw: the draw runs to its end, then the window closes."""
+    pick(game, [5, 15])
+    close_during_draw(game, lambda: game.click_control("BitBtn1"), "Exit")
+
+
+X11 = (XSession, GameWindow)
+WAYLAND = (WaylandSession, WaylandGameWindow)
+WAYLAND_KIOSK = (lambda name, screen: WaylandSession(name, shell="kiosk-shell.so"),
+                 WaylandGameWindow)
+# The client's own record of what it told the compositor; only where no help viewer runs, as
+# the viewer would write its record into the same output.
+WAYLAND_DEBUG = {"WAYLAND_DEBUG": "client"}
+
+# name: the scenario, its desktop, extra environment for the game, and the scale it runs at.
 SCENARIOS = {
-    "installed": scenario_installed,
-    "start": scenario_start,
-    "picks": scenario_picks,
-    "limit": scenario_limit,
-    "help": scenario_help,
-    "fast-draw": scenario_fast_draw,
-    "reset": scenario_reset,
-    "exit-during-draw": scenario_exit_during_draw,
+    "installed": (scenario_installed, X11, {}, 1),
+    "start": (scenario_start, X11, {}, 1),
+    "picks": (scenario_picks, X11, {}, 1),
+    "limit": (scenario_limit, X11, {}, 1),
+    "help": (scenario_help, X11, {}, 1),
+    "fast-draw": (scenario_fast_draw, X11, {}, 1),
+    "reset": (scenario_reset, X11, {}, 1),
+    "exit-during-draw": (scenario_exit_during_draw, X11, {}, 1),
+    "maximise": (scenario_maximise, X11, {}, 1),
+    "reveal-pace": (scenario_reveal_pace, X11, {}, 1),
+    "close-during-draw": (scenario_close_during_draw, X11, {}, 1),
+    "tab-order": (scenario_tab_order, X11, {}, 1),
+    "scale-2": (scenario_scale_2, X11, {"QT_SCALE_FACTOR": "2"}, 2),
+    "wayland-start": (wayland_start, WAYLAND, WAYLAND_DEBUG, 1),
+    "wayland-picks": (wayland_picks, WAYLAND, WAYLAND_DEBUG, 1),
+    "wayland-fast-draw": (wayland_fast_draw, WAYLAND, {}, 1),
+    "wayland-help": (wayland_help, WAYLAND, {"ZELVORA_HELP_JOURNAL": None}, 1),
+    "wayland-maximise": (wayland_maximise, WAYLAND, WAYLAND_DEBUG, 1),
+    "wayland-exit-during-draw": (wayland_exit_during_draw, WAYLAND, {}, 1),
+    "wayland-kiosk": (wayland_kiosk, WAYLAND_KIOSK, WAYLAND_DEBUG, 1),
 }
 
 
@@ -331,12 +800,15 @@ def main(argv):
         return 2
     bin_dir, name = argv[1], argv[2]
     artifacts = pathlib.Path(argv[3]) if len(argv) > 3 else None
-    with XSession("zelvora-" + name) as x:
-        game = GameWindow(x, bin_dir)
+    scenario, (session_class, window_class), env, scale = SCENARIOS[name]
+    screen = (1600, 1200) if scale > 1 else None
+    with session_class("zelvora-" + name, screen) as x:
+        env = {k: (str(x.tmp / "help-journal") if v is None else v) for k, v in env.items()}
+        game = window_class(x, bin_dir, scale=scale, env=env)
         game.artifacts = artifacts
         try:
             game.start()
-            SCENARIOS[name](x, game)
+            scenario(x, game)
         except Exception:
             traceback.print_exc()
             if artifacts:

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
@@ -439,7 +440,8 @@ struct AcceleratorCase {
     std::vector<std::string> calls;
 };
 
-class AcceleratorTest : public CommandsTest, public ::testing::WithParamInterface<AcceleratorCase> {
+// The window active, as a player's keys need it.
+class KeyboardTest : public CommandsTest {
 public:
     void SetUp() override
     {
@@ -447,14 +449,13 @@ public:
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
-    // A button's mnemonic animates the press and clicks when the animation ends.
-    void altKey(QWidget* target, Qt::Key key)
-    {
-        QTest::keyClick(target, key, Qt::AltModifier);
-        QTest::qWait(ButtonAnimationMs);
-    }
-    static constexpr int ButtonAnimationMs = 250;
+    // A mnemonic acts at once, before the key event returns: no animation to wait for, so
+    // input that follows straight after finds its command done.
+    void altKey(QWidget* target, Qt::Key key) { QTest::keyClick(target, key, Qt::AltModifier); }
 };
+
+class AcceleratorTest : public KeyboardTest,
+                        public ::testing::WithParamInterface<AcceleratorCase> {};
 
 TEST_P(AcceleratorTest, AltWithTheUnderlinedCharacterRunsTheCommand)
 {
@@ -495,6 +496,95 @@ TEST_F(AcceleratorTest, AltNStartsANewGame)
     altKey(QApplication::focusWidget(), Qt::Key_N);
     EXPECT_EQ(form->game().card(3).count, 0);
     EXPECT_EQ(form->cellState(5), CellState::Fresh);
+}
+
+// Qt's own mnemonic clicked 100 ms late, so a pick made at once went on Game 1's card.
+TEST_F(KeyboardTest, APickStraightAfterAlt2GoesOnGame2sCard)
+{
+    pick({5});
+    button("btnClear")->setFocus();
+    altKey(QApplication::focusWidget(), Qt::Key_2);
+    QTest::mouseClick(cell(9), Qt::LeftButton);
+    EXPECT_EQ(form->cellState(9), CellState::PickedB);
+    EXPECT_EQ(form->game().card(2).count, 1);
+    altKey(QApplication::focusWidget(), Qt::Key_1);
+    QTest::mouseClick(cell(10), Qt::LeftButton);
+    EXPECT_EQ(form->cellState(10), CellState::PickedA);
+}
+
+// Enter and Return press the button that has the focus, the keypad's Enter too; with a
+// modifier, or held down and repeating, they press nothing more.
+struct EnterCase {
+    const char* name;
+    const char* button;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<std::string> calls;
+};
+
+class EnterKeyTest : public KeyboardTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterKeyTest, PressesTheFocusedButton)
+{
+    const EnterCase& c = GetParam();
+    pick({5});
+    button(c.button)->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), button(c.button));
+    services.clearCalls();
+    QTest::keyClick(button(c.button), c.key, c.modifiers);
+    EXPECT_EQ(services.calls(), c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EnterKeyTest,
+    ::testing::Values(
+        EnterCase{"ReturnOnReset", "btnReset", Qt::Key_Return, Qt::NoModifier, {"beep"}},
+        EnterCase{"KeypadEnterOnReset", "btnReset", Qt::Key_Enter, Qt::KeypadModifier, {"beep"}},
+        EnterCase{"ReturnOnGame1", "btnPlay1", Qt::Key_Return, Qt::NoModifier, {"beep"}},
+        EnterCase{"EnterOnGame2", "btnPlay2", Qt::Key_Enter, Qt::NoModifier, {"beep"}},
+        EnterCase{"ControlReturn", "btnReset", Qt::Key_Return, Qt::ControlModifier, {}},
+        EnterCase{"AltReturn", "btnReset", Qt::Key_Return, Qt::AltModifier, {}}),
+    [](const ::testing::TestParamInfo<EnterCase>& info) { return std::string(info.param.name); });
+
+TEST_F(KeyboardTest, ReturnOnAFocusedPlayPlaysAndOnExitCloses)
+{
+    pick({5});
+    button("btnPlay")->setFocus();
+    QTest::keyClick(button("btnPlay"), Qt::Key_Return);
+    EXPECT_EQ(services.pumps(), 40);
+    // The draw gives Play the focus back: Return plays again.
+    ASSERT_EQ(QApplication::focusWidget(), button("btnPlay"));
+    QTest::keyClick(button("btnPlay"), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(services.pumps(), 80);
+    button("btnClear")->setFocus();
+    QTest::keyClick(button("btnClear"), Qt::Key_Return);
+    EXPECT_EQ(form->game().card(3).count, 0);
+    button("BitBtn1")->setFocus();
+    QTest::keyClick(button("BitBtn1"), Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(KeyboardTest, AHeldReturnPressesOnce)
+{
+    button("btnReset")->setFocus();
+    QTest::keyPress(button("btnReset"), Qt::Key_Return);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(button("btnReset"), &repeat);
+    }
+    QTest::keyRelease(button("btnReset"), Qt::Key_Return);
+    EXPECT_EQ(services.count("beep"), 1);
+}
+
+// Return keeps its meaning elsewhere: in the bet box it presses no button.
+TEST_F(KeyboardTest, ReturnInTheBetBoxPressesNothing)
+{
+    pick({5});
+    betBox()->lineEdit()->setFocus();
+    services.clearCalls();
+    QTest::keyClick(betBox()->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(services.calls().empty());
+    EXPECT_EQ(services.pumps(), 0);
 }
 
 // A bet typed into the box and never left: Play's disabling of the box applies the clamp.

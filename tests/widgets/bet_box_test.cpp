@@ -13,6 +13,7 @@
 #include <climits>
 
 #include "pixel_probe.h"
+#include "ui/widgets/text_contrast.h"
 
 namespace zelvora {
 namespace {
@@ -371,6 +372,30 @@ TEST_F(BetBoxTest, PaintsItsTextAndBackgroundColours)
     ASSERT_FALSE(ink.isNull());
     EXPECT_LT(ink.right(), box->width() - BetBox::ArrowWidth) << "text runs under the arrows";
     EXPECT_GT(ink.height(), 8);
+}
+
+TEST_F(BetBoxTest, DisabledItShowsItsValueGreyedYetReadableOnAqua)
+{
+    const QColor Navy(0, 0, 128);
+    const QColor Aqua(0, 255, 255);
+    box->setTextColor(Navy);
+    box->setBackgroundColor(Aqua);
+    box->setValue(88);
+    const QRect text = box->rect().adjusted(2, 2, -2 - BetBox::ArrowWidth, -2);
+    const QRect enabledInk = test::boundsOf(test::render(*box), Navy, text);
+    ASSERT_FALSE(enabledInk.isNull());
+
+    box->setEnabled(false);
+    const QImage image = test::render(*box);
+    const QMap<QRgb, int> inks = test::inkColours(image, Aqua, text);
+    // The crisp font paints every text pixel in the one pen colour.
+    ASSERT_EQ(inks.size(), 1) << "text colours: " << inks.size();
+    const QColor ink = QColor::fromRgb(inks.firstKey());
+    EXPECT_TRUE(ink.red() == ink.green() && ink.green() == ink.blue())
+        << "not grey: " << ink.name().toStdString();
+    EXPECT_GE(contrastRatio(ink, Aqua), ReadableContrast) << ink.name().toStdString();
+    // The same digits as when enabled, only greyed.
+    EXPECT_EQ(test::boundsOf(image, ink, text), enabledInk);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QMap>
 #include <QPalette>
 #include <QRect>
 #include <QWidget>
@@ -77,6 +78,19 @@ inline QRect boundsOf(const QImage& image, const QColor& color, QRect area = {})
             if (is(image, x, y, color))
                 box = box.united(QRect(x, y, 1, 1));
     return box;
+}
+
+// The colours inside area other than background, with how many pixels each covers.
+inline QMap<QRgb, int> inkColours(const QImage& image, const QColor& background, QRect area = {})
+{
+    if (area.isNull())
+        area = image.rect();
+    QMap<QRgb, int> found;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!is(image, x, y, background))
+                ++found[image.pixel(x, y)];
+    return found;
 }
 
 // Twice the centre, to compare centres without rounding.

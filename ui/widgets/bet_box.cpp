@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/widgets/bet_box.h"
 
+#include "ui/widgets/bet_box_accessible.h"
 #include "ui/widgets/edge_lines.h"
+#include "ui/widgets/text_contrast.h"
+#include "ui/widgets/widget_accessibility.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -48,6 +52,12 @@ BetBox::BetBox(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     applyColors();
     layoutChildren();
+
+    WidgetAccessibility::install();
+    connect(edit_, &QLineEdit::textChanged, this, [this] {
+        if (QAccessible::isActive())
+            BetBoxAccessible::notifyValueChanged(this);
+    });
 }
 
 std::optional<int> BetBox::parseWholeNumber(const QString& text)
@@ -145,9 +155,11 @@ void BetBox::applyColors()
     update();
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Base, backgroundColor_);
-    // The disabled group keeps the style's greyed text, so a disabled box looks disabled.
     pal.setColor(QPalette::Active, QPalette::Text, textColor_);
     pal.setColor(QPalette::Inactive, QPalette::Text, textColor_);
+    // Greyed while disabled, as the platform's boxes are, but a grey that reads on the box's
+    // own ground: the bet stays legible through a draw.
+    pal.setColor(QPalette::Disabled, QPalette::Text, readableGreyOn(backgroundColor_));
     edit_->setPalette(pal);
 }
 

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/widgets/number_cell.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "ui/widgets/number_cell_accessible.h"
+#include "ui/widgets/widget_accessibility.h"
 
 namespace zelvora {
 
@@ -13,6 +17,7 @@ NumberCell::NumberCell(int number, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    WidgetAccessibility::install();
 }
 
 void NumberCell::setText(const QString& text)
@@ -31,6 +36,21 @@ void NumberCell::setBackgroundColor(const QColor& color)
 {
     backgroundColor_ = color;
     update();
+}
+
+void NumberCell::setStateDescription(const QString& description)
+{
+    if (description == stateDescription_)
+        return;
+    stateDescription_ = description;
+    // Nothing is built for an event that no assistive technology would receive.
+    if (QAccessible::isActive())
+        NumberCellAccessible::notifyStateDescriptionChanged(this);
+}
+
+void NumberCell::click()
+{
+    emit clicked(number_);
 }
 
 void NumberCell::paintEvent(QPaintEvent*)
@@ -72,7 +92,7 @@ void NumberCell::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         // A press dragged out of the cell and released there is no click, as with a button.
         if (wasPressed && rect().contains(event->position().toPoint()))
-            emit clicked(number_);
+            click();
         return;
     }
     QWidget::mouseReleaseEvent(event);

@@ -8,7 +8,8 @@
 namespace zelvora {
 
 // One bordered cell of the keno board. It knows only its number and its look; a click leaves
-// it as that number, so the owner never maps pixels to numbers.
+// it as that number, so the owner never maps pixels to numbers. To assistive technology it is
+// a button named by its number, described by the state its owner gives it in words.
 class NumberCell : public QWidget {
     Q_OBJECT
 
@@ -26,7 +27,14 @@ public:
     void setBackgroundColor(const QColor& color);
     QColor backgroundColor() const { return backgroundColor_; }
 
+    // What the cell's look means, for a screen reader: "drawn", "picked on card A", ...
+    void setStateDescription(const QString& description);
+    QString stateDescription() const { return stateDescription_; }
+
     QSize sizeHint() const override { return size(); }
+
+    // Reports a click, as a left-button press and release inside the cell do.
+    void click();
 
 signals:
     // A left-button press and release both inside the cell.
@@ -42,6 +50,7 @@ private:
     QString text_;
     QColor textColor_{0, 0, 0};
     QColor backgroundColor_{255, 255, 255};
+    QString stateDescription_;
     bool pressed_ = false;
 };
 

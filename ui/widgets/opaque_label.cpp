@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/widgets/opaque_label.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPalette>
+
+#include "ui/widgets/opaque_label_accessible.h"
+#include "ui/widgets/widget_accessibility.h"
 
 namespace zelvora {
 
@@ -12,12 +16,18 @@ OpaqueLabel::OpaqueLabel(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Every pixel is painted here, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    WidgetAccessibility::install();
 }
 
 void OpaqueLabel::setText(const QString& text)
 {
+    if (text == text_)
+        return;
+    const QString before = text_;
     text_ = text;
     update();
+    if (QAccessible::isActive())
+        OpaqueLabelAccessible::notifyTextChanged(this, before, text_);
 }
 
 void OpaqueLabel::setAlignment(Qt::Alignment alignment)

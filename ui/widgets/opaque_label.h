@@ -9,7 +9,8 @@ namespace zelvora {
 
 // A fixed-size text label that paints its whole rectangle, so it can sit on any background.
 // Disabled, its text is drawn embossed in the palette's light and dark colours instead of
-// being faded, which keeps it readable on a coloured window.
+// being faded, which keeps it readable on a coloured window. To assistive technology it is a
+// static text whose name and text are the text it shows.
 class OpaqueLabel : public QWidget {
 public:
     explicit OpaqueLabel(QWidget* parent = nullptr);

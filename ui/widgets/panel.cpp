@@ -2,7 +2,11 @@
 #include "ui/widgets/panel.h"
 
 #include "ui/widgets/edge_lines.h"
+#include "ui/widgets/panel_accessible.h"
+#include "ui/widgets/widget_accessibility.h"
 
+#include <QAccessible>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 
@@ -33,6 +37,7 @@ Panel::Panel(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    WidgetAccessibility::install();
 }
 
 void Panel::setBevelOuter(BevelCut cut)
@@ -61,8 +66,13 @@ void Panel::setBorderSingle(bool on)
 
 void Panel::setCaption(const QString& caption)
 {
+    if (caption == caption_)
+        return;
+    const QString before = caption_;
     caption_ = caption;
     update();
+    if (QAccessible::isActive())
+        PanelAccessible::notifyCaptionChanged(this, before, caption_);
 }
 
 void Panel::setCaptionColor(const QColor& color)
@@ -93,6 +103,11 @@ QRect Panel::clientRect() const
     return rect().adjusted(b, b, -b, -b);
 }
 
+QRect Panel::captionRect() const
+{
+    return QFontMetrics(font()).boundingRect(clientRect(), CaptionFlags, caption_);
+}
+
 void Panel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -106,7 +121,7 @@ void Panel::paintEvent(QPaintEvent*)
         return;
     painter.setFont(font());
     painter.setPen(captionColor_);
-    painter.drawText(clientRect(), Qt::AlignCenter | Qt::TextSingleLine, caption_);
+    painter.drawText(clientRect(), CaptionFlags, caption_);
 }
 
 }  // namespace zelvora

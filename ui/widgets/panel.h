@@ -11,7 +11,8 @@ namespace zelvora {
 
 // A container that paints a background, an optional sunken border, two bevels and a centred
 // caption, all beneath its children. Children are placed by the owner at
-// clientOrigin() + (left, top).
+// clientOrigin() + (left, top). To assistive technology it is a group of its children, led by
+// its caption as a static text when it has one.
 class Panel : public QWidget {
 public:
     enum class BevelCut { None, Raised, Lowered };
@@ -47,6 +48,8 @@ public:
     QPoint clientOrigin() const;
     // The client area in the panel's own coordinates.
     QRect clientRect() const;
+    // Where the caption's text is drawn, in the panel's own coordinates.
+    QRect captionRect() const;
 
     QSize sizeHint() const override { return size(); }
 
@@ -54,6 +57,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int CaptionFlags = Qt::AlignCenter | Qt::TextSingleLine;
+
     // Raised and lowered defaults match a plain panel: one raised outer bevel, no border.
     BevelCut bevelOuter_ = BevelCut::Raised;
     BevelCut bevelInner_ = BevelCut::None;

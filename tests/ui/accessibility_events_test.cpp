@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: MIT
+// The events the window sends to assistive technology as the game goes, recorded in-process
+// while Qt's real accessibility bridge is active. The bridge is active only where a screen
+// reader's buses run, never offscreen: this program runs under run_with_accessibility.py.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QAccessible>
+#include <QTest>
+
+#include "tests/ui/form_fixture.h"
+
+namespace zelvora {
+namespace {
+
+// One line per event of the kinds the window's own widgets send, naming the control by its
+// design name ("Panel1.caption" for the board's caption, which has no object of its own).
+std::vector<std::string> recorded;
+
+std::string quoted(const QString& text)
+{
+    return "'" + text.toStdString() + "'";
+}
+
+void record(QAccessibleEvent* event)
+{
+    QAccessibleInterface* iface = event->accessibleInterface();
+    if (iface == nullptr) {
+        return;
+    }
+    QString who;
+    if (event->object() != nullptr) {
+        who = event->object()->objectName();
+    } else if (iface->parent() != nullptr && iface->parent()->object() != nullptr) {
+        who = iface->parent()->object()->objectName() + ".caption";
+    }
+    std::string line = who.toStdString();
+    switch (event->type()) {
+    case QAccessible::DescriptionChanged:
+        line += " description " + quoted(iface->text(QAccessible::Description));
+        break;
+    case QAccessible::NameChanged: line += " name " + quoted(iface->text(QAccessible::Name)); break;
+    case QAccessible::TextUpdated: {
+        const auto* text = static_cast<QAccessibleTextUpdateEvent*>(event);
+        line += " text " + std::to_string(text->changePosition()) + " "
+            + quoted(text->textRemoved()) + " " + quoted(text->textInserted());
+        break;
+    }
+    case QAccessible::ValueChanged:
+        line += " value "
+            + static_cast<QAccessibleValueChangeEvent*>(event)->value().toString().toStdString();
+        break;
+    default: return;
+    }
+    // Qt's own line edit inside the bet box reports its text too; that one is Qt's business.
+    if (!who.isEmpty()) {
+        recorded.push_back(line);
+    }
+}
+
+class AccessibilityEventsTest : public FormTest {
+public:
+    static void SetUpTestSuite()
+    {
+        // The bridge switches on once it has found the buses and the screen reader's status.
+        ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 30000))
+            << "Qt's accessibility bridge never became active: no accessibility bus?";
+    }
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        previous_ = QAccessible::installUpdateHandler(&record);
+        recorded.clear();
+    }
+    void TearDown() override
+    {
+        QAccessible::installUpdateHandler(previous_);
+        FormTest::TearDown();
+    }
+    static std::vector<std::string> only(const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : recorded) {
+            if (line.rfind(prefix, 0) == 0) {
+                out.push_back(line);
+            }
+        }
+        return out;
+    }
+
+private:
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+// ---- each kind of change and what it tells, as a table ----
+
+struct EventCase {
+    const char* name;
+    std::function<void(AccessibilityEventsTest&)> before;
+    std::function<void(AccessibilityEventsTest&)> act;
+    std::vector<std::string> told;
+};
+
+class EventTableTest : public AccessibilityEventsTest,
+                       public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(EventTableTest, TellsWhatChangedAndNothingElse)
+{
+    const EventCase& c = GetParam();
+    if (c.before) {
+        c.before(*this);
+    }
+    recorded.clear();
+    c.act(*this);
+    EXPECT_EQ(recorded, c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, EventTableTest,
+    ::testing::Values(
+        // The cell tells its state; the list tells only the number added, and the new line.
+        EventCase{"Pick",
+                  nullptr,
+                  [](auto& t) { t.form->cellClick(7); },
+                  {"LNum7 description 'picked on card A'", "LChosenA name 'Chosen Numbers:  7'",
+                   "LChosenA text 15 '' '  7'", "LPlaying name 'Playing 1/1'",
+                   "LPlaying text 0 '' 'Playing 1/1'"}},
+        EventCase{"PickOnCardB",
+                  [](auto& t) {
+                      t.form->cellClick(7);
+                      t.form->onSelectGame2Clicked();
+                  },
+                  [](auto& t) { t.form->cellClick(33); },
+                  {"LNum33 description 'picked on card B'", "LChosenB name 'Chosen Numbers:  33'",
+                   "LChosenB text 15 '' '  33'", "LPlaying name 'Playing 1/1  1/1  1/2'",
+                   "LPlaying text 11 '' '  1/1  1/2'"}},
+        // A refused pick changes nothing, so it tells nothing (its message box speaks).
+        EventCase{"RefusedPick",
+                  [](auto& t) { t.form->cellClick(7); },
+                  [](auto& t) { t.form->cellClick(7); },
+                  {}},
+        // The stake tells only the figure that changed; the same text again tells nothing.
+        EventCase{"Reset",
+                  nullptr,
+                  [](auto& t) {
+                      t.form->onResetClicked();
+                      t.form->onResetClicked();
+                  },
+                  {"LWinLoss name '  STAKE $1000'", "LWinLoss text 7 ': $ 1000' ' $1000'"}},
+        EventCase{
+            "BetValue", nullptr, [](auto& t) { t.betBox()->setValue(5); }, {"SpinEdit1 value 5"}}),
+    [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
+
+// ---- a whole draw, as a screen reader hears it ----
+
+TEST_F(AccessibilityEventsTest, ADrawTellsEveryCellDimmedThenEachDrawnNumberInTurn)
+{
+    pick({5, 9});
+    recorded.clear();
+    form->onPlayClicked();
+
+    std::vector<std::string> cells;
+    for (const std::string& line : recorded) {
+        if (line.rfind("LNum", 0) == 0 || line.rfind("Lnum", 0) == 0) {
+            cells.push_back(line);
+        }
+    }
+    std::vector<std::string> wanted;
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        wanted.push_back(cellName(n).toStdString() + " description 'not drawn'");
+    }
+    for (int n : expectedDraw()) {
+        wanted.push_back(cellName(n).toStdString() + " description 'drawn'");
+    }
+    EXPECT_EQ(cells, wanted);
+    EXPECT_EQ(only("Panel1.caption"),
+              (std::vector<std::string>{"Panel1.caption name 'K E N O'",
+                                        "Panel1.caption text 0 'Select KENO Numbers' 'K E N O'"}));
+    EXPECT_EQ(only("Lhit"),
+              (std::vector<std::string>{"Lhit name 'Deduct $1 for EACH game'",
+                                        "Lhit text 0 '' 'Deduct $1 for EACH game'"}));
+    EXPECT_EQ(only("LAHits").size(), 2u) << "Game 1's hit line told no change";
+    EXPECT_EQ(only("LWinLoss").size() % 2, 0u);
+    EXPECT_GE(only("LWinLoss").size(), 2u) << "the charged stake told no change";
+}
+
+// Each revealed number is told at its reveal, before the pump that shows it: a screen reader
+// can say it while the draw goes on, not only at the end.
+TEST_F(AccessibilityEventsTest, EachDrawnNumberIsToldBeforeTheNextOneIsRevealed)
+{
+    const DrawDeck::Drawn drawn = expectedDraw();
+    std::vector<std::size_t> toldAtPump;
+    for (int pump = 2; pump <= 40; pump += 2) {
+        services.atPump(pump, [&] {
+            std::size_t count = 0;
+            for (const std::string& line : recorded) {
+                if (line.find(" description 'drawn'") != std::string::npos) {
+                    ++count;
+                }
+            }
+            toldAtPump.push_back(count);
+        });
+    }
+    form->onPlayClicked();
+    std::vector<std::size_t> wanted;
+    for (std::size_t k = 1; k <= drawn.size(); ++k) {
+        wanted.push_back(k);
+    }
+    EXPECT_EQ(toldAtPump, wanted);
+}
+
+TEST_F(AccessibilityEventsTest, NewGameTellsEveryCellFreeAndTheOpenBoard)
+{
+    pick({5});
+    form->onPlayClicked();
+    recorded.clear();
+    form->onNewGameClicked();
+    int freed = 0;
+    for (const std::string& line : recorded) {
+        if (line.find(" description 'not picked'") != std::string::npos) {
+            ++freed;
+        }
+    }
+    EXPECT_EQ(freed, BoardNumbers);
+    EXPECT_EQ(only("Panel1.caption"),
+              (std::vector<std::string>{"Panel1.caption name 'Select KENO Numbers'",
+                                        "Panel1.caption text 0 'K E N O' 'Select KENO Numbers'"}));
+    EXPECT_EQ(
+        only("LChosenA"),
+        (std::vector<std::string>{"LChosenA name 'Chosen Numbers: '", "LChosenA text 16 ' 5' ''"}));
+}
+
+}  // namespace
+}  // namespace zelvora

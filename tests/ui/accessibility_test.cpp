@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: MIT
+// What the window tells assistive technology: the role and name of every kind of control, the
+// cells' states in words, the status texts as they change through a game, and the cells'
+// press action, which does what a click does.
+
+#include <QAccessible>
+#include <QAction>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+
+#include "tests/ui/form_fixture.h"
+
+namespace zelvora {
+namespace {
+
+class AccessibilityTest : public FormTest {
+public:
+    static QAccessibleInterface* accessible(QObject* object)
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+        EXPECT_NE(iface, nullptr);
+        return iface;
+    }
+    QAccessibleInterface* accessible(const QString& name) const { return accessible(widget(name)); }
+    QString description(int number) const
+    {
+        return accessible(cell(number))->text(QAccessible::Description);
+    }
+    void press(int number)
+    {
+        accessible(cell(number))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+    }
+    // Every label's name and text are what it shows, whatever the phase of the game.
+    void expectEveryTextAsShown() const
+    {
+        // The labels have no meta-object of their own: found by their C++ type.
+        for (QWidget* child : form->findChildren<QWidget*>()) {
+            auto* label = dynamic_cast<OpaqueLabel*>(child);
+            if (label == nullptr) {
+                continue;
+            }
+            SCOPED_TRACE(label->objectName().toStdString());
+            QAccessibleInterface* iface = accessible(label);
+            EXPECT_EQ(iface->role(), QAccessible::StaticText);
+            EXPECT_EQ(iface->text(QAccessible::Name), label->text());
+            QAccessibleTextInterface* text = iface->textInterface();
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->text(0, text->characterCount()), label->text());
+        }
+    }
+};
+
+// ---- every kind of control, as a table ----
+
+struct ControlCase {
+    const char* designName;
+    QAccessible::Role role;
+    const char* name;
+};
+
+class ControlTest : public AccessibilityTest, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(ControlTest, HasItsRoleAndName)
+{
+    const ControlCase& c = GetParam();
+    QAccessibleInterface* iface = accessible(QString::fromLatin1(c.designName));
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), c.role);
+    EXPECT_EQ(iface->text(QAccessible::Name), QString::fromLatin1(c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, ControlTest,
+    ::testing::Values(ControlCase{"btnClear", QAccessible::Button, "New Game"},
+                      ControlCase{"btnPlay", QAccessible::Button, "Play"},
+                      ControlCase{"BitBtn1", QAccessible::Button, "Exit"},
+                      ControlCase{"btnReset", QAccessible::Button, "Reset"},
+                      ControlCase{"btnPlay1", QAccessible::Button, "Game 1"},
+                      ControlCase{"btnPlay2", QAccessible::Button, "Game 2"},
+                      ControlCase{"CheckBox1", QAccessible::CheckBox, "Sound "},
+                      ControlCase{"chkGame3", QAccessible::CheckBox, "Play Game 3"},
+                      ControlCase{"SpinEdit1", QAccessible::SpinBox, "Bet $"},
+                      ControlCase{"TrackBar1", QAccessible::Slider, "Speed"},
+                      ControlCase{"Lnum27", QAccessible::Button, "27"},
+                      ControlCase{"LNum28", QAccessible::Button, "28"},
+                      ControlCase{"LNum80", QAccessible::Button, "80"},
+                      ControlCase{"LWinLoss", QAccessible::StaticText, "  STAKE: $ 1000"},
+                      ControlCase{"LChosenA", QAccessible::StaticText, "Chosen Numbers:"},
+                      ControlCase{"LChosenB", QAccessible::StaticText, "Chosen Numbers:"},
+                      ControlCase{"LBet", QAccessible::StaticText, "Bet $"},
+                      ControlCase{"Label1", QAccessible::StaticText, "Fast              Slow"},
+                      ControlCase{"Lwon2", QAccessible::StaticText, "WON $"},
+                      ControlCase{"LPlaying", QAccessible::StaticText, ""},
+                      ControlCase{"Lhit", QAccessible::StaticText, ""},
+                      ControlCase{"LAHits", QAccessible::StaticText, ""},
+                      ControlCase{"LBHits", QAccessible::StaticText, ""},
+                      ControlCase{"LCHits", QAccessible::StaticText, ""},
+                      ControlCase{"Lwon", QAccessible::StaticText, ""},
+                      ControlCase{"Panel1", QAccessible::Grouping, ""},
+                      ControlCase{"Panel2", QAccessible::Grouping, ""}),
+    [](const ::testing::TestParamInfo<ControlCase>& info) {
+        return std::string(info.param.designName);
+    });
+
+TEST_F(AccessibilityTest, TheBoardLeadsWithItsCaptionThenTheEightyCellsInOrder)
+{
+    QAccessibleInterface* board = accessible("Panel1");
+    ASSERT_EQ(board->childCount(), 81);
+    QAccessibleInterface* caption = board->child(0);
+    EXPECT_EQ(caption->role(), QAccessible::StaticText);
+    EXPECT_EQ(caption->text(QAccessible::Name), "Select KENO Numbers");
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        EXPECT_EQ(board->child(n)->object(), cell(n)) << n;
+    }
+    // The caption stands in the band between the two blocks of cells, clear of every cell.
+    const QRect band = caption->rect();
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        EXPECT_FALSE(band.intersects(accessible(cell(n))->rect())) << n;
+    }
+}
+
+TEST_F(AccessibilityTest, TheMenuItemsKeepTheirNames)
+{
+    QAccessibleInterface* bar = accessible(form->menuBar());
+    ASSERT_EQ(bar->childCount(), 2);
+    EXPECT_EQ(bar->child(0)->role(), QAccessible::MenuItem);
+    EXPECT_EQ(bar->child(0)->text(QAccessible::Name), "Payout");
+    EXPECT_EQ(bar->child(1)->text(QAccessible::Name), "Help");
+}
+
+TEST_F(AccessibilityTest, TheSliderSaysWhichEndIsFastAndWhereTheSoundTurnsOff)
+{
+    const QString about = accessible("TrackBar1")->text(QAccessible::Description);
+    EXPECT_TRUE(about.contains("Fast at the left end")) << about.toStdString();
+    EXPECT_TRUE(about.contains("slow at the right end")) << about.toStdString();
+    EXPECT_TRUE(about.contains(QString("Below %1").arg(TForm1::SoundOffBelow)))
+        << about.toStdString();
+    EXPECT_TRUE(about.contains("the sound turns off")) << about.toStdString();
+    // The tooltip stays the window's own text.
+    EXPECT_EQ(slider()->toolTip(), "Sound will turn off to speed game");
+}
+
+// The edit takes the keyboard focus for the bet box, so it answers to the same name: a
+// screen reader announces the focused object.
+TEST_F(AccessibilityTest, TheBetBoxAndItsFocusedEditAreBothNamedBet)
+{
+    EXPECT_EQ(accessible(betBox()->lineEdit())->text(QAccessible::Name), "Bet $");
+    QAccessibleValueInterface* value = accessible("SpinEdit1")->valueInterface();
+    ASSERT_NE(value, nullptr);
+    value->setCurrentValue(12);
+    EXPECT_EQ(betBox()->text(), "12");
+}
+
+// ---- the cells and the texts through a game ----
+
+TEST_F(AccessibilityTest, CellsAreDescribedByTheirStateThroughAGame)
+{
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        ASSERT_EQ(description(n), "not picked") << n;
+    }
+    pick({7});
+    form->onSelectGame2Clicked();
+    pick({33});
+    EXPECT_EQ(description(7), "picked on card A");
+    EXPECT_EQ(description(33), "picked on card B");
+    // A cell keeps its number as its name while its caption shows A or B.
+    EXPECT_EQ(cell(7)->text(), "A");
+    EXPECT_EQ(accessible(cell(7))->text(QAccessible::Name), "7");
+
+    std::vector<QString> duringDraw;
+    const int drawnFirst = expectedDraw()[0];
+    services.atPump(2, [&] { duringDraw = {description(drawnFirst), description(7)}; });
+    form->onPlayClicked();
+    // Right after the first reveal: the first drawn number is drawn, the rest not yet.
+    EXPECT_EQ(duringDraw, (std::vector<QString>{"drawn", drawnFirst == 7 ? "drawn" : "not drawn"}));
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        EXPECT_EQ(description(n), isDrawn(n) ? "drawn" : "not drawn") << n;
+    }
+    form->onNewGameClicked();
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        ASSERT_EQ(description(n), "not picked") << n;
+    }
+}
+
+TEST_F(AccessibilityTest, EveryTextReadsWhatTheWindowShowsInEveryPhase)
+{
+    expectEveryTextAsShown();
+    pick({3, 14});
+    form->onSelectGame2Clicked();
+    pick({25});
+    expectEveryTextAsShown();
+    services.atPump(5, [&] { expectEveryTextAsShown(); });
+    form->onPlayClicked();
+    expectEveryTextAsShown();
+    EXPECT_TRUE(accessible("LAHits")->text(QAccessible::Name).startsWith("Game 1 Hit:  "));
+    EXPECT_FALSE(accessible("Lwon2")->state().invisible);
+    EXPECT_EQ(accessible("Panel1")->child(0)->text(QAccessible::Name), "K E N O");
+    form->onResetClicked();
+    expectEveryTextAsShown();
+    EXPECT_EQ(accessible("LWinLoss")->text(QAccessible::Name), "  STAKE $1000");
+    form->onNewGameClicked();
+    expectEveryTextAsShown();
+    EXPECT_TRUE(accessible("Lwon2")->state().invisible);
+    EXPECT_EQ(accessible("Panel1")->child(0)->text(QAccessible::Name), "Select KENO Numbers");
+}
+
+// The list of the card that does not take picks is greyed, and says so.
+TEST_F(AccessibilityTest, TheGreyedListIsToldAsDisabled)
+{
+    EXPECT_FALSE(accessible("LChosenA")->state().disabled);
+    EXPECT_TRUE(accessible("LChosenB")->state().disabled);
+    pick({4});
+    form->onSelectGame2Clicked();
+    EXPECT_TRUE(accessible("LChosenA")->state().disabled);
+    EXPECT_FALSE(accessible("LChosenB")->state().disabled);
+}
+
+// ---- the cells' press action ----
+
+TEST_F(AccessibilityTest, PressingACellPicksItAsAClickDoes)
+{
+    press(12);
+    EXPECT_EQ(form->cellState(12), CellState::PickedA);
+    EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:  12");
+    EXPECT_EQ(labelText("LPlaying"), "Playing 1/1");
+    EXPECT_FALSE(checkBox("chkGame3")->isEnabled());
+    EXPECT_TRUE(services.calls().empty());
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<int> picked;
+    int pressed;
+    std::vector<std::string> calls;
+};
+
+class PressRefusalTest : public AccessibilityTest,
+                         public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(PressRefusalTest, IsRefusedWithTheClicksMessage)
+{
+    const RefusalCase& c = GetParam();
+    for (int n : c.picked) {
+        form->cellClick(n);
+    }
+    services.clearCalls();
+    press(c.pressed);
+    EXPECT_EQ(services.calls(), c.calls);
+    EXPECT_EQ(form->game().card(3).count, static_cast<int>(c.picked.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, PressRefusalTest,
+    ::testing::Values(
+        RefusalCase{"AlreadySelected", {9}, 9, {"beep", "message Number Already Selected"}},
+        RefusalCase{"SixteenthPick",
+                    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+                    16,
+                    {"message You Have the MAXIMUM 15 numbers selected!"}}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AccessibilityTest, PressingACellDuringADrawIsIgnored)
+{
+    pick({5});
+    services.atPump(3, [&] {
+        accessible(cell(6))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    });
+    form->onPlayClicked();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->game().card(3).count, 1);
+    EXPECT_EQ(services.count("message Number Already Selected"), 0);
+    EXPECT_EQ(form->cellState(6), isDrawn(6) ? CellState::Drawn : CellState::Dimmed);
+}
+
+}  // namespace
+}  // namespace zelvora

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+// A maximise or full-screen request, from anyone, leaves a guarded window in the normal state at
+// its own size. The offscreen platform grants every such request at once and resizes the window
+// to the screen, as a window manager that ignores the size hints would.
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include "tests/ui/form_fixture.h"
+#include "ui/fixed_size_guard.h"
+
+namespace zelvora {
+namespace {
+
+constexpr QSize FixedSize(300, 200);
+
+// Runs the event loop until done() holds or a generous deadline passes; true when it held.
+bool settle(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+bool unpinned(const QWindow* window)
+{
+    return window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+struct RequestCase {
+    const char* name;
+    Qt::WindowState request;
+    FixedSizeGuard::WhileMaximised policy;
+};
+
+void PrintTo(const RequestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FixedSizeGuardTest : public ::testing::TestWithParam<RequestCase> {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        window->setFixedSize(FixedSize);
+        window->move(40, 30);
+    }
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_P(FixedSizeGuardTest, WithoutTheGuardTheRequestIsGranted)
+{
+    // The control: the platform really maximises a fixed-size window, so the guard is what
+    // brings it back.
+    window->show();
+    window->windowHandle()->setWindowStates(GetParam().request);
+    ASSERT_TRUE(settle([&] { return window->size() != FixedSize; }));
+    EXPECT_TRUE(unpinned(window->windowHandle()));
+}
+
+TEST_P(FixedSizeGuardTest, TheWindowReturnsToItsOwnSizeAndState)
+{
+    FixedSizeGuard::install(window.get(), GetParam().policy);
+    window->show();
+    QWindow* handle = window->windowHandle();
+    const QPoint place = window->pos();
+
+    // What the guard allows at the moment the window system reports the state it granted.
+    QSize maximumWhenGranted;
+    struct Recorder : QObject {
+        std::function<void()> onState;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+                onState();
+            return false;
+        }
+    } recorder;
+    recorder.onState = [&] {
+        if (unpinned(handle))
+            maximumWhenGranted = handle->maximumSize();
+    };
+    handle->installEventFilter(&recorder);
+
+    handle->setWindowStates(GetParam().request);
+    ASSERT_TRUE(settle([&] { return !unpinned(handle) && window->size() == FixedSize; }))
+        << "state " << int(handle->windowStates()) << ", size " << window->width() << "x"
+        << window->height();
+    EXPECT_EQ(window->pos(), place);
+    EXPECT_EQ(handle->maximumSize(), FixedSize);
+    EXPECT_EQ(handle->minimumSize(), FixedSize);
+
+    const bool follows = GetParam().policy == FixedSizeGuard::WhileMaximised::TakesTheSize
+        && GetParam().request == Qt::WindowMaximized;
+    if (follows) {
+        // Only so can the window be drawn at the size the compositor holds it to.
+        EXPECT_GT(maximumWhenGranted.width(), FixedSize.width());
+        EXPECT_GT(maximumWhenGranted.height(), FixedSize.height());
+    } else {
+        EXPECT_EQ(maximumWhenGranted, FixedSize);
+    }
+
+    // Nothing is left over: the window stays pinned, and a second request is handled the same.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(unpinned(handle));
+    handle->setWindowStates(GetParam().request);
+    EXPECT_TRUE(settle([&] { return !unpinned(handle) && window->size() == FixedSize; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, FixedSizeGuardTest,
+    ::testing::Values(RequestCase{"MaximiseOnX11", Qt::WindowMaximized,
+                                  FixedSizeGuard::WhileMaximised::KeepsItsSize},
+                      RequestCase{"FullScreenOnX11", Qt::WindowFullScreen,
+                                  FixedSizeGuard::WhileMaximised::KeepsItsSize},
+                      RequestCase{"MaximiseOnWayland", Qt::WindowMaximized,
+                                  FixedSizeGuard::WhileMaximised::TakesTheSize},
+                      RequestCase{"FullScreenOnWayland", Qt::WindowFullScreen,
+                                  FixedSizeGuard::WhileMaximised::TakesTheSize}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The game's window carries its guard from construction on.
+class GameWindowGuardTest : public FormTest {};
+
+TEST_F(GameWindowGuardTest, AMaximiseRequestLeavesTheGameWindowWholeAndWorking)
+{
+    QWindow* handle = form->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QSize size = form->size();
+    QWidget* client = widget(QStringLiteral("Form1Client"));
+    ASSERT_NE(client, nullptr);
+    for (Qt::WindowState request : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        handle->setWindowStates(request);
+        ASSERT_TRUE(settle([&] { return !unpinned(handle) && form->size() == size; }))
+            << "request " << int(request);
+        EXPECT_EQ(client->size(), QSize(TForm1::ClientWidth, TForm1::ClientHeight));
+    }
+    QTest::mouseClick(cell(7), Qt::LeftButton);
+    EXPECT_EQ(form->cellState(7), CellState::PickedA);
+}
+
+}  // namespace
+}  // namespace zelvora

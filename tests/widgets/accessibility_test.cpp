@@ -1,0 +1,404 @@
+// SPDX-License-Identifier: MIT
+// What each widget kind tells assistive technology, read back through Qt's accessibility
+// interfaces as a screen reader's bridge reads them.
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include <QAccessible>
+#include <QDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "ui/widgets/bet_box.h"
+#include "ui/widgets/number_cell.h"
+#include "ui/widgets/opaque_label.h"
+#include "ui/widgets/panel.h"
+
+namespace zelvora {
+namespace {
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    EXPECT_NE(iface, nullptr);
+    return iface;
+}
+
+QString wholeText(QAccessibleInterface* iface)
+{
+    QAccessibleTextInterface* text = iface->textInterface();
+    EXPECT_NE(text, nullptr) << "no text interface";
+    return text != nullptr ? text->text(0, text->characterCount()) : QString();
+}
+
+// ---- role, name, description and text of each kind, as a table ----
+
+struct KindCase {
+    const char* what;
+    std::function<QWidget*(QWidget* parent)> make;
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    // The text interface's whole text, where the kind has one.
+    std::optional<QString> text;
+};
+
+class KindTest : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(KindTest, TellsItsRoleNameDescriptionAndText)
+{
+    const KindCase& c = GetParam();
+    QWidget window;
+    QWidget* widget = c.make(&window);
+    window.show();
+    QAccessibleInterface* iface = accessible(widget);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_TRUE(iface->isValid());
+    EXPECT_EQ(iface->role(), c.role);
+    EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+    EXPECT_EQ(iface->text(QAccessible::Description), c.description);
+    if (c.text) {
+        EXPECT_EQ(wholeText(iface), *c.text);
+    }
+    EXPECT_EQ(iface->parent()->object(), &window);
+}
+
+NumberCell* cellShowing(QWidget* parent, int number, const char* caption, const char* state)
+{
+    auto* cell = new NumberCell(number, parent);
+    cell->setText(QString::fromLatin1(caption));
+    cell->setStateDescription(QString::fromLatin1(state));
+    return cell;
+}
+
+OpaqueLabel* labelReading(QWidget* parent, const char* text)
+{
+    auto* label = new OpaqueLabel(parent);
+    label->setText(QString::fromLatin1(text));
+    return label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KindTest,
+    ::testing::Values(
+        // A cell answers to its number whatever its caption shows.
+        KindCase{"cell", [](QWidget* p) { return cellShowing(p, 27, "27", "not picked"); },
+                 QAccessible::Button, "27", "not picked", std::nullopt},
+        KindCase{"pickedCell",
+                 [](QWidget* p) { return cellShowing(p, 8, "B", "picked on card B"); },
+                 QAccessible::Button, "8", "picked on card B", std::nullopt},
+        // The blanks of a status text are part of what it shows.
+        KindCase{"label", [](QWidget* p) { return labelReading(p, "  STAKE $-3"); },
+                 QAccessible::StaticText, "  STAKE $-3", "", QString("  STAKE $-3")},
+        KindCase{"emptyLabel", [](QWidget* p) { return labelReading(p, ""); },
+                 QAccessible::StaticText, "", "", QString()},
+        KindCase{"namedLabel",
+                 [](QWidget* p) {
+                     OpaqueLabel* label = labelReading(p, "Fast   Slow");
+                     label->setAccessibleName("Speed caption");
+                     return label;
+                 },
+                 QAccessible::StaticText, "Speed caption", "", QString("Fast   Slow")},
+        KindCase{"panel", [](QWidget* p) { return new Panel(p); }, QAccessible::Grouping, "", "",
+                 std::nullopt},
+        KindCase{"betBox",
+                 [](QWidget* p) {
+                     auto* box = new BetBox(p);
+                     box->setAccessibleName("Bet $");
+                     box->setText("12");
+                     return box;
+                 },
+                 QAccessible::SpinBox, "Bet $", "", std::nullopt}),
+    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.what); });
+
+// ---- the cell's press action ----
+
+TEST(NumberCellAccessible, PressClicksTheCellFromTheEventLoopNotInsideTheCall)
+{
+    NumberCell cell(42);
+    cell.show();
+    QSignalSpy clicks(&cell, &NumberCell::clicked);
+    QAccessibleActionInterface* action = accessible(&cell)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    EXPECT_TRUE(action->keyBindingsForAction(QAccessibleActionInterface::pressAction()).isEmpty());
+
+    action->doAction(QAccessibleActionInterface::pressAction());
+    // The caller has its answer before the click's handler runs (it may open a modal box).
+    EXPECT_EQ(clicks.count(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toInt(), 42);
+
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks.count(), 1) << "an action the cell does not offer clicked it";
+}
+
+TEST(NumberCellAccessible, PressIsIgnoredWhileAModalWindowBlocksTheCell)
+{
+    QWidget window;
+    auto* cell = new NumberCell(5, &window);
+    window.show();
+    QSignalSpy clicks(cell, &NumberCell::clicked);
+    QDialog box(&window);
+    box.setModal(true);
+    box.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    accessible(cell)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks.count(), 0) << "a click through the modal box";
+    box.hide();
+    accessible(cell)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(NumberCellAccessible, APressQueuedForACellThatIsGoneIsDropped)
+{
+    auto cell = std::make_unique<NumberCell>(9);
+    int clicks = 0;
+    QObject::connect(cell.get(), &NumberCell::clicked, [&clicks] { ++clicks; });
+    accessible(cell.get())->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    cell.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+}
+
+// ---- the label's text interface and states ----
+
+struct TextRangeCase {
+    int start;
+    int end;
+    const char* expected;
+};
+
+class LabelTextRangeTest : public ::testing::TestWithParam<TextRangeCase> {};
+
+TEST_P(LabelTextRangeTest, ReadsAnyRangeClampedToTheText)
+{
+    OpaqueLabel label;
+    label.setText("Game 1 Hit:  3 Out of 5");
+    QAccessibleTextInterface* text = accessible(&label)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 23);
+    EXPECT_EQ(text->text(GetParam().start, GetParam().end), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, LabelTextRangeTest,
+                         ::testing::Values(TextRangeCase{0, 23, "Game 1 Hit:  3 Out of 5"},
+                                           TextRangeCase{0, -1, "Game 1 Hit:  3 Out of 5"},
+                                           TextRangeCase{13, 14, "3"}, TextRangeCase{-7, 4, "Game"},
+                                           TextRangeCase{22, 1000, "5"}, TextRangeCase{30, 40, ""},
+                                           TextRangeCase{10, 5, ""},
+                                           TextRangeCase{std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max(),
+                                                         "Game 1 Hit:  3 Out of 5"}));
+
+TEST(OpaqueLabelAccessible, FollowsTheTextAndTellsHiddenAndGreyed)
+{
+    QWidget window;
+    auto* label = new OpaqueLabel(&window);
+    label->setText("Chosen Numbers:");
+    window.show();
+    QAccessibleInterface* iface = accessible(label);
+    label->setText("Chosen Numbers:  7");
+    EXPECT_EQ(iface->text(QAccessible::Name), "Chosen Numbers:  7");
+    EXPECT_EQ(wholeText(iface), "Chosen Numbers:  7");
+    EXPECT_FALSE(iface->state().disabled);
+    EXPECT_FALSE(iface->state().invisible);
+    label->setEnabled(false);
+    EXPECT_TRUE(iface->state().disabled);
+    label->hide();
+    EXPECT_TRUE(iface->state().invisible);
+    // A text has no caret and no selection to change.
+    QAccessibleTextInterface* text = iface->textInterface();
+    text->setSelection(0, 0, 5);
+    text->addSelection(0, 5);
+    EXPECT_EQ(text->selectionCount(), 0);
+}
+
+// ---- the panel and its caption ----
+
+TEST(PanelAccessible, ACaptionIsTheFirstChildAStaticTextWhereItIsDrawn)
+{
+    QWidget window;
+    auto* panel = new Panel(&window);
+    panel->setGeometry(10, 20, 289, 257);
+    panel->setBorderSingle(true);
+    panel->setCaption("Select KENO Numbers");
+    auto* first = new OpaqueLabel(panel);
+    auto* second = new NumberCell(1, panel);
+    window.show();
+
+    QAccessibleInterface* iface = accessible(panel);
+    ASSERT_EQ(iface->childCount(), 3);
+    QAccessibleInterface* caption = iface->child(0);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isValid());
+    EXPECT_EQ(caption->object(), nullptr);
+    EXPECT_EQ(caption->role(), QAccessible::StaticText);
+    EXPECT_EQ(caption->text(QAccessible::Name), "Select KENO Numbers");
+    EXPECT_EQ(wholeText(caption), "Select KENO Numbers");
+    EXPECT_EQ(caption->parent(), iface);
+    EXPECT_EQ(caption->childCount(), 0);
+    EXPECT_EQ(caption->window(), window.windowHandle());
+    EXPECT_EQ(iface->indexOfChild(caption), 0);
+    // The children follow in their order, each found at its index.
+    EXPECT_EQ(iface->child(1)->object(), first);
+    EXPECT_EQ(iface->child(2)->object(), second);
+    EXPECT_EQ(iface->indexOfChild(iface->child(2)), 2);
+    EXPECT_EQ(iface->child(3), nullptr);
+    // Where the caption is drawn, in screen coordinates, inside the panel.
+    const QRect drawn = panel->captionRect();
+    EXPECT_EQ(caption->rect(), QRect(panel->mapToGlobal(drawn.topLeft()), drawn.size()));
+    EXPECT_TRUE(iface->rect().contains(caption->rect()));
+    EXPECT_FALSE(drawn.isEmpty());
+
+    panel->setCaption("K E N O");
+    EXPECT_EQ(iface->child(0)->text(QAccessible::Name), "K E N O");
+    EXPECT_EQ(iface->child(0), caption) << "one caption interface for the panel's life";
+    panel->hide();
+    EXPECT_TRUE(caption->state().invisible);
+}
+
+TEST(PanelAccessible, APanelWithoutCaptionListsOnlyItsChildren)
+{
+    Panel panel;
+    auto* label = new OpaqueLabel(&panel);
+    QAccessibleInterface* iface = accessible(&panel);
+    ASSERT_EQ(iface->childCount(), 1);
+    EXPECT_EQ(iface->child(0)->object(), label);
+    EXPECT_EQ(iface->indexOfChild(iface->child(0)), 0);
+}
+
+TEST(PanelAccessible, TheCaptionInterfaceGoesWithThePanel)
+{
+    auto panel = std::make_unique<Panel>();
+    panel->setCaption("Board");
+    const QAccessible::Id id = QAccessible::uniqueId(accessible(panel.get())->child(0));
+    ASSERT_NE(QAccessible::accessibleInterface(id), nullptr);
+    panel.reset();
+    EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+}
+
+// ---- the bet box's value ----
+
+class BetBoxAccessibleTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        box.setAccessibleName("Bet $");
+        box.show();
+        iface = accessible(&box);
+        ASSERT_NE(iface, nullptr);
+        value = iface->valueInterface();
+        ASSERT_NE(value, nullptr);
+    }
+    BetBox box;
+    QAccessibleInterface* iface = nullptr;
+    QAccessibleValueInterface* value = nullptr;
+};
+
+TEST_F(BetBoxAccessibleTest, TellsTheValueTheBoxReadsWithItsRangeAndText)
+{
+    EXPECT_EQ(value->minimumValue().toInt(), BetBox::Minimum);
+    EXPECT_EQ(value->maximumValue().toInt(), BetBox::Maximum);
+    EXPECT_EQ(value->minimumStepSize().toInt(), 1);
+    box.setText("37");
+    EXPECT_EQ(value->currentValue().toInt(), 37);
+    EXPECT_EQ(iface->text(QAccessible::Value), "37");
+    // Text that is not a whole number reads as 1, as the draw reads it; the text stays.
+    box.setText("1.5");
+    EXPECT_EQ(value->currentValue().toInt(), 1);
+    EXPECT_EQ(iface->text(QAccessible::Value), "1.5");
+    // Its edit and arrows are parts of the box, not children.
+    EXPECT_EQ(iface->childCount(), 0);
+    EXPECT_EQ(iface->child(0), nullptr);
+}
+
+struct SetValueCase {
+    double wanted;
+    const char* shown;
+};
+
+class BetBoxSetValueTest : public BetBoxAccessibleTest,
+                           public ::testing::WithParamInterface<SetValueCase> {};
+
+TEST_P(BetBoxSetValueTest, SetsAWholeNumberInTheRange)
+{
+    box.setText("50");
+    value->setCurrentValue(GetParam().wanted);
+    EXPECT_EQ(box.text(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BetBoxSetValueTest,
+    ::testing::Values(SetValueCase{7, "7"}, SetValueCase{100, "100"}, SetValueCase{250, "100"},
+                      SetValueCase{0, "1"}, SetValueCase{-3, "1"}, SetValueCase{2.6, "3"},
+                      SetValueCase{1e300, "100"}, SetValueCase{-1e300, "1"},
+                      // Nothing that is not a finite number changes the box.
+                      SetValueCase{std::nan(""), "50"},
+                      SetValueCase{std::numeric_limits<double>::infinity(), "50"}));
+
+TEST_F(BetBoxAccessibleTest, TextThatIsNoNumberSetsNothing)
+{
+    box.setText("50");
+    value->setCurrentValue(QString("lots"));
+    EXPECT_EQ(box.text(), "50");
+    value->setCurrentValue(QString("8"));
+    EXPECT_EQ(box.text(), "8");
+}
+
+TEST_F(BetBoxAccessibleTest, StepsThroughItsActionsWithinTheRange)
+{
+    QAccessibleActionInterface* action = iface->actionInterface();
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->actionNames().contains(QAccessibleActionInterface::increaseAction()));
+    EXPECT_TRUE(action->actionNames().contains(QAccessibleActionInterface::decreaseAction()));
+    box.setText("99");
+    action->doAction(QAccessibleActionInterface::increaseAction());
+    action->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(box.text(), "100");
+    box.setText("2");
+    action->doAction(QAccessibleActionInterface::decreaseAction());
+    action->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(box.text(), "1");
+}
+
+// A disabled box (a draw runs) keeps its bet: nothing sets it, as no key can.
+TEST_F(BetBoxAccessibleTest, ADisabledBoxCannotBeSetOrStepped)
+{
+    box.setText("5");
+    box.setEnabled(false);
+    value->setCurrentValue(9);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(box.text(), "5");
+    EXPECT_TRUE(iface->state().disabled);
+    EXPECT_FALSE(iface->state().editable);
+    box.setEnabled(true);
+    value->setCurrentValue(9);
+    EXPECT_EQ(box.text(), "9");
+    EXPECT_TRUE(iface->state().editable);
+}
+
+TEST_F(BetBoxAccessibleTest, IsFocusedWhileItsEditHoldsTheFocus)
+{
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.setFocus();
+    ASSERT_TRUE(box.lineEdit()->hasFocus());
+    EXPECT_TRUE(iface->state().focused);
+    EXPECT_TRUE(iface->state().focusable);
+    box.lineEdit()->clearFocus();
+    EXPECT_FALSE(iface->state().focused);
+}
+
+}  // namespace
+}  // namespace zelvora

@@ -3,9 +3,10 @@
 
 #include <QLocalSocket>
 
+#include <dirent.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "help_protocol.h"
@@ -19,7 +20,7 @@ HelpServer::HelpServer(HelpViewer& viewer, QString socketPath, pid_t gamePid, QO
       listener_(new LocalListener(this))
 {
     connect(listener_, &LocalListener::accepted, this, &HelpServer::accept);
-    connect(listener_, &LocalListener::descriptorsRunOut, this, &HelpServer::makeRoom);
+    connect(listener_, &LocalListener::descriptorsRunOut, this, &HelpServer::dropOldest);
     gameWatch_.setInterval(ParentCheckMs);
     connect(&gameWatch_, &QTimer::timeout, this, &HelpServer::checkGame);
 }
@@ -55,7 +56,10 @@ void HelpServer::accept(int descriptor)
         delete socket;
         return;
     }
-    while (connections_.size() >= maxConnections_)
+    // The viewer's own work needs descriptors too (documents, fonts, Qt's and GLib's, which end
+    // the program when they find none): connections give way first.
+    while (!connections_.isEmpty()
+           && (connections_.size() >= MaxConnections || freeDescriptors() < ReservedDescriptors))
         dropOldest();
     connections_.append(socket);
     pending_.insert(socket, {});
@@ -64,14 +68,21 @@ void HelpServer::accept(int descriptor)
     readRequests(socket);
 }
 
-void HelpServer::makeRoom()
+rlim_t HelpServer::freeDescriptors()
 {
-    // The process has fewer descriptors than connections may take: hold fewer from now on.
-    if (connections_.isEmpty())
-        return;
-    maxConnections_ = std::max<qsizetype>(1, connections_.size() - ReservedDescriptors);
-    while (connections_.size() >= maxConnections_)
-        dropOldest();
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return RLIM_INFINITY;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return 0;
+    rlim_t open = 0;
+    while (readdir(dir))
+        ++open;
+    closedir(dir);
+    // Less ".", ".." and the listing's own descriptor.
+    open = open > 3 ? open - 3 : 0;
+    return limit.rlim_cur > open ? limit.rlim_cur - open : 0;
 }
 
 void HelpServer::dropOldest()

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 class QLocalSocket;
@@ -26,10 +27,10 @@ class HelpServer : public QObject {
 public:
     // How often the viewer looks whether its game is still there.
     static constexpr int ParentCheckMs = 250;
-    // The game needs one connection; beyond these the oldest is closed to make room.
+    // The game needs one connection; beyond these the oldest is closed to make room, and so
+    // it is when fewer than ReservedDescriptors would be left.
     static constexpr int MaxConnections = 16;
-    // Descriptors kept free for the files a request reads, once none were left.
-    static constexpr int ReservedDescriptors = 4;
+    static constexpr int ReservedDescriptors = 8;
 
     HelpServer(HelpViewer& viewer, QString socketPath, pid_t gamePid, QObject* parent = nullptr);
     ~HelpServer() override;
@@ -46,7 +47,8 @@ signals:
 
 private:
     void accept(int descriptor);
-    void makeRoom();
+    // How many more descriptors the process may open.
+    static rlim_t freeDescriptors();
     void dropOldest();
     void forget(QLocalSocket* socket);
     void readRequests(QLocalSocket* socket);
@@ -59,7 +61,6 @@ private:
     LocalListener* listener_ = nullptr;
     // Oldest first.
     QList<QLocalSocket*> connections_;
-    qsizetype maxConnections_ = MaxConnections;
     QHash<QLocalSocket*, QByteArray> pending_;
     QTimer gameWatch_;
     bool quitting_ = false;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -806,12 +807,25 @@ TEST_F(HelpViewerProcess, AViewerOutOfDescriptorsKeepsListening)
     EXPECT_LE(descriptors(true), sockets + HelpServer::MaxConnections);
     idle.clear();
 
-    // Descriptors run out long before that limit: the viewer holds fewer connections. The
-    // limit is set above what the viewer holds, as a limit that is reached, not lowered, is.
+    // Descriptors run short long before that limit: connections give way to the viewer's own
+    // work. The limit is set at what the viewer holds plus its reserve, as a limit that is
+    // reached, not lowered, is.
     ASSERT_TRUE(waitUntil([&] { return descriptors(true) <= sockets + 1; }, 10000));
-    const rlimit tight{descriptors() + 8, descriptors() + 8};
+    const rlim_t limit = descriptors() + HelpServer::ReservedDescriptors;
+    const rlimit tight{limit, limit};
     ASSERT_EQ(prlimit(viewer, RLIMIT_NOFILE, &tight, nullptr), 0);
     ASSERT_NO_FATAL_FAILURE(flood());
+    // With little more than its reserve of descriptors free, the viewer holds on to only a few
+    // of them (the count of its own descriptors may be one or two off meanwhile).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::count_if(idle.begin(), idle.end(),
+                                 [](const auto& connection) {
+                                     return HelpProtocol::peerHasClosed(connection->descriptor());
+                                 })
+                >= static_cast<std::ptrdiff_t>(idle.size()) - 1;
+        },
+        10000));
     answered("Payout.hlp", PayoutTitle);
     answered("Zelvora.hlp", GameHelpTitle);
     idle.clear();

@@ -2,8 +2,10 @@
 // The game's end of a local socket against listeners made here: what it connects to and what
 // it refuses, how long it may wait for a busy listener or a peer that does not read, and what a
 // peer that goes away looks like. No call may outlast its deadline, and none may raise SIGPIPE.
+// And the viewer's listening end, which must outlive running out of descriptors.
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,7 +16,9 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "local_connection.h"
+#include "local_listener.h"
 #include "test_support.h"
 
 namespace zelvora {
@@ -267,6 +272,81 @@ TEST_F(LocalConnectionTest, WritingToAPeerThatLeftIsClosedNotASignal)
     // Without care the write below raises SIGPIPE, which ends the whole test program.
     EXPECT_EQ(connection_.writeAll("request", QDeadlineTimer(1000)), Status::Closed);
     EXPECT_FALSE(connection_.isOpen());
+}
+
+// The viewer's listening end with no descriptor left: it asks for room and takes the newcomer
+// once room is made; with none made it takes the newcomer only to close it; and it keeps
+// listening throughout, where Qt's QLocalServer would stop for good.
+TEST(LocalListenerTest, KeepsListeningWhenDescriptorsRunOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s"));
+    LocalListener listener;
+    QString error;
+    ASSERT_TRUE(listener.listen(path, &error)) << error.toStdString();
+    std::vector<int> accepted, filler;
+    bool makeRoom = true;
+    int asked = 0;
+    QObject::connect(&listener, &LocalListener::accepted, [&](int fd) { accepted.push_back(fd); });
+    QObject::connect(&listener, &LocalListener::descriptorsRunOut, [&] {
+        ++asked;
+        if (makeRoom && !filler.empty()) {
+            ::close(filler.back());
+            filler.pop_back();
+        }
+    });
+    const auto exhaust = [&] {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            filler.push_back(fd);
+    };
+    const auto release = [&] {
+        for (const int fd : filler)
+            ::close(fd);
+        filler.clear();
+    };
+    // A low limit for the while, so that running out takes a few descriptors, not thousands.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const auto open =
+        static_cast<rlim_t>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                .size());
+    const rlimit low{open + 16, saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+
+    LocalConnection first;
+    ASSERT_TRUE(first.connectTo(path, 1000));
+    exhaust();
+    const bool tookFirst = test::waitUntil([&] { return accepted.size() == 1; }, 5000);
+    const int askedForFirst = asked;
+
+    makeRoom = false;
+    ::close(filler.back());
+    filler.pop_back();
+    LocalConnection second;
+    const bool connectedSecond = second.connectTo(path, 1000);
+    exhaust();
+    QByteArray answer;
+    LocalConnection::Status secondStatus = LocalConnection::Status::Done;
+    test::waitUntil(
+        [&] {
+            secondStatus = second.readSome(answer, QDeadlineTimer(0));
+            return secondStatus != LocalConnection::Status::TimedOut;
+        },
+        5000);
+
+    release();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    LocalConnection third;
+    EXPECT_TRUE(third.connectTo(path, 1000));
+    EXPECT_TRUE(test::waitUntil([&] { return accepted.size() == 2; }, 5000));
+    for (const int fd : accepted)
+        ::close(fd);
+
+    EXPECT_TRUE(tookFirst);
+    EXPECT_GE(askedForFirst, 1);
+    EXPECT_TRUE(connectedSecond);
+    EXPECT_EQ(secondStatus, LocalConnection::Status::Closed) << "the newcomer was left waiting";
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 namespace zelvora {
 
 // Turns "no display to show a window on" into one clear line on stderr and a non-zero exit
-// instead of Qt's abort. prepare() runs before the application object is made, done() right
-// after it.
+// instead of Qt's abort, and keeps Qt's start-up complaints about the runtime directory off the
+// terminal. prepare() runs before the application object is made, done() right after it.
 class DisplayCheck {
 public:
     static constexpr int ExitCode = 1;

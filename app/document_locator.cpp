@@ -29,10 +29,15 @@ bool isRegularReadable(const QString& path)
 
 DocumentLocator::DocumentLocator(QStringList dirs) : dirs_(std::move(dirs)) {}
 
+QStringList DocumentLocator::directoriesOf(const QString& programDirectory)
+{
+    const QString own = QDir::cleanPath(QDir(programDirectory).absolutePath());
+    return {own, QDir::cleanPath(own + QStringLiteral("/../share/zelvora"))};
+}
+
 QStringList DocumentLocator::defaultDirectories()
 {
-    const QString own = QCoreApplication::applicationDirPath();
-    return {own, QDir::cleanPath(own + QStringLiteral("/../share/zelvora"))};
+    return directoriesOf(QCoreApplication::applicationDirPath());
 }
 
 bool DocumentLocator::isBareName(const QString& name)
@@ -61,15 +66,18 @@ std::optional<QString> DocumentLocator::resolve(const QString& name) const
     return path;
 }
 
-std::optional<QByteArray> DocumentLocator::read(const QString& path)
+std::optional<QByteArray> DocumentLocator::read(const QString& path, qint64 maxBytes)
 {
     const QByteArray native = QFile::encodeName(path);
-    // Non-blocking so that a FIFO swapped in after the check cannot hang the open.
+    // Looked at before it is opened, as opening a FIFO or device may act by itself; and opened
+    // non-blocking, so that a FIFO swapped in after the look cannot hang the open.
+    struct stat st {};
+    if (stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
+        return std::nullopt;
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
         ::close(fd);
         return std::nullopt;
     }
@@ -78,8 +86,8 @@ std::optional<QByteArray> DocumentLocator::read(const QString& path)
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray data = file.read(MaxFileBytes + 1);
-    if (data.size() > MaxFileBytes || file.error() != QFileDevice::NoError)
+    QByteArray data = file.read(maxBytes + 1);
+    if (data.size() > maxBytes || file.error() != QFileDevice::NoError)
         return std::nullopt;
     return data;
 }

@@ -19,18 +19,21 @@ public:
 
     // Searches dirs, in order, for bare names.
     explicit DocumentLocator(QStringList dirs);
-    // The program's own directory, then <program dir>/../share/zelvora.
+    // Where a program in programDirectory finds its data: that directory itself (the build
+    // tree), then ../share/zelvora (installed); both absolute.
+    static QStringList directoriesOf(const QString& programDirectory);
+    // directoriesOf the running program's directory.
     static QStringList defaultDirectories();
 
     // The absolute, cleaned path of the regular readable file that name stands for.
     std::optional<QString> resolve(const QString& name) const;
     // The contents of the regular file at path (a FIFO or device is never opened for reading
-    // and so can never block us); nothing when it is not one or is too large.
-    static std::optional<QByteArray> read(const QString& path);
+    // and so can never block us); nothing when it is not one or is larger than maxBytes.
+    static std::optional<QByteArray> read(const QString& path, qint64 maxBytes = MaxFileBytes);
     // A name without any directory part ("Payout.hlp").
     static bool isBareName(const QString& name);
-
-    const QStringList& directories() const { return dirs_; }
+    // Whether dir (absolute, clean) is one of the directories searched.
+    bool searches(const QString& dir) const { return dirs_.contains(dir); }
 
 private:
     QStringList dirs_;

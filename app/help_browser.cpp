@@ -1,13 +1,52 @@
 // SPDX-License-Identifier: MIT
 #include "help_browser.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QScrollBar>
 #include <QTextDocument>
 
+#include <sys/stat.h>
+
+#include "document_limits.h"
+#include "help_pictures.h"
 #include "ui/help_documents.h"
 
 namespace zelvora {
+
+namespace {
+
+QString refusalPage(const QString& path, const QString& reason)
+{
+    return QStringLiteral("<html><head><title>Document not shown</title></head><body>"
+                          "<h1>Document not shown</h1><p>")
+        + QFileInfo(path).fileName().toHtmlEscaped() + QStringLiteral(" is not shown because ")
+        + reason.toHtmlEscaped() + QStringLiteral(".</p></body></html>");
+}
+
+QImage decodePng(const QString& path)
+{
+    // Not a link either: whatever it points at may lie outside the document directories.
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    auto bytes = DocumentLocator::read(path, HelpBrowser::MaxPictureBytes);
+    if (!bytes)
+        return {};
+    QBuffer buffer(&*bytes);
+    QImageReader reader(&buffer, "png");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > HelpBrowser::MaxPictureSide
+        || size.height() > HelpBrowser::MaxPictureSide)
+        return {};
+    return reader.read();
+}
+
+}  // namespace
 
 HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
     : QTextBrowser(parent), locator_(locator)
@@ -15,13 +54,16 @@ HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::followLink);
+    document()->documentLayout()->registerHandler(
+        QTextFormat::ImageObject,
+        new HelpPictures([this](const QString& src) { return picture(src); }, this));
 }
 
-bool HelpBrowser::openDocument(const QString& absolutePath)
+HelpBrowser::Opened HelpBrowser::openDocument(const QString& absolutePath)
 {
     const QString path = QDir::cleanPath(absolutePath);
     if (!DocumentLocator::read(path))
-        return false;
+        return Opened::Unreadable;
     opened_.insert(path);
     const QUrl url = QUrl::fromLocalFile(path);
     if (source() == url)
@@ -29,13 +71,15 @@ bool HelpBrowser::openDocument(const QString& absolutePath)
     else
         setSource(url, QTextDocument::HtmlResource);
     jumpTo({});
-    return source() == url;
+    if (source() != url)
+        return Opened::Unreadable;
+    return showsRefusal_ ? Opened::Refused : Opened::Shown;
 }
 
 QString HelpBrowser::currentDocument() const
 {
     const QUrl url = source();
-    return url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : QString();
+    return url.isLocalFile() && !showsRefusal_ ? QDir::cleanPath(url.toLocalFile()) : QString();
 }
 
 void HelpBrowser::jumpTo(const QString& anchor)
@@ -48,17 +92,49 @@ void HelpBrowser::jumpTo(const QString& anchor)
     }
 }
 
+QImage HelpBrowser::picture(const QString& src)
+{
+    if (pictureDirectory_.isEmpty() || !DocumentLocator::isBareName(src)
+        || !src.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        return {};
+    if (const auto it = pictures_.constFind(src); it != pictures_.constEnd())
+        return *it;
+    const QImage image = decodePng(pictureDirectory_ + QLatin1Char('/') + src);
+    pictures_.insert(src, image);
+    return image;
+}
+
 QVariant HelpBrowser::loadResource(int type, const QUrl& name)
 {
+    // Never a null answer: for one of those Qt reads the file itself.
+    if (type == QTextDocument::ImageResource)
+        return QImage();
     if (type != QTextDocument::HtmlResource || !name.isLocalFile())
-        return {};
+        return QString();
     const QString path = QDir::cleanPath(name.toLocalFile());
     if (!opened_.contains(path))
-        return {};
+        return QString();
+    return documentText(path);
+}
+
+QString HelpBrowser::documentText(const QString& path)
+{
     const auto data = DocumentLocator::read(path);
-    if (!data)
-        return {};
-    return QString::fromUtf8(*data);
+    const QString text = data ? QString::fromUtf8(*data) : QString();
+    const std::optional<QString> refusal =
+        data ? DocumentLimits::refusal(text) : QStringLiteral("it cannot be read");
+    showsRefusal_ = refusal.has_value();
+    return refusal ? refusalPage(path, *refusal) : text;
+}
+
+void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
+{
+    const QString dir = name.isLocalFile()
+        ? QFileInfo(QDir::cleanPath(name.toLocalFile())).absolutePath()
+        : QString();
+    pictureDirectory_ = locator_.searches(dir) ? dir : QString();
+    pictures_.clear();
+    QTextBrowser::doSetSource(name, type);
 }
 
 void HelpBrowser::followLink(const QUrl& link)

@@ -3,21 +3,33 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
+#include "document_locator.h"
 #include "help_protocol.h"
 #include "local_connection.h"
 #include "ui/help_documents.h"
 
 namespace zelvora {
 
-HelpClient::HelpClient(QString viewerDirectory) : viewerDirectory_(std::move(viewerDirectory)) {}
+namespace {
+
+void complain(const QString& text)
+{
+    std::fprintf(stderr, "zelvora: %s\n", qPrintable(text));
+}
+
+}  // namespace
+
+HelpClient::HelpClient(QString viewerDirectory, QString viewerProgram)
+    : viewerDirectory_(std::move(viewerDirectory)), viewerProgram_(std::move(viewerProgram))
+{}
 
 HelpClient::~HelpClient()
 {
@@ -27,12 +39,9 @@ HelpClient::~HelpClient()
 
 QString HelpClient::gameHelpPath(const QString& programDirectory)
 {
-    const QDir dir(programDirectory);
-    const QString staged = QDir::cleanPath(dir.absoluteFilePath(QLatin1String(GameHelpDocument)));
-    if (QFileInfo(staged).isFile())
-        return staged;
-    return QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../share/zelvora/")
-                                                + QLatin1String(GameHelpDocument)));
+    const QStringList dirs = DocumentLocator::directoriesOf(programDirectory);
+    const QString name = QLatin1String(GameHelpDocument);
+    return DocumentLocator(dirs).resolve(name).value_or(dirs.last() + QLatin1Char('/') + name);
 }
 
 std::optional<std::string> HelpClient::jumpCommand(const char* topic)
@@ -81,17 +90,16 @@ qint64 HelpClient::viewerProcessId() const
 
 QString HelpClient::socketPath()
 {
-    if (socketPath_.isEmpty())
-        socketPath_ = HelpProtocol::socketPath(getpid());
-    return socketPath_;
+    if (!socketPath_)
+        socketPath_ = HelpProtocol::socketPath(getpid(), &socketProblem_);
+    return *socketPath_;
 }
 
 bool HelpClient::request(const QStringList& fields, Start start)
 {
-    // A second try only for a kept connection whose viewer turned out to have gone: the
-    // kernel may report a killed viewer's end closed a moment after the process is dead.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const bool reused = socket_ != nullptr;
+    // A request closed unanswered is tried again: its viewer may have died since the last one,
+    // or be dying, its socket still taking connections while its threads end.
+    for (int attempt = 0;; ++attempt) {
         if (!connectToViewer(start))
             return false;
         QStringList answer;
@@ -99,13 +107,18 @@ bool HelpClient::request(const QStringList& fields, Start start)
         if (outcome == Exchange::Answered)
             return answer.value(0) == QLatin1String(HelpProtocol::Ok);
         dropConnection();
-        if (outcome == Exchange::Closed && reused && attempt == 0)
+        if (outcome == Exchange::Closed && attempt < 2) {
+            if (viewer_)
+                viewer_->waitForFinished(EndingWaitMs);
             continue;
+        }
         // Dead, hung or confused: forget this viewer, the next request starts a new one.
+        complain(outcome == Exchange::Closed
+                     ? QStringLiteral("the help viewer closed the connection without answering")
+                     : QStringLiteral("the help viewer did not answer in time and was stopped"));
         stopViewer();
         return false;
     }
-    return false;
 }
 
 HelpClient::Exchange HelpClient::exchange(const QStringList& fields, QStringList& answer)
@@ -166,14 +179,21 @@ bool HelpClient::tryConnect()
 bool HelpClient::startViewer()
 {
     stopViewer();
+    const QString path = socketPath();
+    if (path.isEmpty()) {
+        complain(QStringLiteral("help is unavailable: ") + socketProblem_);
+        return false;
+    }
     viewer_ = new QProcess;
     // Our own copy beside the game, never one found through PATH.
-    viewer_->setProgram(QDir(viewerDirectory_).absoluteFilePath(QLatin1String(ViewerProgram)));
-    viewer_->setArguments({});
+    viewer_->setProgram(QDir(viewerDirectory_).absoluteFilePath(viewerProgram_));
+    viewer_->setArguments(HelpProtocol::viewerArguments(path));
     viewer_->setProcessChannelMode(QProcess::ForwardedChannels);
     viewer_->setStandardInputFile(QProcess::nullDevice());
     viewer_->start();
     if (!viewer_->waitForStarted(StartTimeoutMs)) {
+        complain(QStringLiteral("cannot start the help viewer ") + viewer_->program()
+                 + QStringLiteral(": ") + viewer_->errorString());
         stopViewer();
         return false;
     }
@@ -181,9 +201,15 @@ bool HelpClient::startViewer()
     while (!deadline.hasExpired()) {
         if (tryConnect())
             return true;
-        if (viewer_->waitForFinished(20))
-            break;
+        if (viewer_->waitForFinished(20)) {
+            // A viewer that exits by itself has said why on the shared standard error.
+            if (viewer_->exitStatus() == QProcess::CrashExit)
+                complain(QStringLiteral("the help viewer crashed while starting"));
+            stopViewer();
+            return false;
+        }
     }
+    complain(QStringLiteral("the help viewer did not start listening in time and was stopped"));
     stopViewer();
     return false;
 }
@@ -201,8 +227,14 @@ void HelpClient::stopViewer()
         viewer_->kill();
         viewer_->waitForFinished(QuitWaitMs);
     }
+    const bool gone = viewer_->state() == QProcess::NotRunning;
     delete viewer_;
     viewer_ = nullptr;
+    // A viewer that was killed or crashed could not remove its socket; nobody serves it now.
+    const QByteArray path = QFile::encodeName(socketPath());
+    struct stat st {};
+    if (gone && !path.isEmpty() && lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+        ::unlink(path.constData());
 }
 
 }  // namespace zelvora

@@ -17,9 +17,10 @@ class LocalConnection;
 
 // The game's side of the help viewer: holds the current help file and makes the help
 // requests. The viewer, zelvora-help from the game's own directory, is started at the first
-// request that needs it and then talked to over a private local socket. Every wait is
-// bounded, so a dead or hung viewer can hold the game only for moments; a viewer that died
-// is started again at the next request.
+// request that needs it, told where to listen, and then talked to over a private local
+// socket. Every wait is bounded, so a dead or hung viewer can hold the game only for moments;
+// a viewer that died is started again at the next request. When help cannot be had, one line
+// on standard error says why.
 class HelpClient {
 public:
     static constexpr const char* ViewerProgram = "zelvora-help";
@@ -33,15 +34,18 @@ public:
     static constexpr int StartTimeoutMs = 10000;
     static constexpr int AnswerTimeoutMs = 5000;
     static constexpr int QuitWaitMs = 2000;
+    // How long a viewer that closed a request unanswered is given to end before the next try.
+    static constexpr int EndingWaitMs = 500;
 
-    // viewerDirectory holds zelvora-help; the game passes its own directory.
-    explicit HelpClient(QString viewerDirectory);
+    // viewerDirectory holds the viewer; the game passes its own directory.
+    explicit HelpClient(QString viewerDirectory,
+                        QString viewerProgram = QString::fromLatin1(ViewerProgram));
     ~HelpClient();
     HelpClient(const HelpClient&) = delete;
     HelpClient& operator=(const HelpClient&) = delete;
 
-    // The fixed absolute path of the game's help document: staged beside the program in the
-    // build tree, or in the installed data directory.
+    // The fixed absolute path of the game's help document: the first copy found where the
+    // game looks for its data files, else where it is installed.
     static QString gameHelpPath(const QString& programDirectory);
     // JumpTemplate filled with topic, or nothing when it would not fit the buffer.
     static std::optional<std::string> jumpCommand(const char* topic);
@@ -59,7 +63,8 @@ public:
 
     // The viewer this client started, 0 when none is running.
     qint64 viewerProcessId() const;
-    // Where the viewer of this game listens.
+    // Where the viewer of this game listens, worked out at the first call; empty when no
+    // private directory can hold it.
     QString socketPath();
 
 private:
@@ -77,8 +82,10 @@ private:
     void stopViewer();
 
     QString viewerDirectory_;
+    QString viewerProgram_;
     QString helpFile_;
-    QString socketPath_;
+    std::optional<QString> socketPath_;
+    QString socketProblem_;
     std::unique_ptr<LocalConnection> socket_;
     QProcess* viewer_ = nullptr;
 };

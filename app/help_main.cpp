@@ -1,48 +1,61 @@
 // SPDX-License-Identifier: MIT
-// zelvora-help: the game's help viewer. Started by the game at its first help request; serves
-// only that game over a private local socket and ends with it.
+// zelvora-help: the game's help viewer. Started by the game at its first help request with
+// the socket to listen at; serves only that game and ends with it.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QStringList>
 
 #include <cstdio>
 #include <unistd.h>
 
+#include "app_icon.h"
 #include "display_check.h"
 #include "document_locator.h"
-#include "help_journal.h"
 #include "help_protocol.h"
 #include "help_server.h"
 #include "help_viewer.h"
 
-#ifdef ZELVORA_HAVE_ICONS
-#include "app_icon.h"
+#ifdef ZELVORA_HELP_JOURNAL
+#include "help_journal.h"
 #endif
 
-int main(int, char** argv)
+int main(int argc, char** argv)
 {
     if (!zelvora::DisplayCheck::prepare("zelvora-help"))
         return zelvora::DisplayCheck::ExitCode;
-    // Started by the game with no arguments; none are taken from anyone else either.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString socketPath =
+        zelvora::HelpProtocol::optionValue(arguments, zelvora::HelpProtocol::SocketOption);
+    if (socketPath.isEmpty()) {
+        std::fputs("zelvora-help: the game's help viewer is started by the game, with --socket\n",
+                   stderr);
+        return 2;
+    }
+    // Qt's own options are never taken from the command line.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     zelvora::DisplayCheck::done();
     // Closing the window hides it; the viewer waits for the game's next request.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-#ifdef ZELVORA_HAVE_ICONS
     QGuiApplication::setWindowIcon(zelvora::appIcon());
-#endif
 
-    const pid_t game = getppid();
     zelvora::HelpViewer viewer(
         zelvora::DocumentLocator(zelvora::DocumentLocator::defaultDirectories()));
-    zelvora::HelpServer server(viewer, zelvora::HelpJournal::fromEnvironment(),
-                               zelvora::HelpProtocol::socketPath(game), game);
+    zelvora::HelpServer server(viewer, socketPath, getppid());
+#ifdef ZELVORA_HELP_JOURNAL
+    // The test build only: a record of what the viewer did, for the tests to read.
+    const zelvora::HelpJournal journal = zelvora::HelpJournal::fromEnvironment();
+    QObject::connect(&server, &zelvora::HelpServer::noted,
+                     [&journal](const QStringList& event) { journal.record(event); });
+#endif
     QObject::connect(&server, &zelvora::HelpServer::finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    if (!server.listen()) {
-        std::fputs("zelvora-help: cannot open the help socket in the user's runtime directory\n",
-                   stderr);
+    QString problem;
+    if (!server.listen(&problem)) {
+        std::fprintf(stderr, "zelvora-help: %s\n", qPrintable(problem));
         return 1;
     }
     return app.exec();

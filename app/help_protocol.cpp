@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zelvora {
@@ -26,13 +28,26 @@ std::uint32_t readCount(const char* bytes)
     return qFromBigEndian<std::uint32_t>(bytes);
 }
 
-// A directory that only this user can enter and that is not a symbolic link.
-bool isPrivateDirectory(const QByteArray& path)
+// Why a socket named name cannot live in dir, or nothing when it can: dir must be a directory
+// (not a link) of this user's that no one else may enter and that this user may write.
+std::optional<QString> unfitDirectory(const QByteArray& dir, const QByteArray& name)
 {
+    const QString shown = QString::fromLocal8Bit(dir);
     struct stat st {};
-    if (lstat(path.constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+    if (lstat(dir.constData(), &st) != 0)
+        return shown + QStringLiteral(" cannot be used (") + QString::fromLocal8Bit(strerror(errno))
+            + QLatin1Char(')');
+    if (!S_ISDIR(st.st_mode))
+        return shown + QStringLiteral(" is not a directory");
+    if (st.st_uid != getuid())
+        return shown + QStringLiteral(" belongs to another user");
+    if ((st.st_mode & 077) != 0)
+        return shown + QStringLiteral(" is open to other users");
+    if (access(dir.constData(), W_OK | X_OK) != 0)
+        return shown + QStringLiteral(" is read-only");
+    if (static_cast<std::size_t>(dir.size() + 1 + name.size()) >= sizeof(sockaddr_un::sun_path))
+        return shown + QStringLiteral(" is too long a path for a socket");
+    return std::nullopt;
 }
 
 }  // namespace
@@ -80,26 +95,48 @@ HelpProtocol::Take HelpProtocol::take(QByteArray& buffer, QStringList& fields)
     return Take::Frame;
 }
 
-QString HelpProtocol::runtimeDirectory()
+QStringList HelpProtocol::viewerArguments(const QString& socketPath)
 {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && xdg.startsWith('/') && isPrivateDirectory(xdg))
-        return QString::fromLocal8Bit(xdg);
-
-    const QByteArray fallback =
-        "/tmp/zelvora-" + QByteArray::number(static_cast<qulonglong>(getuid()));
-    if (mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    // Someone else may have made it first: it is used only if it is ours and private.
-    return isPrivateDirectory(fallback) ? QString::fromLocal8Bit(fallback) : QString();
+    return {QLatin1String(SocketOption), socketPath};
 }
 
-QString HelpProtocol::socketPath(pid_t gamePid)
+QString HelpProtocol::optionValue(const QStringList& arguments, const char* name)
 {
-    const QString dir = runtimeDirectory();
-    if (dir.isEmpty())
-        return {};
-    return dir + QStringLiteral("/zelvora-help-") + QString::number(gamePid);
+    const qsizetype at = arguments.indexOf(QLatin1String(name));
+    return at >= 0 ? arguments.value(at + 1) : QString();
+}
+
+QString HelpProtocol::socketPath(pid_t gamePid, QString* problem)
+{
+    const QByteArray name = "zelvora-help-" + QByteArray::number(gamePid);
+    QStringList problems;
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    if (xdg.isEmpty() || !xdg.startsWith('/')) {
+        problems << QStringLiteral("$XDG_RUNTIME_DIR is not set to a directory");
+    } else if (const auto unfit = unfitDirectory(xdg, name)) {
+        problems << *unfit;
+    } else {
+        return QString::fromLocal8Bit(xdg + '/' + name);
+    }
+    // $TMPDIR as it is written: Qt's tempPath() is empty for a missing directory.
+    QByteArray temp = qgetenv("TMPDIR");
+    if (!temp.startsWith('/'))
+        temp = "/tmp";
+    const QByteArray fallback =
+        temp + "/zelvora-" + QByteArray::number(static_cast<qulonglong>(getuid()));
+    // Someone else may have made it first: it is used only if it is ours and private.
+    if (mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST) {
+        problems << QString::fromLocal8Bit(fallback) + QStringLiteral(" cannot be made (")
+                + QString::fromLocal8Bit(strerror(errno)) + QLatin1Char(')');
+    } else if (const auto unfit = unfitDirectory(fallback, name)) {
+        problems << *unfit;
+    } else {
+        return QString::fromLocal8Bit(fallback + '/' + name);
+    }
+    if (problem)
+        *problem = QStringLiteral("no private directory for the help viewer's socket: ")
+            + problems.join(QStringLiteral("; "));
+    return {};
 }
 
 std::optional<uid_t> HelpProtocol::peerUid(qintptr socketDescriptor)

@@ -35,12 +35,18 @@ public:
     // Removes one whole message from the front of buffer into fields when one is there.
     static Take take(QByteArray& buffer, QStringList& fields);
 
-    // The user's private runtime directory: $XDG_RUNTIME_DIR when it is a directory owned by
-    // this user with no access for others, else /tmp/zelvora-<uid>, created 0700 and checked
-    // the same way. Empty when neither can be had.
-    static QString runtimeDirectory();
-    // The socket of the viewer that serves the game with process id gamePid.
-    static QString socketPath(pid_t gamePid);
+    // The game works the socket's path out once and starts the viewer with these arguments;
+    // further options are further "--name value" pairs.
+    static constexpr const char* SocketOption = "--socket";
+    static QStringList viewerArguments(const QString& socketPath);
+    // The value after name in a viewer's arguments, empty when there is none.
+    static QString optionValue(const QStringList& arguments, const char* name);
+
+    // Where the viewer serving the game with process id gamePid listens: in $XDG_RUNTIME_DIR
+    // when that is a directory of this user's, closed to others, writable and short enough for
+    // a socket address; else in $TMPDIR (or /tmp)/zelvora-<uid>, made 0700 and checked the same
+    // way. Empty, with problem saying why, when neither will do.
+    static QString socketPath(pid_t gamePid, QString* problem = nullptr);
     // The user id of the process at the other end of a connected local socket.
     static std::optional<uid_t> peerUid(qintptr socketDescriptor);
     // Whether the other end of a connected socket has closed it (or it broke); never waits.

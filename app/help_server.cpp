@@ -1,67 +1,104 @@
 // SPDX-License-Identifier: MIT
 #include "help_server.h"
 
-#include <QLocalServer>
 #include <QLocalSocket>
 
+#include <dirent.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <utility>
 
 #include "help_protocol.h"
 #include "help_viewer.h"
+#include "local_listener.h"
 
 namespace zelvora {
 
-HelpServer::HelpServer(HelpViewer& viewer, HelpJournal journal, QString socketPath, pid_t gamePid,
-                       QObject* parent)
-    : QObject(parent), viewer_(viewer), journal_(std::move(journal)),
-      socketPath_(std::move(socketPath)), gamePid_(gamePid), server_(new QLocalServer(this))
+HelpServer::HelpServer(HelpViewer& viewer, QString socketPath, pid_t gamePid, QObject* parent)
+    : QObject(parent), viewer_(viewer), socketPath_(std::move(socketPath)), gamePid_(gamePid),
+      listener_(new LocalListener(this))
 {
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &HelpServer::acceptConnections);
+    connect(listener_, &LocalListener::accepted, this, &HelpServer::accept);
+    connect(listener_, &LocalListener::descriptorsRunOut, this, &HelpServer::dropOldest);
     gameWatch_.setInterval(ParentCheckMs);
     connect(&gameWatch_, &QTimer::timeout, this, &HelpServer::checkGame);
 }
 
 HelpServer::~HelpServer()
 {
-    server_->close();
+    listener_->close();
 }
 
-bool HelpServer::listen()
+bool HelpServer::listen(QString* error)
 {
-    if (socketPath_.isEmpty())
+    if (!listener_->listen(socketPath_, error)) {
+        *error = QStringLiteral("cannot listen at ") + socketPath_ + QStringLiteral(": ") + *error;
         return false;
-    // The name is ours alone (private directory, our game's pid): whatever lies there is a
-    // leftover of a viewer that died.
-    QLocalServer::removeServer(socketPath_);
-    if (!server_->listen(socketPath_))
-        return false;
-    journal_.record({QStringLiteral("started"), QString::number(getpid())});
+    }
+    emit noted({QStringLiteral("started"), QString::number(getpid())});
     gameWatch_.start();
     checkGame();
     return true;
 }
 
-void HelpServer::acceptConnections()
+void HelpServer::accept(int descriptor)
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        const auto uid = HelpProtocol::peerUid(socket->socketDescriptor());
-        if (!uid || *uid != getuid()) {
-            journal_.record({QStringLiteral("refused"), uid ? QString::number(*uid) : QString()});
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        pending_.insert(socket, {});
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            pending_.remove(socket);
-            socket->deleteLater();
-        });
-        readRequests(socket);
+    const auto uid = HelpProtocol::peerUid(descriptor);
+    if (!uid || *uid != getuid()) {
+        emit noted({QStringLiteral("refused"), uid ? QString::number(*uid) : QString()});
+        ::close(descriptor);
+        return;
     }
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    // The viewer's own work needs descriptors too (documents, fonts, Qt's and GLib's, which end
+    // the program when they find none): connections give way first.
+    while (!connections_.isEmpty()
+           && (connections_.size() >= MaxConnections || freeDescriptors() < ReservedDescriptors))
+        dropOldest();
+    connections_.append(socket);
+    pending_.insert(socket, {});
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { forget(socket); });
+    readRequests(socket);
+}
+
+rlim_t HelpServer::freeDescriptors()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return RLIM_INFINITY;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return 0;
+    rlim_t open = 0;
+    while (readdir(dir))
+        ++open;
+    closedir(dir);
+    // Less ".", ".." and the listing's own descriptor.
+    open = open > 3 ? open - 3 : 0;
+    return limit.rlim_cur > open ? limit.rlim_cur - open : 0;
+}
+
+void HelpServer::dropOldest()
+{
+    if (!connections_.isEmpty())
+        forget(connections_.first());
+}
+
+void HelpServer::forget(QLocalSocket* socket)
+{
+    if (!connections_.removeOne(socket))
+        return;
+    pending_.remove(socket);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void HelpServer::readRequests(QLocalSocket* socket)
@@ -76,9 +113,8 @@ void HelpServer::readRequests(QLocalSocket* socket)
         if (taken == HelpProtocol::Take::Incomplete)
             return;
         if (taken == HelpProtocol::Take::Malformed) {
-            journal_.record({QStringLiteral("malformed")});
-            pending_.erase(it);
-            socket->abort();
+            emit noted({QStringLiteral("malformed")});
+            forget(socket);
             return;
         }
         socket->write(HelpProtocol::encode({carryOut(request)}));
@@ -88,6 +124,9 @@ void HelpServer::readRequests(QLocalSocket* socket)
             emit finished();
             return;
         }
+        it = pending_.find(socket);
+        if (it == pending_.end())
+            return;
     }
 }
 
@@ -107,11 +146,11 @@ QString HelpServer::carryOut(const QStringList& request)
         viewer_.close();
         quitting_ = done = true;
     }
-    QStringList entry = request;
-    entry.append(QLatin1String(done ? HelpProtocol::Ok : HelpProtocol::Failed));
+    QStringList event = request;
+    event.append(QLatin1String(done ? HelpProtocol::Ok : HelpProtocol::Failed));
     if (done && verb != QLatin1String(HelpProtocol::Quit))
-        entry << viewer_.windowTitle();
-    journal_.record(entry);
+        event << viewer_.windowTitle();
+    emit noted(event);
     return QLatin1String(done ? HelpProtocol::Ok : HelpProtocol::Failed);
 }
 
@@ -119,7 +158,7 @@ void HelpServer::checkGame()
 {
     // Once the game has gone this process is re-parented and nobody will ask again.
     if (getppid() != gamePid_ && !quitting_) {
-        journal_.record({QStringLiteral("orphaned")});
+        emit noted({QStringLiteral("orphaned")});
         quitting_ = true;
         emit finished();
     }

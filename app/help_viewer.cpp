@@ -57,7 +57,10 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
 bool HelpViewer::present(const QString& fileName)
 {
     const auto path = locator_.resolve(fileName);
-    if (!path || !browser_->openDocument(*path))
+    if (!path)
+        return false;
+    const HelpBrowser::Opened opened = browser_->openDocument(*path);
+    if (opened == HelpBrowser::Opened::Unreadable)
         return false;
     if (!placed_) {
         // The first time, in the middle of the screen and no larger than it.
@@ -68,10 +71,18 @@ bool HelpViewer::present(const QString& fileName)
             move(area.center() - rect().center());
         }
     }
+    bringToFront();
+    // A refused document is not shown, but the viewer says why.
+    return opened == HelpBrowser::Opened::Shown;
+}
+
+void HelpViewer::bringToFront()
+{
     show();
+    // The player may have minimised the viewer: help that was asked for must be seen.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
-    return true;
 }
 
 bool HelpViewer::showContents(const QString& fileName)
@@ -98,8 +109,7 @@ bool HelpViewer::runCommand(const QString& fileName, const QString& command)
         return false;
     if (*path != browser_->currentDocument() && !present(target))
         return false;
-    show();
-    raise();
+    bringToFront();
     browser_->jumpTo(topic);
     return true;
 }

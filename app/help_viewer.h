@@ -25,7 +25,7 @@ public:
     explicit HelpViewer(DocumentLocator locator, QWidget* parent = nullptr);
 
     // Shows the contents topic (the top) of the document named; false when it cannot be
-    // found or read.
+    // found or read, or is refused for its size (the window then says why).
     bool showContents(const QString& fileName);
     // Runs the jump macro JumpID("document","topic") on the document named; an empty document
     // is the current one, an empty topic its contents topic. Anything else is refused.
@@ -35,10 +35,10 @@ public:
     bool showContext(const QString& fileName, const QString& contextId);
 
     HelpBrowser& browser() { return *browser_; }
-    const DocumentLocator& locator() const { return locator_; }
 
 private:
     bool present(const QString& fileName);
+    void bringToFront();
     void updateTitle();
 
     DocumentLocator locator_;

@@ -7,16 +7,13 @@
 
 #include <cstdlib>
 
+#include "app_icon.h"
 #include "application_title.h"
 #include "desktop_services.h"
 #include "display_check.h"
 #include "help_client.h"
 #include "ui/application_style.h"
 #include "ui/t_form1.h"
-
-#ifdef ZELVORA_HAVE_ICONS
-#include "app_icon.h"
-#endif
 
 int main(int, char** argv)
 {
@@ -31,9 +28,7 @@ int main(int, char** argv)
     QApplication::setStyle(new zelvora::ApplicationStyle);
     // Lets Wayland task bars match the window to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("zelvora"));
-#ifdef ZELVORA_HAVE_ICONS
     QApplication::setWindowIcon(zelvora::appIcon());
-#endif
 
     const QString programDir = QCoreApplication::applicationDirPath();
     zelvora::DesktopServices services(

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The real game in a real X server (Xvfb with a window manager): the Help and Payout menu
-// commands reach the real viewer, and closing the game tells it to quit.
+// commands reach the real viewer, a viewer minimised or closed by the player comes back for
+// the next request, closing the game tells it to quit, and nothing is said on the terminal.
+// The game runs from a copy of its directory in which the viewer's test build, with its
+// journal, stands in for the viewer.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,14 +24,21 @@ using test::readJournal;
 using test::waitUntil;
 
 const QString Jump = QStringLiteral("JumpID(\"\",\"\")");
+const char* const GameHelpTitle = "Zelvora Help \u2014 How to play";
+const char* const PayoutTitle = "Zelvora Help \u2014 Pay table and odds";
 
 class GameHelpE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gamePath_ = QDir(test::programDirectory()).filePath(QStringLiteral("zelvora"));
-        if (!QFile::exists(gamePath_))
-            GTEST_SKIP() << "the game is not built";
+        const QDir built(test::programDirectory());
+        const QDir bin(tree_.path());
+        for (const char* file : {"zelvora", "Zelvora.hlp", "Payout.hlp", "K-Ching.wav"})
+            ASSERT_TRUE(QFile::copy(built.filePath(QLatin1String(file)),
+                                    bin.filePath(QLatin1String(file))));
+        ASSERT_TRUE(QFile::copy(built.filePath(test::JournalViewer),
+                                bin.filePath(QStringLiteral("zelvora-help"))));
+        gamePath_ = bin.filePath(QStringLiteral("zelvora"));
         ASSERT_EQ(chmod(QFile::encodeName(runtime_.path()).constData(), 0700), 0);
         // Xvfb picks a free display itself and tells its number, so parallel tests never meet.
         xvfb_.start(QStringLiteral("Xvfb"),
@@ -65,6 +75,7 @@ protected:
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("DISPLAY"), display_);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        env.insert(QStringLiteral("TMPDIR"), temp_.path());
         env.insert(QStringLiteral("ZELVORA_HELP_JOURNAL"), journal_);
         // No sound server: the game plays on in silence.
         env.insert(QStringLiteral("PULSE_SERVER"),
@@ -81,12 +92,47 @@ protected:
         return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
     }
 
-    void startGame()
+    void startGame(const QProcessEnvironment& env)
     {
-        gameProcess_.setProcessEnvironment(environment());
+        gameProcess_.setProcessEnvironment(env);
         gameProcess_.start(gamePath_, QStringList());
         ASSERT_TRUE(gameProcess_.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([&] { return !gameWindow().isEmpty(); }, 15000)) << "no game window";
+    }
+    void startGame() { startGame(environment()); }
+
+    // The viewer's visible window, empty while it has none.
+    QString viewerWindow(pid_t viewer)
+    {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--pid"), QString::number(viewer), QStringLiteral("--name"),
+                        QStringLiteral("^Zelvora Help")})
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+    pid_t viewerPid() const { return readJournal(journal_).value(0).value(1).toInt(); }
+    int viewerStarts() const
+    {
+        int count = 0;
+        for (const QStringList& entry : readJournal(journal_))
+            count += entry.value(0) == QLatin1String("started") ? 1 : 0;
+        return count;
+    }
+    bool helpShown(const char* document, const char* title)
+    {
+        return waitUntil(
+            [&] {
+                return journalHas({"command", document, Jump, "ok", title});
+            },
+            15000);
+    }
+    // Starts the game and has it show its help: the viewer's process and its window.
+    void startGameWithHelp(pid_t& viewer, QString& window)
+    {
+        ASSERT_NO_FATAL_FAILURE(startGame());
+        press("alt+h");
+        ASSERT_TRUE(helpShown("Zelvora.hlp", GameHelpTitle));
+        viewer = viewerPid();
+        ASSERT_TRUE(waitUntil([&] { return !(window = viewerWindow(viewer)).isEmpty(); }, 15000));
     }
 
     QString gameWindow()
@@ -111,7 +157,7 @@ protected:
 
     QProcess gameProcess_;
     QString gamePath_;
-    QTemporaryDir runtime_;
+    QTemporaryDir tree_, temp_, runtime_;
     QString display_, journal_;
     QProcess xvfb_, windowManager_;
 };
@@ -148,6 +194,62 @@ TEST_F(GameHelpE2E, ExitWithoutHelpStartsNoViewer)
     ASSERT_TRUE(gameProcess_.waitForFinished(15000));
     EXPECT_EQ(gameProcess_.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(journal_));
+}
+
+TEST_F(GameHelpE2E, AMinimisedViewerComesBackForTheNextRequest)
+{
+    pid_t viewer = 0;
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(startGameWithHelp(viewer, window));
+    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
+    ASSERT_TRUE(waitUntil([&] { return viewerWindow(viewer).isEmpty(); }, 15000))
+        << "the viewer could not be minimised";
+    press("alt+t");
+    ASSERT_TRUE(helpShown("Payout.hlp", PayoutTitle));
+    EXPECT_TRUE(waitUntil([&] { return !viewerWindow(viewer).isEmpty(); }, 15000))
+        << "Payout left the viewer minimised";
+}
+
+TEST_F(GameHelpE2E, ClosingTheViewerWindowKeepsTheViewerForTheNextRequest)
+{
+    pid_t viewer = 0;
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(startGameWithHelp(viewer, window));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitUntil([&] { return viewerWindow(viewer).isEmpty(); }, 15000))
+        << "Escape did not close the viewer's window";
+    EXPECT_FALSE(test::processEnded(viewer)) << "closing the window ended the viewer";
+    press("alt+t");
+    ASSERT_TRUE(helpShown("Payout.hlp", PayoutTitle));
+    EXPECT_TRUE(waitUntil([&] { return !viewerWindow(viewer).isEmpty(); }, 15000));
+    EXPECT_EQ(viewerStarts(), 1);
+}
+
+// A whole run with help, with no runtime directory or an unusable one: not a word on the
+// terminal, from the game or from its viewer.
+TEST_F(GameHelpE2E, NothingIsSaidOnTheTerminalWhateverTheRuntimeDirectory)
+{
+    QTemporaryDir open;
+    ASSERT_EQ(chmod(QFile::encodeName(open.path()).constData(), 0755), 0);
+    for (const QString& runtime : {QString(), open.path()}) {
+        SCOPED_TRACE(runtime.toStdString());
+        QFile::remove(journal_);
+        QProcessEnvironment env = environment();
+        if (runtime.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        startGame(env);
+        press("alt+h");
+        ASSERT_TRUE(helpShown("Zelvora.hlp", GameHelpTitle));
+        press("alt+t");
+        ASSERT_TRUE(helpShown("Payout.hlp", PayoutTitle));
+        press("alt+x");
+        ASSERT_TRUE(gameProcess_.waitForFinished(15000));
+        EXPECT_EQ(gameProcess_.exitCode(), 0);
+        EXPECT_EQ(QString::fromLocal8Bit(gameProcess_.readAllStandardError()), QString());
+    }
 }
 
 }  // namespace

@@ -3,16 +3,24 @@
 // that its history and buttons work.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 #include "document_locator.h"
 #include "help_browser.h"
 #include "help_viewer.h"
+#include "test_support.h"
 
 namespace zelvora {
 namespace {
@@ -83,26 +91,28 @@ TEST_F(HelpViewerWindow, LinksLeadOnlyBetweenTheGamesDocuments)
     EXPECT_EQ(viewer_.browser().currentDocument(), staged("Payout.hlp"));
 }
 
+// Refused resources come back empty, never as nothing: for nothing, Qt reads the file itself.
 TEST_F(HelpViewerWindow, NothingIsLoadedThatTheViewerDidNotOpenItself)
 {
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
     HelpBrowser& browser = viewer_.browser();
-    EXPECT_FALSE(browser
-                     .loadResource(QTextDocument::HtmlResource,
-                                   QUrl::fromLocalFile(QStringLiteral("/etc/hostname")))
-                     .isValid());
-    EXPECT_FALSE(
-        browser
-            .loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(staged("Zelvora.hlp")))
-            .isValid());
-    EXPECT_FALSE(browser
-                     .loadResource(QTextDocument::StyleSheetResource,
-                                   QUrl(QStringLiteral("https://example.com/a.css")))
-                     .isValid());
+    const QVariant html = browser.loadResource(
+        QTextDocument::HtmlResource, QUrl::fromLocalFile(QStringLiteral("/etc/hostname")));
+    ASSERT_EQ(html.metaType(), QMetaType::fromType<QString>());
+    EXPECT_TRUE(html.toString().isEmpty());
+    const QVariant image = browser.loadResource(QTextDocument::ImageResource,
+                                                QUrl::fromLocalFile(staged("Zelvora.hlp")));
+    ASSERT_EQ(image.metaType(), QMetaType::fromType<QImage>());
+    EXPECT_TRUE(image.value<QImage>().isNull());
+    const QVariant sheet = browser.loadResource(QTextDocument::StyleSheetResource,
+                                                QUrl(QStringLiteral("https://example.com/a.css")));
+    ASSERT_EQ(sheet.metaType(), QMetaType::fromType<QString>());
+    EXPECT_TRUE(sheet.toString().isEmpty());
     EXPECT_TRUE(
         browser
             .loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(staged("Zelvora.hlp")))
-            .isValid());
+            .toString()
+            .contains(QStringLiteral("Play Game 3")));
 }
 
 TEST_F(HelpViewerWindow, OnlyTheJumpMacroIsCarriedOut)
@@ -126,6 +136,118 @@ TEST_F(HelpViewerWindow, OnlyTheJumpMacroIsCarriedOut)
         EXPECT_FALSE(viewer_.runCommand(QStringLiteral("Zelvora.hlp"), QLatin1String(command)))
             << command;
     EXPECT_EQ(viewer_.browser().currentDocument(), staged("Zelvora.hlp"));
+}
+
+// Every picture our documents name lies beside them and is shown as the file has it.
+TEST_F(HelpViewerWindow, ThePicturesOfOurDocumentsAreShown)
+{
+    static const QRegularExpression img(QStringLiteral(R"re(<img[^>]*\ssrc="([^"]*)")re"));
+    int pictures = 0;
+    for (const char* name : {"Zelvora.hlp", "Payout.hlp"}) {
+        QFile file(staged(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QString html = QString::fromUtf8(file.readAll());
+        ASSERT_TRUE(viewer_.showContents(QLatin1String(name))) << name;
+        for (auto it = img.globalMatch(html); it.hasNext(); ++pictures) {
+            const QString src = it.next().captured(1);
+            const QImage shown = viewer_.browser().picture(src);
+            ASSERT_FALSE(shown.isNull()) << src.toStdString();
+            EXPECT_EQ(shown,
+                      QImage(staged(src.toUtf8().constData())).convertToFormat(shown.format()))
+                << src.toStdString();
+        }
+    }
+    EXPECT_GT(pictures, 0);
+}
+
+TEST_F(HelpViewerWindow, AMinimisedViewerComesBackForEveryRequest)
+{
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    const std::function<bool()> requests[] = {
+        [&] { return viewer_.showContents(QStringLiteral("Zelvora.hlp")); },
+        [&] {
+            return viewer_.runCommand(QStringLiteral("Zelvora.hlp"),
+                                      QStringLiteral("JumpID(\"\",\"\")"));
+        },
+        [&] { return viewer_.showContext(QStringLiteral("Payout.hlp"), QStringLiteral("0")); },
+    };
+    for (const auto& request : requests) {
+        viewer_.showMinimized();
+        ASSERT_TRUE(viewer_.isMinimized());
+        EXPECT_TRUE(request());
+        EXPECT_FALSE(viewer_.isMinimized());
+        EXPECT_TRUE(viewer_.isVisible());
+    }
+}
+
+// Documents of the test's own, with the traps of test::makeResourceTraps.
+class HelpViewerResources : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        docs_ = tree_.filePath(QStringLiteral("docs"));
+        outside_ = tree_.filePath(QStringLiteral("outside"));
+        ASSERT_TRUE(test::makeResourceTraps(docs_, outside_));
+    }
+
+    // Red pixels in the document pane as it is painted now.
+    static int redPixels(HelpViewer& viewer)
+    {
+        const QImage shot = viewer.browser().viewport()->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                red += shot.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+        }
+        return red;
+    }
+
+    QTemporaryDir tree_;
+    QString docs_, outside_;
+};
+
+TEST_F(HelpViewerResources, OnlyPicturesBesideTheDocumentsAreLoadedAndNothingElseIsOpened)
+{
+    test::OpenWatch watch(test::resourceTraps(docs_, outside_));
+    ASSERT_TRUE(watch.ok());
+    HelpViewer viewer{DocumentLocator({docs_})};
+    ASSERT_TRUE(viewer.showContents(QStringLiteral("Pictures.hlp")));
+    // The one picture of ours, at its own size; no background took it up.
+    EXPECT_EQ(redPixels(viewer), 40 * 30);
+    EXPECT_EQ(watch.opened(), QStringList());
+
+    // A document named with its directory is shown, but nothing beside it is ours.
+    const QString elsewhere = outside_ + QStringLiteral("/Elsewhere.hlp");
+    ASSERT_TRUE(test::writeFile(elsewhere, "<p><img src=\"canary.png\"></p>"));
+    test::OpenWatch canary({outside_ + QStringLiteral("/canary.png")});
+    ASSERT_TRUE(viewer.showContents(elsewhere));
+    EXPECT_EQ(redPixels(viewer), 0);
+    EXPECT_EQ(canary.opened(), QStringList());
+}
+
+TEST_F(HelpViewerResources, OversizedDocumentsAreRefusedWithTheReasonInTheWindow)
+{
+    ASSERT_TRUE(
+        test::writeFile(docs_ + QStringLiteral("/Good.hlp"), "<title>Good</title><p>fine</p>"));
+    HelpViewer viewer{DocumentLocator({docs_})};
+    for (const auto& [what, html] : test::oversizedDocuments()) {
+        SCOPED_TRACE(what);
+        const QString path = docs_ + QStringLiteral("/Big.hlp");
+        QFile::remove(path);
+        ASSERT_TRUE(test::writeFile(path, html.toUtf8()));
+        EXPECT_FALSE(viewer.showContents(QStringLiteral("Big.hlp")));
+        EXPECT_TRUE(viewer.isVisible());
+        EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Zelvora Help \u2014 Document not shown"));
+        EXPECT_TRUE(viewer.browser().toPlainText().contains(
+            QStringLiteral("Big.hlp is not shown because it")))
+            << viewer.browser().toPlainText().toStdString();
+        EXPECT_EQ(viewer.browser().currentDocument(), QString());
+        EXPECT_FALSE(
+            viewer.runCommand(QStringLiteral("Big.hlp"), QStringLiteral("JumpID(\"\",\"\")")));
+        EXPECT_FALSE(viewer.showContext(QStringLiteral("Big.hlp"), QStringLiteral("0")));
+        ASSERT_TRUE(viewer.showContents(QStringLiteral("Good.hlp")));
+        EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Zelvora Help \u2014 Good"));
+    }
 }
 
 }  // namespace

@@ -2,66 +2,39 @@
 // The game's end of a local socket against listeners made here: what it connects to and what
 // it refuses, how long it may wait for a busy listener or a peer that does not read, and what a
 // peer that goes away looks like. No call may outlast its deadline, and none may raise SIGPIPE.
+// And the viewer's listening end, which must outlive running out of descriptors.
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "local_connection.h"
+#include "local_listener.h"
+#include "test_support.h"
 
 namespace zelvora {
 namespace {
 
 using Status = LocalConnection::Status;
 
-// A listening socket at a path, and the connections it accepts.
-class Listener {
-public:
-    Listener(const QString& path, int backlog) : path_(path)
-    {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
-        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-            && ::listen(fd_, backlog) == 0;
-    }
-    ~Listener()
-    {
-        for (const int fd : accepted_)
-            ::close(fd);
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool ok() const { return ok_; }
-    const QString& path() const { return path_; }
-    int accept()
-    {
-        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
-            accepted_.push_back(fd);
-        return fd;
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-    bool ok_ = false;
-    std::vector<int> accepted_;
-};
+using test::Listener;
 
 class LocalConnectionTest : public ::testing::Test {
 protected:
@@ -104,6 +77,9 @@ TEST_F(LocalConnectionTest, RefusesWhatIsNoListeningSocket)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     const QString tooLong = dir_.path() + QLatin1Char('/') + QString(120, QLatin1Char('n'));
+    // Listening where the long path would lead if it were cut to fit.
+    const Listener cut(tooLong.left(static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)) - 1));
+    ASSERT_TRUE(cut.ok());
     const struct {
         const char* what;
         QString path;
@@ -143,17 +119,54 @@ TEST_F(LocalConnectionTest, BusyListenerIsWaitedForOnlyUntilTheTimeout)
 }
 
 volatile sig_atomic_t alarmsLeft = 0;
+timer_t stormTimer;
 
 void countAlarm(int)
 {
     // Stops the storm after a while, so a wait that restarts itself shows as slow, not hung.
     alarmsLeft = alarmsLeft - 1;
     if (alarmsLeft <= 0) {
-        const itimerval off{};
-        setitimer(ITIMER_REAL, &off, nullptr);
+        const itimerspec off{};
+        timer_settime(stormTimer, 0, &off, nullptr);
     }
 }
 
+// SIGALRM every 50 ms, at this thread only, for count signals.
+class SignalStorm {
+public:
+    explicit SignalStorm(int count)
+    {
+        struct sigaction action {};
+        action.sa_handler = countAlarm;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = SIGALRM;
+        event._sigev_un._tid = gettid();
+        alarmsLeft = count;
+        const itimerspec every{{0, 50'000'000}, {0, 50'000'000}};
+        ok_ = sigaction(SIGALRM, &action, &previous_) == 0
+            && timer_create(CLOCK_MONOTONIC, &event, &stormTimer) == 0
+            && timer_settime(stormTimer, 0, &every, nullptr) == 0;
+        count_ = count;
+    }
+    ~SignalStorm()
+    {
+        timer_delete(stormTimer);
+        sigaction(SIGALRM, &previous_, nullptr);
+    }
+    bool ok() const { return ok_; }
+    int delivered() const { return count_ - alarmsLeft; }
+
+private:
+    struct sigaction previous_ {};
+    int count_ = 0;
+    bool ok_ = false;
+};
+
+// Each try after a signal waits only for what is left of the timeout: the storm ends half way,
+// and a try that began again at the full length would run on for half as long again.
 TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotStretchIt)
 {
     Listener listener(pathOf("busy"), 0);
@@ -161,27 +174,56 @@ TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotStretchIt)
     LocalConnection first;
     ASSERT_TRUE(first.connectTo(listener.path(), 1000));
 
-    struct sigaction action {
-    }, previous{};
-    action.sa_handler = countAlarm;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
-    alarmsLeft = 60;  // 3 s of signals, every 50 ms
-    const itimerval storm{{0, 50'000}, {0, 50'000}};
-    ASSERT_EQ(setitimer(ITIMER_REAL, &storm, nullptr), 0);
-
-    LocalConnection second;
-    QElapsedTimer timer;
-    timer.start();
-    const bool connected = second.connectTo(listener.path(), 400);
-    const qint64 took = timer.elapsed();
-
-    const itimerval off{};
-    setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &previous, nullptr);
+    qint64 took = 0;
+    bool connected = true;
+    {
+        const SignalStorm storm(20);  // 1 s of signals
+        ASSERT_TRUE(storm.ok());
+        LocalConnection second;
+        QElapsedTimer timer;
+        timer.start();
+        connected = second.connectTo(listener.path(), 2000);
+        took = timer.elapsed();
+        EXPECT_EQ(storm.delivered(), 20);
+    }
     EXPECT_FALSE(connected);
-    EXPECT_LT(took, 1200) << "the wait began again after each signal";
+    EXPECT_GE(took, 1900);
+    EXPECT_LT(took, 2700) << "the wait began again after a signal";
+}
+
+// Nor do signals cut a wait short: a connect waiting for a busy listener and a read waiting
+// for an answer each go on through the storm and succeed once the other side comes through.
+TEST_F(LocalConnectionTest, SignalsDuringTheWaitDoNotEndIt)
+{
+    Listener listener(pathOf("busy"), 0);
+    ASSERT_TRUE(listener.ok());
+    LocalConnection first;
+    ASSERT_TRUE(first.connectTo(listener.path(), 1000));
+    const SignalStorm storm(200);
+    ASSERT_TRUE(storm.ok());
+
+    std::thread taker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        listener.accept();
+    });
+    LocalConnection second;
+    const bool connected = second.connectTo(listener.path(), 8000);
+    taker.join();
+    ASSERT_TRUE(connected);
+    const int server = listener.accept();
+    ASSERT_GE(server, 0);
+    const int before = storm.delivered();
+
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_EQ(::write(server, "late", 4), 4);
+    });
+    QByteArray buffer;
+    EXPECT_EQ(second.readSome(buffer, QDeadlineTimer(8000)), Status::Done);
+    writer.join();
+    EXPECT_EQ(buffer, QByteArray("late"));
+    EXPECT_GT(before, 0);
+    EXPECT_GT(storm.delivered(), before);
 }
 
 TEST_F(LocalConnectionTest, PeerThatDoesNotReadTimesTheWriteOut)
@@ -230,6 +272,81 @@ TEST_F(LocalConnectionTest, WritingToAPeerThatLeftIsClosedNotASignal)
     // Without care the write below raises SIGPIPE, which ends the whole test program.
     EXPECT_EQ(connection_.writeAll("request", QDeadlineTimer(1000)), Status::Closed);
     EXPECT_FALSE(connection_.isOpen());
+}
+
+// The viewer's listening end with no descriptor left: it asks for room and takes the newcomer
+// once room is made; with none made it takes the newcomer only to close it; and it keeps
+// listening throughout, where Qt's QLocalServer would stop for good.
+TEST(LocalListenerTest, KeepsListeningWhenDescriptorsRunOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s"));
+    LocalListener listener;
+    QString error;
+    ASSERT_TRUE(listener.listen(path, &error)) << error.toStdString();
+    std::vector<int> accepted, filler;
+    bool makeRoom = true;
+    int asked = 0;
+    QObject::connect(&listener, &LocalListener::accepted, [&](int fd) { accepted.push_back(fd); });
+    QObject::connect(&listener, &LocalListener::descriptorsRunOut, [&] {
+        ++asked;
+        if (makeRoom && !filler.empty()) {
+            ::close(filler.back());
+            filler.pop_back();
+        }
+    });
+    const auto exhaust = [&] {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            filler.push_back(fd);
+    };
+    const auto release = [&] {
+        for (const int fd : filler)
+            ::close(fd);
+        filler.clear();
+    };
+    // A low limit for the while, so that running out takes a few descriptors, not thousands.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const auto open =
+        static_cast<rlim_t>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                .size());
+    const rlimit low{open + 16, saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+
+    LocalConnection first;
+    ASSERT_TRUE(first.connectTo(path, 1000));
+    exhaust();
+    const bool tookFirst = test::waitUntil([&] { return accepted.size() == 1; }, 5000);
+    const int askedForFirst = asked;
+
+    makeRoom = false;
+    ::close(filler.back());
+    filler.pop_back();
+    LocalConnection second;
+    const bool connectedSecond = second.connectTo(path, 1000);
+    exhaust();
+    QByteArray answer;
+    LocalConnection::Status secondStatus = LocalConnection::Status::Done;
+    test::waitUntil(
+        [&] {
+            secondStatus = second.readSome(answer, QDeadlineTimer(0));
+            return secondStatus != LocalConnection::Status::TimedOut;
+        },
+        5000);
+
+    release();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    LocalConnection third;
+    EXPECT_TRUE(third.connectTo(path, 1000));
+    EXPECT_TRUE(test::waitUntil([&] { return accepted.size() == 2; }, 5000));
+    for (const int fd : accepted)
+        ::close(fd);
+
+    EXPECT_TRUE(tookFirst);
+    EXPECT_GE(askedForFirst, 1);
+    EXPECT_TRUE(connectedSecond);
+    EXPECT_EQ(secondStatus, LocalConnection::Status::Closed) << "the newcomer was left waiting";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "display_check.h"
+#include "help_protocol.h"
 #include "test_support.h"
 
 namespace zelvora {
@@ -21,11 +22,10 @@ struct NoDisplay {
     const char* display;  // nullptr: unset
 };
 
-void expectCleanRefusal(const char* program, const NoDisplay& setting)
+void expectCleanRefusal(const char* program, const NoDisplay& setting,
+                        const QStringList& arguments = {})
 {
     const QString path = QDir(test::programDirectory()).filePath(QLatin1String(program));
-    if (!QFile::exists(path))
-        GTEST_SKIP() << program << " is not built";
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
         env.remove(QLatin1String(name));
@@ -33,7 +33,7 @@ void expectCleanRefusal(const char* program, const NoDisplay& setting)
         env.insert(QStringLiteral("DISPLAY"), QLatin1String(setting.display));
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(path, QStringList());
+    process.start(path, arguments);
     ASSERT_TRUE(process.waitForFinished(20000)) << setting.what;
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << setting.what << ": it crashed";
     EXPECT_EQ(process.exitCode(), DisplayCheck::ExitCode) << setting.what;
@@ -55,28 +55,35 @@ TEST(NoDisplay, GameExitsWithOneClearLine)
 
 TEST(NoDisplay, HelpViewerExitsWithOneClearLine)
 {
+    // Started as the game starts it.
+    QTemporaryDir runtime;
     for (const NoDisplay& setting : settings)
-        expectCleanRefusal("zelvora-help", setting);
+        expectCleanRefusal("zelvora-help", setting,
+                           HelpProtocol::viewerArguments(runtime.filePath(QStringLiteral("s"))));
 }
 
 // Qt would obey "-platform" and fail to start on a platform that does not exist; the game
-// takes no command line at all, so it starts on the one its environment names.
+// takes no command line at all, and the viewer only the socket the game gives it, so both
+// start on the platform their environment names.
 TEST(CommandLine, IsIgnoredEvenWhereQtWouldTakeIt)
 {
     QTemporaryDir runtime;
     ASSERT_EQ(chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    const QStringList qtOptions{QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
+                                QStringLiteral("--help"), QStringLiteral("Payout.hlp")};
+    const QStringList viewerOptions =
+        HelpProtocol::viewerArguments(runtime.filePath(QStringLiteral("socket")));
     for (const char* program : {"zelvora", "zelvora-help"}) {
         const QString path = QDir(test::programDirectory()).filePath(QLatin1String(program));
-        if (!QFile::exists(path))
-            continue;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(path,
-                      {QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
-                       QStringLiteral("--help"), QStringLiteral("Payout.hlp")});
+                      QLatin1String(program) == QLatin1String("zelvora")
+                          ? qtOptions
+                          : viewerOptions + qtOptions);
         ASSERT_TRUE(process.waitForStarted(5000));
         // The game runs until closed; the viewer until its game (this test) goes or says quit.
         EXPECT_FALSE(process.waitForFinished(1500))
@@ -84,6 +91,22 @@ TEST(CommandLine, IsIgnoredEvenWhereQtWouldTakeIt)
         process.kill();
         process.waitForFinished(5000);
     }
+}
+
+// Only the game starts the viewer, and it always says where to listen.
+TEST(CommandLine, TheViewerStartedByHandSaysItIsTheGamesAndEnds)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QDir(test::programDirectory()).filePath(QStringLiteral("zelvora-help")),
+                  QStringList());
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_EQ(process.readAllStandardError(),
+              "zelvora-help: the game's help viewer is started by the game, with --socket\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <ostream>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace zelvora::test {
 
@@ -19,8 +22,76 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 bool processEnded(pid_t pid);
 // The lines of a help journal, each split back into its fields.
 QList<QStringList> readJournal(const QString& path);
+// Documents no viewer may lay out, each named by what is wrong with it: nesting that
+// exhausts the stack or takes exponential time, huge tables, absurd lengths.
+QList<std::pair<const char*, QString>> oversizedDocuments();
+// Lays out traps for the viewer's resource policy: in docs, a document Pictures.hlp that
+// names every kind of resource, the one picture of ours it may show (Picture.png, 40 by 30
+// red pixels), and pictures it must refuse (a FIFO, one too large, one too wide, a link
+// out, one in a subdirectory, one not named .png); in outside, a canary picture, a style sheet and
+// a FIFO that nothing may open. False when any of it cannot be made.
+bool makeResourceTraps(const QString& docs, const QString& outside);
+// The files makeResourceTraps made that the viewer must never open (directories stand for
+// every file in them).
+QStringList resourceTraps(const QString& docs, const QString& outside);
+// Writes text to a new file at path; false when it cannot.
+bool writeFile(const QString& path, const QByteArray& text);
 // The directory of the built programs and their data files.
 QString programDirectory();
+// The viewer's test build: the shipped viewer plus a journal of what it does.
+inline const QString JournalViewer = QStringLiteral("zelvora-help-journal");
+
+// What this process (and any child started meanwhile) writes to standard error while it lives.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    // The lines written so far, but for the offscreen platform's notes.
+    QStringList lines() const;
+
+private:
+    QString path_;
+    int saved_ = -1;
+};
+
+// A listening socket at a path, and the connections it accepts. Closing it leaves the socket
+// file behind, as a process that dies does.
+class Listener {
+public:
+    Listener(const QString& path, int backlog = 4);
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    bool ok() const { return ok_; }
+    const QString& path() const { return path_; }
+    int accept();
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool ok_ = false;
+    std::vector<int> accepted_;
+};
+
+// Tells whether anything opened the files watched: a file itself, or every file in a
+// directory (inotify, so no process is traced and nothing is slowed).
+class OpenWatch {
+public:
+    explicit OpenWatch(const QStringList& paths);
+    ~OpenWatch();
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+    bool ok() const { return fd_ >= 0 && ok_; }
+    // The paths opened since the last call, each once.
+    QStringList opened();
+
+private:
+    int fd_ = -1;
+    bool ok_ = true;
+    QHash<int, QString> watched_;
+};
 
 }  // namespace zelvora::test
 

@@ -13,6 +13,7 @@ import html
 import os
 import pathlib
 import re
+import shutil
 import sys
 import time
 import traceback
@@ -678,6 +679,17 @@ def _journal(path):
             for line in path.read_text().splitlines()]
 
 
+def journal_tree(bin_dir, tree):
+    """A copy of the game's directory in which the viewer's test build, the only one that keeps
+    a journal, stands in for the viewer."""
+    tree.mkdir()
+    for f in bin_dir.iterdir():
+        if f.name == "zelvora" or f.suffix in (".hlp", ".png", ".wav"):
+            shutil.copy2(f, tree / f.name)
+    shutil.copy2(bin_dir / "zelvora-help-journal", tree / "zelvora-help")
+    return tree
+
+
 def wayland_help(x, game):
     """Help and Payout open the viewer, a window of its own that shows the document; Exit
     closes the game and the viewer quits."""
@@ -803,6 +815,8 @@ def main(argv):
     scenario, (session_class, window_class), env, scale = SCENARIOS[name]
     screen = (1600, 1200) if scale > 1 else None
     with session_class("zelvora-" + name, screen) as x:
+        if None in env.values():
+            bin_dir = journal_tree(pathlib.Path(bin_dir), x.tmp / "bin")
         env = {k: (str(x.tmp / "help-journal") if v is None else v) for k, v in env.items()}
         game = window_class(x, bin_dir, scale=scale, env=env)
         game.artifacts = artifacts

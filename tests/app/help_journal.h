@@ -6,9 +6,9 @@
 
 namespace zelvora {
 
-// An optional record of what the viewer was asked and what it showed, one line per event,
-// appended to the file named by ZELVORA_HELP_JOURNAL. It lets a test watch the real viewer
-// from outside; with the variable unset nothing is written.
+// A record of what the viewer was asked and what it showed, one line per event, appended to
+// the file named by ZELVORA_HELP_JOURNAL. Only the viewer's test build, zelvora-help-journal,
+// keeps one; it lets a test watch the real viewer from outside.
 class HelpJournal {
 public:
     static constexpr const char* EnvironmentVariable = "ZELVORA_HELP_JOURNAL";

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <cstdio>
+
 #include <utility>
 
 namespace zelvora {
@@ -27,9 +29,11 @@ void HelpJournal::record(const QStringList& fields) const
         line.append(field.isEmpty() ? QByteArray("-") : QUrl::toPercentEncoding(field, {}, "-"));
     }
     line.append('\n');
+    // A line lost would read as a request never made: say so where the test shows it.
     QFile file(path_);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(line);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size())
+        std::fprintf(stderr, "zelvora-help-journal: a line of the journal was lost: %s\n",
+                     qPrintable(file.errorString()));
 }
 
 QStringList HelpJournal::decodeLine(const QByteArray& line)

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+namespace zelvora {
+
+// The listening end of a local (Unix domain) socket, made with the system's own calls because
+// Qt's QLocalServer stops listening for good the first time an accept fails, as it does when
+// the process has no descriptor left.
+class LocalListener : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int MaxAcceptsPerWake = 64;
+
+    explicit LocalListener(QObject* parent = nullptr);
+    ~LocalListener() override;
+
+    // Listens at path with a socket file only this user may use, replacing a socket left there
+    // by a process that died. False, with the reason in error, when it cannot.
+    bool listen(const QString& path, QString* error);
+    // Stops listening and removes the socket file if it is still the one made here.
+    void close();
+
+signals:
+    // A new connection, whose descriptor now belongs to the receiver.
+    void accepted(int descriptor);
+    // A connection waits but no descriptor is free: a receiver should close one it holds.
+    // When none is freed, the waiting connection is taken and closed at once.
+    void descriptorsRunOut();
+
+private:
+    void acceptPending();
+
+    QString path_;
+    int fd_ = -1;
+    // Kept open to be given up for a moment when descriptors run out.
+    int spare_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace zelvora

@@ -28,11 +28,13 @@ void DesktopServices::playWinSound()
 
 void DesktopServices::showHelpFile(const QString& fileName)
 {
+    help_.setGamePlace(gamePlace());
     help_.showHelpFile(fileName);
 }
 
 void DesktopServices::showHelpContext(int contextId)
 {
+    help_.setGamePlace(gamePlace());
     help_.context(contextId);
 }
 
@@ -60,6 +62,14 @@ void DesktopServices::showMessage(const QString& text)
     box.setWindowModality(Qt::ApplicationModal);
     FixedSizeGuard::install(&box);
     box.exec();
+}
+
+std::optional<GameWindowPlace> DesktopServices::gamePlace() const
+{
+    if (!mainWindow_ || !board_ || !mainWindow_->isVisible())
+        return std::nullopt;
+    return GameWindowPlace{mainWindow_->frameGeometry(), mainWindow_->geometry(),
+                           QRect(board_->mapToGlobal(QPoint(0, 0)), board_->size())};
 }
 
 std::uint32_t DesktopServices::clockSeed()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 #include "canberra_sound.h"
 #include "help_client.h"
 #include "ui/window_services.h"
@@ -18,8 +20,12 @@ class DesktopServices : public WindowServices {
 public:
     DesktopServices(QString applicationTitle, QString programDirectory);
 
-    // The window the message boxes are modal to.
-    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+    // The window the message boxes are modal to, and its board, which help opens beside.
+    void setMainWindow(QWidget* window, QWidget* board = nullptr)
+    {
+        mainWindow_ = window;
+        board_ = board;
+    }
     HelpClient& help() { return help_; }
 
     void systemBeep() override;
@@ -36,7 +42,11 @@ private:
     QString title_;
     HelpClient help_;
     CanberraSound sound_;
+    // Where the main window is now, for the help viewer.
+    std::optional<GameWindowPlace> gamePlace() const;
+
     QPointer<QWidget> mainWindow_;
+    QPointer<QWidget> board_;
 };
 
 }  // namespace zelvora

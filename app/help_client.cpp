@@ -56,7 +56,7 @@ std::optional<std::string> HelpClient::jumpCommand(const char* topic)
 void HelpClient::showHelpFile(const QString& fileName)
 {
     helpFile_ = fileName;
-    if (!request({QLatin1String(HelpProtocol::Contents), helpFile_}, Start::IfNeeded))
+    if (!request({QLatin1String(HelpProtocol::Contents), helpFile_}, Start::IfNeeded, Place::Tell))
         return;
     const auto jump = jumpCommand("");
     if (!jump)
@@ -68,7 +68,7 @@ void HelpClient::showHelpFile(const QString& fileName)
 void HelpClient::context(int contextId)
 {
     request({QLatin1String(HelpProtocol::Context), helpFile_, QString::number(contextId)},
-            Start::IfNeeded);
+            Start::IfNeeded, Place::Tell);
 }
 
 void HelpClient::quit()
@@ -95,7 +95,7 @@ QString HelpClient::socketPath()
     return *socketPath_;
 }
 
-bool HelpClient::request(const QStringList& fields, Start start)
+bool HelpClient::request(const QStringList& fields, Start start, Place place)
 {
     // A request closed unanswered is tried again: its viewer may have died since the last one,
     // or be dying, its socket still taking connections while its threads end.
@@ -103,7 +103,17 @@ bool HelpClient::request(const QStringList& fields, Start start)
         if (!connectToViewer(start))
             return false;
         QStringList answer;
-        const Exchange outcome = exchange(fields, answer);
+        Exchange outcome = Exchange::Answered;
+        // On the same connection, just before: a viewer that cannot use the place still
+        // serves the request, so its answer does not matter.
+        if (place == Place::Tell && gamePlace_)
+            outcome = exchange({QLatin1String(HelpProtocol::Place), helpFile_,
+                                HelpProtocol::rectField(gamePlace_->frame),
+                                HelpProtocol::rectField(gamePlace_->client),
+                                HelpProtocol::rectField(gamePlace_->board)},
+                               answer);
+        if (outcome == Exchange::Answered)
+            outcome = exchange(fields, answer);
         if (outcome == Exchange::Answered)
             return answer.value(0) == QLatin1String(HelpProtocol::Ok);
         dropConnection();

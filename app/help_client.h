@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "help_placement.h"
 
 class QProcess;
 
@@ -58,6 +61,9 @@ public:
     void showHelpFile(const QString& fileName);
     // Asks for a context of the current help file.
     void context(int contextId);
+    // Where the game's window is now; told to the viewer before each request that may open it,
+    // so it opens beside the game. Nothing is told while none is set.
+    void setGamePlace(std::optional<GameWindowPlace> place) { gamePlace_ = std::move(place); }
     // Tells a running viewer to quit, naming the current help file; starts none.
     void quit();
 
@@ -69,11 +75,13 @@ public:
 
 private:
     enum class Start { IfNeeded, Never };
+    // Whether the game's place goes before the request.
+    enum class Place { Tell, Omit };
     // How one request went: answered, the viewer's end closed, or no answer in time.
     enum class Exchange { Answered, Closed, NoAnswer };
 
     // The viewer's answer: true for success, false for failure or no answer.
-    bool request(const QStringList& fields, Start start);
+    bool request(const QStringList& fields, Start start, Place place = Place::Omit);
     Exchange exchange(const QStringList& fields, QStringList& answer);
     bool connectToViewer(Start start);
     bool tryConnect();
@@ -84,6 +92,7 @@ private:
     QString viewerDirectory_;
     QString viewerProgram_;
     QString helpFile_;
+    std::optional<GameWindowPlace> gamePlace_;
     std::optional<QString> socketPath_;
     QString socketProblem_;
     std::unique_ptr<LocalConnection> socket_;

@@ -95,6 +95,37 @@ HelpProtocol::Take HelpProtocol::take(QByteArray& buffer, QStringList& fields)
     return Take::Frame;
 }
 
+QString HelpProtocol::rectField(const QRect& rect)
+{
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+std::optional<QRect> HelpProtocol::rectFromField(const QString& field)
+{
+    constexpr int MostEdge = 1000000;
+    constexpr int MostSide = 100000;
+    const QStringList parts = field.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    int figures[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        figures[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const auto [x, y, w, h] = figures;
+    const auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+    if (!within(x, -MostEdge, MostEdge) || !within(y, -MostEdge, MostEdge)
+        || !within(w, 1, MostSide) || !within(h, 1, MostSide))
+        return std::nullopt;
+    return QRect(x, y, w, h);
+}
+
 QStringList HelpProtocol::viewerArguments(const QString& socketPath)
 {
     return {QLatin1String(SocketOption), socketPath};

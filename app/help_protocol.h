@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ public:
     static constexpr const char* Command = "command";
     static constexpr const char* Context = "context";
     static constexpr const char* Quit = "quit";
+    // Where the game's window is, before a request that may open the viewer: its frame, its
+    // client area and its board, each a rectField.
+    static constexpr const char* Place = "place";
     // Answers: one field.
     static constexpr const char* Ok = "ok";
     static constexpr const char* Failed = "failed";
@@ -34,6 +38,11 @@ public:
     static QByteArray encode(const QStringList& fields);
     // Removes one whole message from the front of buffer into fields when one is there.
     static Take take(QByteArray& buffer, QStringList& fields);
+
+    // A rectangle as a field, "x,y,width,height"; read back only when every figure is a whole
+    // number of sane size (an edge within a million pixels, a side of 1 to 100,000).
+    static QString rectField(const QRect& rect);
+    static std::optional<QRect> rectFromField(const QString& field);
 
     // The game works the socket's path out once and starts the viewer with these arguments;
     // further options are further "--name value" pairs.

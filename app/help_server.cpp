@@ -142,13 +142,21 @@ QString HelpServer::carryOut(const QStringList& request)
         done = viewer_.runCommand(file, argument);
     } else if (request.size() == 3 && verb == QLatin1String(HelpProtocol::Context)) {
         done = viewer_.showContext(file, argument);
+    } else if (request.size() == 5 && verb == QLatin1String(HelpProtocol::Place)) {
+        const auto frame = HelpProtocol::rectFromField(request.value(2));
+        const auto client = HelpProtocol::rectFromField(request.value(3));
+        const auto board = HelpProtocol::rectFromField(request.value(4));
+        done = frame && client && board;
+        if (done)
+            viewer_.setGamePlace({*frame, *client, *board});
     } else if (request.size() == 2 && verb == QLatin1String(HelpProtocol::Quit)) {
         viewer_.close();
         quitting_ = done = true;
     }
     QStringList event = request;
     event.append(QLatin1String(done ? HelpProtocol::Ok : HelpProtocol::Failed));
-    if (done && verb != QLatin1String(HelpProtocol::Quit))
+    if (done && verb != QLatin1String(HelpProtocol::Quit)
+        && verb != QLatin1String(HelpProtocol::Place))
         event << viewer_.windowTitle();
     emit noted(event);
     return QLatin1String(done ? HelpProtocol::Ok : HelpProtocol::Failed);

@@ -62,18 +62,43 @@ bool HelpViewer::present(const QString& fileName)
     const HelpBrowser::Opened opened = browser_->openDocument(*path);
     if (opened == HelpBrowser::Opened::Unreadable)
         return false;
-    if (!placed_) {
-        // The first time, in the middle of the screen and no larger than it.
-        placed_ = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            resize(size().boundedTo(area.size() * 9 / 10));
-            move(area.center() - rect().center());
-        }
-    }
+    if (!isVisible())
+        placeOnScreen();
     bringToFront();
     // A refused document is not shown, but the viewer says why.
     return opened == HelpBrowser::Opened::Shown;
+}
+
+void HelpViewer::placeOnScreen()
+{
+    // Where the player put the viewer, it stays.
+    if (placed_ && geometry() != placedGeometry_)
+        return;
+    const bool canPlace = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QScreen* screen =
+        gamePlace_ ? QGuiApplication::screenAt(gamePlace_->frame.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize wanted(DefaultWidth, DefaultHeight);
+    if (!canPlace) {
+        // Wayland clients cannot place their windows: the compositor does, so only the size
+        // is ours to choose.
+        if (!placed_)
+            resize(wanted.boundedTo(area.size() * 9 / 10));
+    } else if (gamePlace_) {
+        setGeometry(HelpPlacement::place(wanted, HelpPlacement::frameMarginsOf(*gamePlace_),
+                                         *gamePlace_, area));
+    } else {
+        // No game to stand beside: the middle of the screen, no larger than most of it.
+        QRect middle(QPoint(), wanted.boundedTo(area.size() * 9 / 10));
+        middle.moveCenter(area.center());
+        setGeometry(middle);
+    }
+    placed_ = true;
+    placedGeometry_ = geometry();
 }
 
 void HelpViewer::bringToFront()

@@ -5,6 +5,9 @@
 #include <QWidget>
 
 #include "document_locator.h"
+#include "help_placement.h"
+
+#include <optional>
 
 class QPushButton;
 
@@ -34,15 +37,23 @@ public:
     // "context-<id>"; an id without one shows the contents.
     bool showContext(const QString& fileName, const QString& contextId);
 
+    // Where the game's window is now: the viewer opens beside it, unless the player has
+    // moved or resized the viewer since it was last placed.
+    void setGamePlace(const GameWindowPlace& place) { gamePlace_ = place; }
+
     HelpBrowser& browser() { return *browser_; }
 
 private:
     bool present(const QString& fileName);
+    void placeOnScreen();
     void bringToFront();
     void updateTitle();
 
     DocumentLocator locator_;
     bool placed_ = false;
+    // The geometry the viewer last gave itself; another one is the player's doing.
+    QRect placedGeometry_;
+    std::optional<GameWindowPlace> gamePlace_;
     HelpBrowser* browser_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* forward_ = nullptr;

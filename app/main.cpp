@@ -37,7 +37,7 @@ int main(int, char** argv)
     int result = 0;
     {
         zelvora::TForm1 form(services);
-        services.setMainWindow(&form);
+        services.setMainWindow(&form, form.boardArea());
         form.show();
         result = app.exec();
     }

@@ -54,6 +54,11 @@ void TForm1::onWindowCreated()
     game_.setPlayGame3(playGame3Box->isChecked());
 }
 
+QWidget* TForm1::boardArea() const
+{
+    return board;
+}
+
 CellState TForm1::cellState(int number) const
 {
     return isBoardNumber(number) ? cellStates_[index(number)] : CellState::Fresh;

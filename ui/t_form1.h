@@ -50,6 +50,8 @@ public:
     // Fresh for any number outside 1..80.
     CellState cellState(int number) const;
     bool drawRunning() const { return drawRunning_; }
+    // The 80 numbers' panel, which nothing else should hide.
+    QWidget* boardArea() const;
     // A close request arrived during a draw; the program ends once that draw is over.
     bool ending() const { return ending_; }
 

@@ -133,6 +133,34 @@ TEST_F(HelpViewerProcess, HelpTwiceSendsContentsAndJumpEachTimeToOneViewer)
     EXPECT_TRUE(waitUntil([&] { return processEnded(viewer); }, 5000));
 }
 
+TEST_F(HelpViewerProcess, TheGamesPlaceGoesBeforeContentsAndContextAndAPlaceRefusedStopsNothing)
+{
+    HelpClient client(test::programDirectory(), test::JournalViewer);
+    client.setHelpFile(startupPath_);
+    const GameWindowPlace game{QRect(100, 80, 579, 422), QRect(103, 102, 573, 397),
+                               QRect(239, 124, 289, 257)};
+    client.setGamePlace(game);
+    client.showHelpFile(QStringLiteral("Zelvora.hlp"));
+    client.context(0);
+    // A place beyond any screen is refused; help is shown all the same.
+    client.setGamePlace(GameWindowPlace{QRect(5000000, 0, 579, 422), game.client, game.board});
+    client.showHelpFile(QStringLiteral("Payout.hlp"));
+
+    const QStringList place{"place",           "Zelvora.hlp",     "100,80,579,422",
+                            "103,102,573,397", "239,124,289,257", "ok"};
+    EXPECT_EQ(requests(),
+              (QList<QStringList>{place,
+                                  {"contents", "Zelvora.hlp", "ok", GameHelpTitle},
+                                  {"command", "Zelvora.hlp", Jump, "ok", GameHelpTitle},
+                                  place,
+                                  {"context", "Zelvora.hlp", "0", "ok", GameHelpTitle},
+                                  {"place", "Payout.hlp", "5000000,0,579,422", "103,102,573,397",
+                                   "239,124,289,257", "failed"},
+                                  {"contents", "Payout.hlp", "ok", PayoutTitle},
+                                  {"command", "Payout.hlp", Jump, "ok", PayoutTitle}}));
+    EXPECT_EQ(starts(), 1);
+}
+
 TEST_F(HelpViewerProcess, HelpThenPayoutThenQuitNamesPayout)
 {
     HelpClient client(test::programDirectory(), test::JournalViewer);

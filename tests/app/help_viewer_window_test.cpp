@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +21,7 @@
 
 #include "document_locator.h"
 #include "help_browser.h"
+#include "help_placement.h"
 #include "help_viewer.h"
 #include "test_support.h"
 
@@ -178,6 +181,47 @@ TEST_F(HelpViewerWindow, AMinimisedViewerComesBackForEveryRequest)
         EXPECT_FALSE(viewer_.isMinimized());
         EXPECT_TRUE(viewer_.isVisible());
     }
+}
+
+// The game's window as the game reports it: a frame with a title bar round its client, the
+// board inside.
+GameWindowPlace gameWindowAt(QPoint frameTopLeft)
+{
+    const QRect frame(frameTopLeft, QSize(579, 422));
+    const QRect client = frame.adjusted(3, 22, -3, -3);
+    return {frame, client, QRect(client.x() + 136, client.y() + 22, 289, 257)};
+}
+
+TEST_F(HelpViewerWindow, OpensBesideTheGameAndFollowsItUntilThePlayerMovesIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const GameWindowPlace first = gameWindowAt(area.topLeft());
+    viewer_.setGamePlace(first);
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    const QRect placed = viewer_.geometry();
+    EXPECT_TRUE(area.contains(placed));
+    EXPECT_FALSE(placed.intersects(first.board)) << "the viewer opened over the board";
+
+    // Shown again, a visible viewer stays put wherever the game has gone.
+    const GameWindowPlace second = gameWindowAt(area.topLeft() + QPoint(0, area.height() - 422));
+    viewer_.setGamePlace(second);
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    EXPECT_EQ(viewer_.geometry(), placed);
+
+    // Closed and asked for again, it opens beside the game where the game is now.
+    viewer_.close();
+    ASSERT_TRUE(viewer_.showContext(QStringLiteral("Zelvora.hlp"), QStringLiteral("0")));
+    EXPECT_NE(viewer_.geometry(), placed);
+    EXPECT_FALSE(viewer_.geometry().intersects(second.board));
+    EXPECT_TRUE(area.contains(viewer_.geometry()));
+
+    // Once the player has moved it, it opens where the player left it.
+    viewer_.move(viewer_.pos() + QPoint(7, 5));
+    const QRect chosen = viewer_.geometry();
+    viewer_.close();
+    viewer_.setGamePlace(first);
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    EXPECT_EQ(viewer_.geometry(), chosen);
 }
 
 // Documents of the test's own, with the traps of test::makeResourceTraps.

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// Where the help viewer opens, worked out from the game's window and the screen: beside the
+// game where there is room, never over the board, always on the screen.
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "help_placement.h"
+#include "help_protocol.h"
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QRect& rect, std::ostream* out)
+{
+    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
+QT_END_NAMESPACE
+
+namespace zelvora {
+namespace {
+
+// A title bar of 22 pixels and borders of 3, as a window manager might draw them.
+const QMargins Frame(3, 22, 3, 3);
+const QSize Wanted(820, 600);
+
+// The game's window with its frame's top-left at left, top: a 573 by 375 client under a
+// 22-pixel menu bar, the board 136 pixels in from the client's left edge, under the menu.
+GameWindowPlace gameAt(int left, int top)
+{
+    const QRect client(left + Frame.left(), top + Frame.top(), 573, 22 + 375);
+    return {client.marginsAdded(Frame), client, QRect(client.x() + 136, client.y() + 22, 289, 257)};
+}
+
+GameWindowPlace centredOn(const QRect& area)
+{
+    const GameWindowPlace game = gameAt(0, 0);
+    const QPoint shift = area.center() - game.frame.center();
+    return gameAt(shift.x(), shift.y());
+}
+
+struct PlacementCase {
+    const char* what;
+    QRect area;
+    GameWindowPlace game;
+    // The viewer's frame.
+    QRect expected;
+};
+
+TEST(HelpPlacement, OpensBesideTheGameElseBesideTheBoardCoveringTheLeastOfTheGame)
+{
+    const QRect fullHd(0, 0, 1920, 1080);
+    const PlacementCase cases[] = {
+        // 671 pixels right of a centred game: narrowed to them.
+        {"full HD, the game centred", fullHd, centredOn(fullHd), QRect(1249, 329, 671, 625)},
+        {"full HD, the game at the right edge", fullHd, gameAt(1341, 100),
+         QRect(515, 100, 826, 625)},
+        // Level with the game as far as the screen allows.
+        {"full HD, the game in the bottom left corner", fullHd, gameAt(0, 658),
+         QRect(579, 455, 826, 625)},
+        {"full HD, the game at the very top", fullHd, gameAt(500, 0), QRect(1079, 0, 826, 625)},
+        // Less than a readable width beside the game, but room enough to cover none of it.
+        {"1366 by 768", QRect(0, 0, 1366, 768), centredOn(QRect(0, 0, 1366, 768)),
+         QRect(972, 143, 394, 625)},
+        {"1280 by 1024", QRect(0, 0, 1280, 1024), centredOn(QRect(0, 0, 1280, 1024)),
+         QRect(929, 301, 351, 625)},
+        // Not even that: the strip left of the board covers the least of the game (the first
+        // card's column); above the board it would hide the menu.
+        {"1024 by 768", QRect(0, 0, 1024, 768), centredOn(QRect(0, 0, 1024, 768)),
+         QRect(0, 143, 361, 625)},
+        // Moved to the top, the game leaves room enough below it.
+        {"1024 by 768, the game at the top", QRect(0, 0, 1024, 768), gameAt(222, 0),
+         QRect(198, 422, 826, 346)},
+        // A second screen right of the first, its panel along the top.
+        {"a second screen with a panel", QRect(1920, 30, 1280, 994),
+         gameAt(1920 + 100, 30 + 100), QRect(2599, 130, 601, 625)},
+        // Too little room anywhere for a readable viewer: the largest strip, under the board.
+        {"800 by 600", QRect(0, 0, 800, 600), centredOn(QRect(0, 0, 800, 600)),
+         QRect(0, 390, 800, 210)},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect client = HelpPlacement::place(Wanted, Frame, c.game, c.area);
+        const QRect frame = client.marginsAdded(Frame);
+        EXPECT_EQ(frame, c.expected);
+        EXPECT_TRUE(c.area.contains(frame)) << "off the screen";
+        EXPECT_FALSE(frame.intersects(c.game.board)) << "over the board";
+        EXPECT_LE(client.width(), Wanted.width());
+        EXPECT_LE(client.height(), Wanted.height());
+    }
+}
+
+TEST(HelpPlacement, AScreenTooSmallForAnyStripGetsTheViewerInItsMiddle)
+{
+    const QRect area(0, 0, 500, 400);
+    const GameWindowPlace game = centredOn(area);
+    const QRect frame = HelpPlacement::place(Wanted, Frame, game, area).marginsAdded(Frame);
+    EXPECT_EQ(frame, area);
+}
+
+TEST(HelpPlacement, AGameWindowOffTheScreenStillGetsAViewerOnIt)
+{
+    const QRect area(0, 0, 1920, 1080);
+    for (const GameWindowPlace& game : {gameAt(-5000, -5000), gameAt(5000, 200),
+                                        gameAt(-300, 900), gameAt(1800, 1000)}) {
+        SCOPED_TRACE(game.frame.topLeft().x());
+        const QRect frame = HelpPlacement::place(Wanted, Frame, game, area).marginsAdded(Frame);
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+        EXPECT_FALSE(frame.intersects(game.board));
+        EXPECT_GE(frame.width(), HelpPlacement::ReadableWidth);
+    }
+}
+
+TEST(HelpPlacement, FrameMarginsAreTheGamesOwnWhenTheyMakeSense)
+{
+    EXPECT_EQ(HelpPlacement::frameMarginsOf(gameAt(40, 50)), Frame);
+    GameWindowPlace inside = gameAt(40, 50);
+    inside.frame = inside.client.adjusted(10, 10, -10, -10);
+    EXPECT_EQ(HelpPlacement::frameMarginsOf(inside), QMargins()) << "a frame inside its client";
+    GameWindowPlace huge = gameAt(40, 50);
+    huge.frame = huge.client.adjusted(-5000, 0, 0, 0);
+    EXPECT_EQ(HelpPlacement::frameMarginsOf(huge), QMargins()) << "a frame thousands wide";
+}
+
+TEST(HelpProtocol, RectanglesAreReadBackOnlyWhenEveryFigureIsSane)
+{
+    for (const QRect& rect : {QRect(0, 0, 1, 1), QRect(-1000000, 1000000, 100000, 100000),
+                              QRect(1250, 330, 670, 625)})
+        EXPECT_EQ(HelpProtocol::rectFromField(HelpProtocol::rectField(rect)), rect);
+    for (const char* field :
+         {"", "1,2,3", "1,2,3,4,5", "a,2,3,4", "1,2,0,4", "1,2,3,-4", "1000001,0,1,1",
+          "-2147483648,0,1,1", "0,0,100001,1", "0,0,99999999999,1", "1.5,2,3,4", "1,,3,4"})
+        EXPECT_FALSE(HelpProtocol::rectFromField(QLatin1String(field))) << field;
+}
+
+}  // namespace
+}  // namespace zelvora

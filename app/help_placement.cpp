@@ -116,10 +116,9 @@ QRect HelpPlacement::place(QSize wanted, QMargins frameMargins, const GameWindow
 
 QMargins HelpPlacement::frameMarginsOf(const GameWindowPlace& game)
 {
-    const QMargins margins(game.client.left() - game.frame.left(),
-                           game.client.top() - game.frame.top(),
-                           game.frame.right() - game.client.right(),
-                           game.frame.bottom() - game.client.bottom());
+    const QMargins margins(
+        game.client.left() - game.frame.left(), game.client.top() - game.frame.top(),
+        game.frame.right() - game.client.right(), game.frame.bottom() - game.client.bottom());
     // A title bar and borders, not a window inside another one.
     constexpr int Most = 200;
     const bool sensible = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0

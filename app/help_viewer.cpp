@@ -52,6 +52,9 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
 
     resize(DefaultWidth, DefaultHeight);
     updateTitle();
+    frameCheck_.setSingleShot(true);
+    frameCheck_.setInterval(FrameCheckMs);
+    connect(&frameCheck_, &QTimer::timeout, this, &HelpViewer::checkOwnFrame);
 }
 
 bool HelpViewer::present(const QString& fileName)
@@ -74,23 +77,19 @@ void HelpViewer::placeOnScreen()
     // Where the player put the viewer, it stays.
     if (placed_ && geometry() != placedGeometry_)
         return;
-    const bool canPlace = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    const QScreen* screen =
-        gamePlace_ ? QGuiApplication::screenAt(gamePlace_->frame.center()) : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
+    const QRect area = screenArea();
     const QSize wanted(DefaultWidth, DefaultHeight);
-    if (!canPlace) {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // Wayland clients cannot place their windows: the compositor does, so only the size
         // is ours to choose.
         if (!placed_)
             resize(wanted.boundedTo(area.size() * 9 / 10));
     } else if (gamePlace_) {
-        setGeometry(HelpPlacement::place(wanted, HelpPlacement::frameMarginsOf(*gamePlace_),
-                                         *gamePlace_, area));
+        placeBesideGame();
+        if (!ownFrame_) {
+            frameChecks_ = 0;
+            frameCheck_.start();
+        }
     } else {
         // No game to stand beside: the middle of the screen, no larger than most of it.
         QRect middle(QPoint(), wanted.boundedTo(area.size() * 9 / 10));
@@ -99,6 +98,42 @@ void HelpViewer::placeOnScreen()
     }
     placed_ = true;
     placedGeometry_ = geometry();
+}
+
+QRect HelpViewer::screenArea() const
+{
+    const QScreen* screen =
+        gamePlace_ ? QGuiApplication::screenAt(gamePlace_->frame.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, DefaultWidth, DefaultHeight);
+}
+
+void HelpViewer::placeBesideGame()
+{
+    // Until the window manager has framed this window, the game's frame is the best guess.
+    const QMargins frame = ownFrame_.value_or(HelpPlacement::frameMarginsOf(*gamePlace_));
+    setGeometry(
+        HelpPlacement::place(QSize(DefaultWidth, DefaultHeight), frame, *gamePlace_, screenArea()));
+    placedGeometry_ = geometry();
+}
+
+void HelpViewer::checkOwnFrame()
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (outer == inner) {
+        if (++frameChecks_ < FrameChecks)
+            frameCheck_.start();
+        return;
+    }
+    ownFrame_ = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    // A resizable window may have borders the game's fixed one lacks (a grip at the bottom):
+    // placed again with its own, unless the player has moved it meanwhile.
+    if (isVisible() && gamePlace_ && geometry() == placedGeometry_
+        && *ownFrame_ != HelpPlacement::frameMarginsOf(*gamePlace_))
+        placeBesideGame();
 }
 
 void HelpViewer::bringToFront()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "document_locator.h"
@@ -44,8 +45,16 @@ public:
     HelpBrowser& browser() { return *browser_; }
 
 private:
+    // How often, and how many times, a newly placed viewer looks whether the window manager
+    // has framed it yet.
+    static constexpr int FrameCheckMs = 50;
+    static constexpr int FrameChecks = 60;
+
     bool present(const QString& fileName);
     void placeOnScreen();
+    QRect screenArea() const;
+    void placeBesideGame();
+    void checkOwnFrame();
     void bringToFront();
     void updateTitle();
 
@@ -54,6 +63,10 @@ private:
     // The geometry the viewer last gave itself; another one is the player's doing.
     QRect placedGeometry_;
     std::optional<GameWindowPlace> gamePlace_;
+    // This window's own frame, once the window manager has put one round it.
+    std::optional<QMargins> ownFrame_;
+    QTimer frameCheck_;
+    int frameChecks_ = 0;
     HelpBrowser* browser_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* forward_ = nullptr;

@@ -72,8 +72,8 @@ TEST(HelpPlacement, OpensBesideTheGameElseBesideTheBoardCoveringTheLeastOfTheGam
         {"1024 by 768, the game at the top", QRect(0, 0, 1024, 768), gameAt(222, 0),
          QRect(198, 422, 826, 346)},
         // A second screen right of the first, its panel along the top.
-        {"a second screen with a panel", QRect(1920, 30, 1280, 994),
-         gameAt(1920 + 100, 30 + 100), QRect(2599, 130, 601, 625)},
+        {"a second screen with a panel", QRect(1920, 30, 1280, 994), gameAt(1920 + 100, 30 + 100),
+         QRect(2599, 130, 601, 625)},
         // Too little room anywhere for a readable viewer: the largest strip, under the board.
         {"800 by 600", QRect(0, 0, 800, 600), centredOn(QRect(0, 0, 800, 600)),
          QRect(0, 390, 800, 210)},
@@ -101,8 +101,8 @@ TEST(HelpPlacement, AScreenTooSmallForAnyStripGetsTheViewerInItsMiddle)
 TEST(HelpPlacement, AGameWindowOffTheScreenStillGetsAViewerOnIt)
 {
     const QRect area(0, 0, 1920, 1080);
-    for (const GameWindowPlace& game : {gameAt(-5000, -5000), gameAt(5000, 200),
-                                        gameAt(-300, 900), gameAt(1800, 1000)}) {
+    for (const GameWindowPlace& game :
+         {gameAt(-5000, -5000), gameAt(5000, 200), gameAt(-300, 900), gameAt(1800, 1000)}) {
         SCOPED_TRACE(game.frame.topLeft().x());
         const QRect frame = HelpPlacement::place(Wanted, Frame, game, area).marginsAdded(Frame);
         EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
@@ -124,8 +124,8 @@ TEST(HelpPlacement, FrameMarginsAreTheGamesOwnWhenTheyMakeSense)
 
 TEST(HelpProtocol, RectanglesAreReadBackOnlyWhenEveryFigureIsSane)
 {
-    for (const QRect& rect : {QRect(0, 0, 1, 1), QRect(-1000000, 1000000, 100000, 100000),
-                              QRect(1250, 330, 670, 625)})
+    for (const QRect& rect :
+         {QRect(0, 0, 1, 1), QRect(-1000000, 1000000, 100000, 100000), QRect(1250, 330, 670, 625)})
         EXPECT_EQ(HelpProtocol::rectFromField(HelpProtocol::rectField(rect)), rect);
     for (const char* field :
          {"", "1,2,3", "1,2,3,4,5", "a,2,3,4", "1,2,0,4", "1,2,3,-4", "1000001,0,1,1",

@@ -193,6 +193,90 @@ def scenario_help(x, game):
              or "zombie" in _proc_state(viewer_pid), 20)
 
 
+def _frame(x, wid):
+    """A window's frame on the screen, x, y, w, h: its own area and the manager's borders."""
+    left, top, w, h = x.geometry(wid)
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", x.prop(wid, "_NET_FRAME_EXTENTS"))
+    bl, br, bt, bb = map(int, m.groups()) if m else (0, 0, 0, 0)
+    return (left - bl, top - bt, w + bl + br, h + bt + bb)
+
+
+def _overlap(a, b):
+    w = min(a[0] + a[2], b[0] + b[2]) - max(a[0], b[0])
+    h = min(a[1] + a[3], b[1] + b[3]) - max(a[1], b[1])
+    return max(w, 0) * max(h, 0)
+
+
+def _steady_frame(x, wid):
+    """The frame once the window manager has done with it: the same twice, 0.3 s apart."""
+    last = [None]
+
+    def probe():
+        now = _frame(x, wid)
+        same = now == last[0]
+        last[0] = now
+        time.sleep(0.3)
+        return now if same else None
+    return wait_for("the window to settle", probe, 15)
+
+
+def scenario_help_beside(x, game):
+    """The help viewer opens beside the game, never over the board and always on the screen;
+    where the screen has room it covers nothing of the game. Closed and asked for again it
+    opens beside the game where the game is now, unless the player has moved it."""
+    screen = (0, 0, *x.SCREEN)
+    roomy = x.SCREEN[0] >= 1920
+
+    def open_viewer(keys, name):
+        game.key(keys)
+        title = document_title(game, name)
+        found = wait_for(f"the viewer to show {name}",
+                         lambda: [w for w in game.viewer_windows() if title in w[2]], 20)
+        return found[0][0], _steady_frame(x, found[0][0])
+
+    def check_beside(frame, what):
+        board = (*game.on_window(136, 0), 289 * game.scale, 257 * game.scale)
+        check(_overlap(frame, board) == 0, f"{what}: the viewer {frame} covers the board {board}")
+        check(_overlap(frame, screen) == frame[2] * frame[3],
+              f"{what}: the viewer {frame} is not wholly on the screen {screen}")
+        check(frame[2] >= 320 and frame[3] >= 240, f"{what}: the viewer {frame} is too small")
+        if roomy:
+            check(_overlap(frame, _frame(x, game.wid)) == 0,
+                  f"{what}: the viewer {frame} covers the game {_frame(x, game.wid)}")
+
+    def close_viewer(wid):
+        x.activate(wid)
+        x.key("Escape")
+        wait_for("the viewer to close", lambda: not game.viewer_windows(), 10)
+
+    wid, first = open_viewer("alt+h", "Zelvora.hlp")
+    check_beside(first, "at first")
+    _snapshot(x, game, f"help-beside-{x.SCREEN[0]}x{x.SCREEN[1]}")
+    close_viewer(wid)
+
+    # The game moves to the screen's top left corner; the viewer, not moved, follows.
+    before = _frame(x, game.wid)
+    x.run(["xdotool", "windowmove", "--sync", game.wid, "0", "0"])
+    wait_for("the game to move", lambda: _frame(x, game.wid)[:2] != before[:2], 10)
+    _steady_frame(x, game.wid)
+    game.refresh_geometry()
+    wid, second = open_viewer("alt+t", "Payout.hlp")
+    check(second != first, f"the viewer opened where it was, {first}, though the game moved")
+    check_beside(second, "after the game moved")
+
+    # Where the player puts it, it stays, board or not.
+    x.run(["xdotool", "windowmove", "--sync", wid, "40", "30"])
+    wait_for("the viewer to move", lambda: _frame(x, wid)[:2] != second[:2], 10)
+    moved = _steady_frame(x, wid)
+    close_viewer(wid)
+    wid, third = open_viewer("alt+h", "Zelvora.hlp")
+    check(third == moved, f"the viewer the player moved to {moved} opened at {third}")
+
+    game.focus()
+    game.click_control("BitBtn1")
+    check(game.wait_closed(20) == 0, "zelvora did not exit cleanly")
+
+
 def _proc_state(pid):
     try:
         return pathlib.Path(f"/proc/{pid}/status").read_text().lower()
@@ -781,13 +865,16 @@ WAYLAND_KIOSK = (lambda name, screen: WaylandSession(name, shell="kiosk-shell.so
 # the viewer would write its record into the same output.
 WAYLAND_DEBUG = {"WAYLAND_DEBUG": "client"}
 
-# name: the scenario, its desktop, extra environment for the game, and the scale it runs at.
+# name: the scenario, its desktop, extra environment for the game, the scale it runs at, and
+# optionally the screen's size.
 SCENARIOS = {
     "installed": (scenario_installed, X11, {}, 1),
     "start": (scenario_start, X11, {}, 1),
     "picks": (scenario_picks, X11, {}, 1),
     "limit": (scenario_limit, X11, {}, 1),
     "help": (scenario_help, X11, {}, 1),
+    "help-beside": (scenario_help_beside, X11, {}, 1),
+    "help-beside-hd": (scenario_help_beside, X11, {}, 1, (1920, 1080)),
     "fast-draw": (scenario_fast_draw, X11, {}, 1),
     "reset": (scenario_reset, X11, {}, 1),
     "exit-during-draw": (scenario_exit_during_draw, X11, {}, 1),
@@ -812,8 +899,8 @@ def main(argv):
         return 2
     bin_dir, name = argv[1], argv[2]
     artifacts = pathlib.Path(argv[3]) if len(argv) > 3 else None
-    scenario, (session_class, window_class), env, scale = SCENARIOS[name]
-    screen = (1600, 1200) if scale > 1 else None
+    scenario, (session_class, window_class), env, scale, *size = SCENARIOS[name]
+    screen = size[0] if size else (1600, 1200) if scale > 1 else None
     with session_class("zelvora-" + name, screen) as x:
         if None in env.values():
             bin_dir = journal_tree(pathlib.Path(bin_dir), x.tmp / "bin")

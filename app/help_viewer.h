@@ -48,7 +48,7 @@ private:
     // How often, and how many times, a newly placed viewer looks whether the window manager
     // has framed it yet.
     static constexpr int FrameCheckMs = 50;
-    static constexpr int FrameChecks = 60;
+    static constexpr int FrameChecks = 200;
 
     bool present(const QString& fileName);
     void placeOnScreen();

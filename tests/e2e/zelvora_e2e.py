@@ -232,25 +232,42 @@ def scenario_help_beside(x, game):
         title = document_title(game, name)
         found = wait_for(f"the viewer to show {name}",
                          lambda: [w for w in game.viewer_windows() if title in w[2]], 20)
-        return found[0][0], _steady_frame(x, found[0][0])
+        return found[0][0]
 
-    def check_beside(frame, what):
+    def faults(frame):
         board = (*game.on_window(136, 0), 289 * game.scale, 257 * game.scale)
-        check(_overlap(frame, board) == 0, f"{what}: the viewer {frame} covers the board {board}")
-        check(_overlap(frame, screen) == frame[2] * frame[3],
-              f"{what}: the viewer {frame} is not wholly on the screen {screen}")
-        check(frame[2] >= 320 and frame[3] >= 240, f"{what}: the viewer {frame} is too small")
-        if roomy:
-            check(_overlap(frame, _frame(x, game.wid)) == 0,
-                  f"{what}: the viewer {frame} covers the game {_frame(x, game.wid)}")
+        found = []
+        if _overlap(frame, board):
+            found.append(f"covers the board {board}")
+        if _overlap(frame, screen) != frame[2] * frame[3]:
+            found.append(f"is not wholly on the screen {screen}")
+        if frame[2] < 320 or frame[3] < 240:
+            found.append("is too small")
+        if roomy and _overlap(frame, _frame(x, game.wid)):
+            found.append(f"covers the game {_frame(x, game.wid)}")
+        return found
+
+    def settled_beside(wid, what):
+        """The viewer's frame once it is steady and beside the game; the window manager and
+        the viewer may each move it once more after it shows."""
+        last = []
+
+        def probe():
+            frame = _steady_frame(x, wid)
+            last[:] = [frame, faults(frame)]
+            return frame if not last[1] else None
+        try:
+            return wait_for(what, probe, 20)
+        except E2EError:
+            raise E2EError(f"{what}: the viewer {last[0]} " + ", ".join(last[1])) from None
 
     def close_viewer(wid):
         x.activate(wid)
         x.key("Escape")
         wait_for("the viewer to close", lambda: not game.viewer_windows(), 10)
 
-    wid, first = open_viewer("alt+h", "Zelvora.hlp")
-    check_beside(first, "at first")
+    wid = open_viewer("alt+h", "Zelvora.hlp")
+    first = settled_beside(wid, "at first")
     _snapshot(x, game, f"help-beside-{x.SCREEN[0]}x{x.SCREEN[1]}")
     close_viewer(wid)
 
@@ -260,16 +277,17 @@ def scenario_help_beside(x, game):
     wait_for("the game to move", lambda: _frame(x, game.wid)[:2] != before[:2], 10)
     _steady_frame(x, game.wid)
     game.refresh_geometry()
-    wid, second = open_viewer("alt+t", "Payout.hlp")
+    wid = open_viewer("alt+t", "Payout.hlp")
+    second = settled_beside(wid, "after the game moved")
     check(second != first, f"the viewer opened where it was, {first}, though the game moved")
-    check_beside(second, "after the game moved")
 
     # Where the player puts it, it stays, board or not.
     x.run(["xdotool", "windowmove", "--sync", wid, "40", "30"])
     wait_for("the viewer to move", lambda: _frame(x, wid)[:2] != second[:2], 10)
     moved = _steady_frame(x, wid)
     close_viewer(wid)
-    wid, third = open_viewer("alt+h", "Zelvora.hlp")
+    wid = open_viewer("alt+h", "Zelvora.hlp")
+    third = _steady_frame(x, wid)
     check(third == moved, f"the viewer the player moved to {moved} opened at {third}")
 
     game.focus()

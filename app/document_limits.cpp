@@ -105,6 +105,8 @@ private:
         int colspan = 1, rowspan = 1;
         if (at_ < text_.size() && text_[at_].isSpace())
             attributes(colspan, rowspan);
+        if (problem_)
+            return;
         bool leaf = false;
         while (at_ < text_.size() && text_[at_] != QLatin1Char('>'))
             leaf = text_[at_++] == QLatin1Char('/') || leaf;
@@ -141,6 +143,14 @@ private:
                 ++at_;
                 skipSpace();
                 value = word();
+            }
+            const bool isSpan = key == QLatin1String("colspan") || key == QLatin1String("rowspan");
+            if (key.contains(QLatin1Char('&')) || (isSpan && value.contains(QLatin1Char('&')))) {
+                // Qt decodes references in names and values alike: a span spelled
+                // "&#57;&#57;&#57;" would be counted here as 1 cell and laid out as 999.
+                problem_ = QStringLiteral(
+                    "it spells an attribute's name or a table span with a character reference");
+                return;
             }
             bool ok = false;
             const int number = value.trimmed().toInt(&ok);

@@ -62,6 +62,16 @@ TEST(DocumentLimits, EachLimitHoldsAtItsEdge)
         {"too many cells", times("<td>x", cells + 1), tooMany},
         {"a span counts in full", span.arg(cells / 40), {}},
         {"a span past the limit", span.arg(cells / 40 + 1), tooMany},
+        // Qt makes every row of a table as wide as its widest: 1701 rows of 300 cells.
+        {"one wide row widens them all",
+         "<table><tr><td colspan=\"300\">x" + times("<tr><td>y", cells - 300), tooMany},
+        // The rows below two tall cells hold both beside their own: 6 rows of 601.
+        {"tall cells widen the rows below them",
+         "<table><tr><td colspan=\"300\" rowspan=\"3\">x<tr><td colspan=\"300\" "
+         "rowspan=\"2\">y"
+             + times("<tr><td>z", 4),
+         tooMany},
+        {"a full grid at the limit", "<table>" + ("<tr>" + times("<td>x", 40)).repeated(50), {}},
         {"elements to the limit", times("<b></b>", DocumentLimits::MaxElements), {}},
         {"elements past it", times("<b></b>", DocumentLimits::MaxElements + 1),
          QStringLiteral("more than %1 elements").arg(DocumentLimits::MaxElements)},

@@ -37,6 +37,18 @@ private:
     struct Open {
         QString name;
         int tables;
+        // For a table, its index in shapes_.
+        int shape = -1;
+    };
+    // Qt lays a table out as a full grid: as many rows as it has, each as wide as its widest
+    // row, where a cell spanning rows widens the rows below it too. A few wide cells over many
+    // narrow rows make a grid far larger than the cells counted one by one.
+    struct TableShape {
+        qint64 rows = 0;
+        qint64 widest = 0;
+        qint64 row = 0;
+        qint64 spanning = 0;
+        qint64 grid() const { return rows * (std::max(widest, row) + spanning); }
     };
 
     bool startsWith(QLatin1String prefix) const
@@ -105,6 +117,8 @@ private:
         int colspan = 1, rowspan = 1;
         if (at_ < text_.size() && text_[at_].isSpace())
             attributes(colspan, rowspan);
+        if (problem_)
+            return;
         bool leaf = false;
         while (at_ < text_.size() && text_[at_] != QLatin1Char('>'))
             leaf = text_[at_++] == QLatin1Char('/') || leaf;
@@ -120,10 +134,37 @@ private:
         if (name == QLatin1String("td") || name == QLatin1String("th")) {
             cells_ += std::min(colspan, DocumentLimits::MaxCells + 1)
                 * static_cast<qint64>(std::min(rowspan, DocumentLimits::MaxCells + 1));
+            if (TableShape* table = nearestTable()) {
+                const qint64 width = std::min(colspan, DocumentLimits::MaxCells + 1);
+                reshape(*table, [&] {
+                    table->row += width;
+                    if (rowspan > 1)
+                        table->spanning += width;
+                });
+            }
             if (cells_ > DocumentLimits::MaxCells)
                 problem_ =
                     QStringLiteral("it has more than %1 table cells").arg(DocumentLimits::MaxCells);
         }
+    }
+
+    TableShape* nearestTable()
+    {
+        const qsizetype at = nearest(QStringLiteral("table"));
+        return at < 0
+            ? nullptr
+            : &shapes_[static_cast<std::size_t>(open_[static_cast<std::size_t>(at)].shape)];
+    }
+    // Changes the shape of table and keeps the sum of all grids up to date.
+    template<typename Change>
+    void reshape(TableShape& table, Change change)
+    {
+        const qint64 before = table.grid();
+        change();
+        grid_ += table.grid() - before;
+        if (grid_ > DocumentLimits::MaxCells && !problem_)
+            problem_ =
+                QStringLiteral("it has more than %1 table cells").arg(DocumentLimits::MaxCells);
     }
 
     void attributes(int& colspan, int& rowspan)
@@ -141,6 +182,14 @@ private:
                 ++at_;
                 skipSpace();
                 value = word();
+            }
+            const bool isSpan = key == QLatin1String("colspan") || key == QLatin1String("rowspan");
+            if (key.contains(QLatin1Char('&')) || (isSpan && value.contains(QLatin1Char('&')))) {
+                // Qt decodes references in names and values alike: a span spelled
+                // "&#57;&#57;&#57;" would be counted here as 1 cell and laid out as 999.
+                problem_ = QStringLiteral(
+                    "it spells an attribute's name or a table span with a character reference");
+                return;
             }
             bool ok = false;
             const int number = value.trimmed().toInt(&ok);
@@ -166,7 +215,20 @@ private:
     {
         const int tables =
             (open_.empty() ? 0 : open_.back().tables) + (name == QLatin1String("table") ? 1 : 0);
-        open_.push_back({name, tables});
+        int shape = -1;
+        if (name == QLatin1String("table")) {
+            shape = static_cast<int>(shapes_.size());
+            shapes_.emplace_back();
+        } else if (name == QLatin1String("tr")) {
+            if (TableShape* table = nearestTable()) {
+                reshape(*table, [&] {
+                    table->widest = std::max(table->widest, table->row);
+                    table->row = 0;
+                    ++table->rows;
+                });
+            }
+        }
+        open_.push_back({name, tables, shape});
         if (open_.size() > static_cast<std::size_t>(DocumentLimits::MaxDepth))
             problem_ = QStringLiteral("its elements are nested more than %1 deep")
                            .arg(DocumentLimits::MaxDepth);
@@ -209,6 +271,9 @@ private:
     std::vector<Open> open_;
     int elements_ = 0;
     qint64 cells_ = 0;
+    std::vector<TableShape> shapes_;
+    // The cells of every table's full grid.
+    qint64 grid_ = 0;
     std::optional<QString> problem_;
 };
 

@@ -20,7 +20,8 @@ public:
     // Elements inside elements, and tables inside tables.
     static constexpr int MaxDepth = 32;
     static constexpr int MaxTableDepth = 2;
-    // Table cells in the whole document, each counted as wide and tall as it spans.
+    // Table cells in the whole document, each counted as wide and tall as it spans, and
+    // again as the full grids Qt makes of the tables (rows times the widest row).
     static constexpr int MaxCells = 2000;
     // Any one width, height, margin, padding, border or spacing, in pixels or percent.
     static constexpr double MaxLength = 2000;

@@ -62,10 +62,24 @@ TEST(DocumentLimits, EachLimitHoldsAtItsEdge)
         {"too many cells", times("<td>x", cells + 1), tooMany},
         {"a span counts in full", span.arg(cells / 40), {}},
         {"a span past the limit", span.arg(cells / 40 + 1), tooMany},
+        // Qt makes every row of a table as wide as its widest: 1701 rows of 300 cells.
+        {"one wide row widens them all",
+         "<table><tr><td colspan=\"300\">x" + times("<tr><td>y", cells - 300), tooMany},
+        // The rows below two tall cells hold both beside their own: 6 rows of 601.
+        {"tall cells widen the rows below them",
+         "<table><tr><td colspan=\"300\" rowspan=\"3\">x<tr><td colspan=\"300\" "
+         "rowspan=\"2\">y"
+             + times("<tr><td>z", 4),
+         tooMany},
+        {"a full grid at the limit", "<table>" + ("<tr>" + times("<td>x", 40)).repeated(50), {}},
         {"elements to the limit", times("<b></b>", DocumentLimits::MaxElements), {}},
         {"elements past it", times("<b></b>", DocumentLimits::MaxElements + 1),
          QStringLiteral("more than %1 elements").arg(DocumentLimits::MaxElements)},
         {"a name spelled with a reference", "<d&#105;v>", "character reference"},
+        {"a span spelled with references", span.arg("&#56;&#48;"), "character reference"},
+        {"an attribute's name spelled with a reference",
+         "<table><tr><td c&#111;lspan=\"80\" rowspan=\"40\">", "character reference"},
+        {"a reference elsewhere in a tag", "<a href=\"Zelvora.hlp?a=1&amp;b=2\">x</a>", {}},
         {"too long", QString(DocumentLimits::MaxCharacters + 1, QLatin1Char('x')),
          QStringLiteral("longer than %1 characters").arg(DocumentLimits::MaxCharacters)},
         {"cell padding at the limit", "<table cellpadding=\"2000\"><tr><td>x</table>", {}},

@@ -197,7 +197,7 @@ bool HelpClient::startViewer()
     viewer_ = new QProcess;
     // Our own copy beside the game, never one found through PATH.
     viewer_->setProgram(QDir(viewerDirectory_).absoluteFilePath(viewerProgram_));
-    viewer_->setArguments(HelpProtocol::viewerArguments(path));
+    viewer_->setArguments(HelpProtocol::viewerArguments(path, getpid()));
     viewer_->setProcessChannelMode(QProcess::ForwardedChannels);
     viewer_->setStandardInputFile(QProcess::nullDevice());
     viewer_->start();

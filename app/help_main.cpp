@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <unistd.h>
+#include <limits>
 
 #include "app_icon.h"
 #include "display_check.h"
@@ -26,10 +26,15 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const QString socketPath =
-        zelvora::HelpProtocol::optionValue(arguments, zelvora::HelpProtocol::SocketOption);
-    if (socketPath.isEmpty()) {
-        std::fputs("zelvora-help: the game's help viewer is started by the game, with --socket\n",
+    using zelvora::HelpProtocol;
+    const QString socketPath = HelpProtocol::optionValue(arguments, HelpProtocol::SocketOption);
+    bool isNumber = false;
+    const qlonglong gamePid =
+        HelpProtocol::optionValue(arguments, HelpProtocol::GameOption).toLongLong(&isNumber);
+    if (socketPath.isEmpty() || !isNumber || gamePid < 1
+        || gamePid > std::numeric_limits<pid_t>::max()) {
+        std::fputs("zelvora-help: the game's help viewer is started by the game, with --socket "
+                   "and --game\n",
                    stderr);
         return 2;
     }
@@ -44,7 +49,7 @@ int main(int argc, char** argv)
 
     zelvora::HelpViewer viewer(
         zelvora::DocumentLocator(zelvora::DocumentLocator::defaultDirectories()));
-    zelvora::HelpServer server(viewer, socketPath, getppid());
+    zelvora::HelpServer server(viewer, socketPath, static_cast<pid_t>(gamePid));
 #ifdef ZELVORA_HELP_JOURNAL
     // The test build only: a record of what the viewer did, for the tests to read.
     const zelvora::HelpJournal journal = zelvora::HelpJournal::fromEnvironment();

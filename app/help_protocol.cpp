@@ -126,15 +126,20 @@ std::optional<QRect> HelpProtocol::rectFromField(const QString& field)
     return QRect(x, y, w, h);
 }
 
-QStringList HelpProtocol::viewerArguments(const QString& socketPath)
+QStringList HelpProtocol::viewerArguments(const QString& socketPath, pid_t gamePid)
 {
-    return {QLatin1String(SocketOption), socketPath};
+    return {QLatin1String(SocketOption), socketPath, QLatin1String(GameOption),
+            QString::number(gamePid)};
 }
 
 QString HelpProtocol::optionValue(const QStringList& arguments, const char* name)
 {
-    const qsizetype at = arguments.indexOf(QLatin1String(name));
-    return at >= 0 ? arguments.value(at + 1) : QString();
+    // Names stand only where a name is due, so a value that reads like one is still a value.
+    for (qsizetype at = 0; at + 1 < arguments.size(); at += 2) {
+        if (arguments[at] == QLatin1String(name))
+            return arguments[at + 1];
+    }
+    return {};
 }
 
 QString HelpProtocol::socketPath(pid_t gamePid, QString* problem)

@@ -44,11 +44,14 @@ public:
     static QString rectField(const QRect& rect);
     static std::optional<QRect> rectFromField(const QString& field);
 
-    // The game works the socket's path out once and starts the viewer with these arguments;
-    // further options are further "--name value" pairs.
+    // The game works the socket's path out once and starts the viewer with these arguments:
+    // where to listen, and the game's process id, so that a viewer whose game has gone, even
+    // before the viewer came up, ends. Further options are further "--name value" pairs.
     static constexpr const char* SocketOption = "--socket";
-    static QStringList viewerArguments(const QString& socketPath);
-    // The value after name in a viewer's arguments, empty when there is none.
+    static constexpr const char* GameOption = "--game";
+    static QStringList viewerArguments(const QString& socketPath, pid_t gamePid);
+    // The value of the "name value" pair named name in a viewer's arguments, empty when there
+    // is none.
     static QString optionValue(const QStringList& arguments, const char* name);
 
     // Where the viewer serving the game with process id gamePid listens: in $XDG_RUNTIME_DIR

@@ -328,7 +328,7 @@ TEST_F(HelpViewerProcess, ViewerEndsWhenTheGameThatStartedItHasGone)
     QProcess game;
     game.setProgram(QStringLiteral("/bin/sh"));
     game.setArguments({QStringLiteral("-c"),
-                       QStringLiteral("\"$0\" --socket \"$1\" & echo $!; exec sleep 60"),
+                       QStringLiteral("\"$0\" --socket \"$1\" --game $$ & echo $!; exec sleep 60"),
                        viewerPath, runtime_.filePath(QStringLiteral("viewer"))});
     game.start();
     ASSERT_TRUE(game.waitForStarted(5000));
@@ -346,6 +346,27 @@ TEST_F(HelpViewerProcess, ViewerEndsWhenTheGameThatStartedItHasGone)
         << "the viewer left its socket behind";
     if (!processEnded(viewer))
         kill(viewer, SIGKILL);
+}
+
+// The game may end while its new viewer is still coming up: the viewer must still see it gone.
+TEST_F(HelpViewerProcess, ViewerWhoseGameEndedBeforeItCameUpEndsToo)
+{
+    const QString viewerPath = QDir(test::programDirectory()).absoluteFilePath(test::JournalViewer);
+    QProcess game;
+    game.setProgram(QStringLiteral("/bin/sh"));
+    game.setArguments({QStringLiteral("-c"),
+                       QStringLiteral("\"$0\" --socket \"$1\" --game $$ & echo $!"), viewerPath,
+                       runtime_.filePath(QStringLiteral("viewer"))});
+    game.start();
+    ASSERT_TRUE(game.waitForFinished(5000));
+    const pid_t viewer = game.readAllStandardOutput().trimmed().toInt();
+    ASSERT_GT(viewer, 0);
+    const bool ended = waitUntil([&] { return processEnded(viewer); }, 10000);
+    if (!ended)
+        kill(viewer, SIGKILL);
+    EXPECT_TRUE(ended) << "the viewer of a game that had gone kept running";
+    EXPECT_FALSE(QFile::exists(runtime_.filePath(QStringLiteral("viewer"))))
+        << "the viewer left its socket behind";
 }
 
 // The programs laid out as installed, bin/ and share/zelvora/, or with no data files at all;

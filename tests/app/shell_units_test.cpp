@@ -85,13 +85,14 @@ TEST(HelpProtocol, BrokenMessagesAreRefused)
     }
 }
 
-TEST(HelpProtocol, ViewerArgumentsCarryTheSocketPathWhateverItHolds)
+TEST(HelpProtocol, ViewerArgumentsCarryTheSocketPathWhateverItHoldsAndTheGame)
 {
-    for (const QString& path : {QStringLiteral("/run/user/1000/zelvora-help-12"),
-                                QStringLiteral("/tmp/a b\n\"c\"/--socket")}) {
-        EXPECT_EQ(HelpProtocol::optionValue(HelpProtocol::viewerArguments(path),
-                                            HelpProtocol::SocketOption),
-                  path);
+    for (const QString& path :
+         {QStringLiteral("/run/user/1000/zelvora-help-12"),
+          QStringLiteral("/tmp/a b\n\"c\"/--socket"), QStringLiteral("--game")}) {
+        const QStringList arguments = HelpProtocol::viewerArguments(path, 4321);
+        EXPECT_EQ(HelpProtocol::optionValue(arguments, HelpProtocol::SocketOption), path);
+        EXPECT_EQ(HelpProtocol::optionValue(arguments, HelpProtocol::GameOption), "4321");
     }
     EXPECT_EQ(HelpProtocol::optionValue({"-platform", "xcb"}, HelpProtocol::SocketOption), "");
     EXPECT_EQ(HelpProtocol::optionValue({"--socket"}, HelpProtocol::SocketOption), "");

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,9 @@ TEST(NoDisplay, HelpViewerExitsWithOneClearLine)
     // Started as the game starts it.
     QTemporaryDir runtime;
     for (const NoDisplay& setting : settings)
-        expectCleanRefusal("zelvora-help", setting,
-                           HelpProtocol::viewerArguments(runtime.filePath(QStringLiteral("s"))));
+        expectCleanRefusal(
+            "zelvora-help", setting,
+            HelpProtocol::viewerArguments(runtime.filePath(QStringLiteral("s")), getpid()));
 }
 
 // Qt would obey "-platform" and fail to start on a platform that does not exist; the game
@@ -72,7 +74,7 @@ TEST(CommandLine, IsIgnoredEvenWhereQtWouldTakeIt)
     const QStringList qtOptions{QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
                                 QStringLiteral("--help"), QStringLiteral("Payout.hlp")};
     const QStringList viewerOptions =
-        HelpProtocol::viewerArguments(runtime.filePath(QStringLiteral("socket")));
+        HelpProtocol::viewerArguments(runtime.filePath(QStringLiteral("socket")), getpid());
     for (const char* program : {"zelvora", "zelvora-help"}) {
         const QString path = QDir(test::programDirectory()).filePath(QLatin1String(program));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -93,20 +95,36 @@ TEST(CommandLine, IsIgnoredEvenWhereQtWouldTakeIt)
     }
 }
 
-// Only the game starts the viewer, and it always says where to listen.
+// Only the game starts the viewer, and it always says where to listen and who it is.
 TEST(CommandLine, TheViewerStartedByHandSaysItIsTheGamesAndEnds)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QDir(test::programDirectory()).filePath(QStringLiteral("zelvora-help")),
-                  QStringList());
-    ASSERT_TRUE(process.waitForFinished(20000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 2);
-    EXPECT_EQ(process.readAllStandardError(),
-              "zelvora-help: the game's help viewer is started by the game, with --socket\n");
+    const QString socket = QStringLiteral("/tmp/no-such-dir/s");
+    const QString me = QString::number(getpid());
+    const QStringList cases[] = {
+        {},
+        {"--socket", socket},
+        {"--game", me},
+        {"--socket", socket, "--game", "0"},
+        {"--socket", socket, "--game", "-5"},
+        {"--socket", socket, "--game", "many"},
+        {"--socket", socket, "--game", "99999999999999999"},
+        {"--socket", socket, "--game"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QDir(test::programDirectory()).filePath(QStringLiteral("zelvora-help")),
+                      arguments);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_EQ(process.readAllStandardError(),
+                  "zelvora-help: the game's help viewer is started by the game, with --socket and "
+                  "--game\n");
+    }
 }
 
 }  // namespace

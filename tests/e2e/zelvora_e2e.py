@@ -853,13 +853,18 @@ def wayland_maximise(x, game):
 def wayland_kiosk(x, game):
     """Weston's kiosk shell makes every window full-screen and keeps it so: the game asks back
     for its normal state once, takes no for an answer, and plays on whole at its own size."""
+    toplevel = _game_toplevel(_wayland_log(x))
+
+    def unset_requests():
+        return len(_wayland_log(x).requests(rf"xdg_toplevel@{toplevel}\.unset_fullscreen\(\)"))
+    wait_for("the kiosk shell to make the window full-screen",
+             lambda: _wayland_log(x).events(
+                 rf"xdg_toplevel@{toplevel}\.configure\(\d+, \d+, array\[8\]\)"), 20)
+    wait_for("the game to ask back for its normal state", lambda: unset_requests() >= 1, 20)
+    # Time for any further asking to show.
     time.sleep(2)
-    log = _wayland_log(x)
-    toplevel = _game_toplevel(log)
-    check(log.events(rf"xdg_toplevel@{toplevel}\.configure\(\d+, \d+, array\[8\]\)"),
-          "the kiosk shell never made the window full-screen, so nothing was tested")
-    asked = len(log.requests(rf"xdg_toplevel@{toplevel}\.unset_fullscreen\(\)"))
-    check(1 <= asked <= 2, f"the game asked {asked} times to leave full screen")
+    asked = unset_requests()
+    check(asked <= 2, f"the game asked {asked} times to leave full screen")
     check(game.states() == ALL_FRESH, f"cells in the kiosk: {game.states()}")
     pick(game, [21, 22])
     time.sleep(1)

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +53,18 @@ protected:
         windowManager_.setProcessEnvironment(environment());
         windowManager_.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(windowManager_.waitForStarted(5000));
-        QThread::msleep(300);
+        // The manager says it manages the screen by naming its check window on the root.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QProcess xprop;
+                xprop.setProcessEnvironment(environment());
+                xprop.start(QStringLiteral("xprop"),
+                            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                xprop.waitForFinished(5000);
+                return xprop.readAllStandardOutput().contains("window id");
+            },
+            20000))
+            << "openbox did not take the screen";
         journal_ = runtime_.filePath(QStringLiteral("journal"));
     }
 

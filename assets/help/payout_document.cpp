@@ -238,7 +238,7 @@ std::string PayoutDocument::html(const DrawFigures& figures, const Picture& pict
             bottom = n;
     }
     double apart = 0.0;
-    for (int n = 1; n <= BoardSize; ++n)
+    for (int n = 1; n <= BoardSize && seeds > 0; ++n)
         apart =
             std::max(apart,
                      std::fabs(100.0 * static_cast<double>(drawnOf(n)) / static_cast<double>(seeds)

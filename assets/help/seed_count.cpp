@@ -43,16 +43,18 @@ SeedCount::Result SeedCount::count(std::uint32_t first, std::uint32_t last,
         }
     }
 
-    std::atomic<std::uint32_t> next{first};
+    // Wider than a seed, so handing out the last chunk below 2^32 cannot wrap round to the first.
+    std::atomic<std::uint64_t> next{first};
     const auto work = [&](Tally& tally) {
         DrawDeck deck = makeSource ? DrawDeck(makeSource()) : DrawDeck();
         // Per-pattern counts of one thread fit 32 bits: a day has fewer than 2^32 seeds.
         auto& low = tally.patterns[0];
         auto& high = tally.patterns[1];
         for (;;) {
-            const std::uint32_t begin = next.fetch_add(Chunk);
-            if (begin >= last || begin < first)
+            const std::uint64_t claimed = next.fetch_add(Chunk);
+            if (claimed >= last)
                 break;
+            const auto begin = static_cast<std::uint32_t>(claimed);
             const std::uint32_t end = last - begin > Chunk ? begin + Chunk : last;
             for (std::uint32_t seed = begin; seed < end; ++seed) {
                 deck.shuffle(seed);

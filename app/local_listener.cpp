@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -121,10 +122,23 @@ void LocalListener::acceptPending()
         if (dropped >= 0)
             ::close(dropped);
         spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (dropped < 0)
+        if (dropped < 0) {
+            pauseListening();
             return;
+        }
         askedForRoom = false;
     }
+}
+
+void LocalListener::pauseListening()
+{
+    notifier_->setEnabled(false);
+    QTimer::singleShot(PauseWhenStuckMs, this, [this] {
+        if (spare_ < 0 && fd_ >= 0)
+            spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (notifier_)
+            notifier_->setEnabled(true);
+    });
 }
 
 }  // namespace zelvora

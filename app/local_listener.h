@@ -18,6 +18,10 @@ class LocalListener : public QObject {
 
 public:
     static constexpr int MaxAcceptsPerWake = 64;
+    // With no spare descriptor either, the waiting connection cannot even be taken to be
+    // closed: the listener stops looking for this long rather than being woken for it in a
+    // busy loop.
+    static constexpr int PauseWhenStuckMs = 100;
 
     explicit LocalListener(QObject* parent = nullptr);
     ~LocalListener() override;
@@ -37,6 +41,7 @@ signals:
 
 private:
     void acceptPending();
+    void pauseListening();
 
     QString path_;
     int fd_ = -1;

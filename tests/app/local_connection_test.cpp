@@ -4,6 +4,7 @@
 // peer that goes away looks like. No call may outlast its deadline, and none may raise SIGPIPE.
 // And the viewer's listening end, which must outlive running out of descriptors.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -347,6 +348,63 @@ TEST(LocalListenerTest, KeepsListeningWhenDescriptorsRunOut)
     EXPECT_GE(askedForFirst, 1);
     EXPECT_TRUE(connectedSecond);
     EXPECT_EQ(secondStatus, LocalConnection::Status::Closed) << "the newcomer was left waiting";
+}
+
+// Not even the spare descriptor could be had: the listener cannot take the newcomer to close
+// it, so it pauses instead of spinning on it, and takes it once a descriptor is free again.
+TEST(LocalListenerTest, WithNoSpareDescriptorEitherPausesInsteadOfSpinning)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s"));
+    std::vector<int> accepted, filler;
+    int asked = 0;
+    const auto exhaust = [&] {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            filler.push_back(fd);
+    };
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const auto open =
+        static_cast<rlim_t>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                .size());
+    const rlimit low{open + 16, saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+
+    // One descriptor left: the listening socket takes it and the spare finds none.
+    exhaust();
+    ::close(filler.back());
+    filler.pop_back();
+    LocalListener listener;
+    QString error;
+    const bool listening = listener.listen(path, &error);
+    QObject::connect(&listener, &LocalListener::accepted, [&](int fd) { accepted.push_back(fd); });
+    QObject::connect(&listener, &LocalListener::descriptorsRunOut, [&] { ++asked; });
+    ::close(filler.back());
+    filler.pop_back();
+    LocalConnection waiting;
+    const bool connected = waiting.connectTo(path, 1000);
+    exhaust();
+    // Woken for the waiting connection on every pass of the event loop, a listener that
+    // spins asks each time; a paused one asks once per pause at most.
+    constexpr int Passes = 200;
+    for (int pass = 0; pass < Passes; ++pass)
+        QCoreApplication::processEvents();
+    const int askedWhileStuck = asked;
+
+    for (const int fd : filler)
+        ::close(fd);
+    filler.clear();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    const bool tookIt = test::waitUntil([&] { return !accepted.empty(); }, 5000);
+    for (const int fd : accepted)
+        ::close(fd);
+
+    ASSERT_TRUE(listening) << error.toStdString();
+    ASSERT_TRUE(connected);
+    EXPECT_GE(askedWhileStuck, 1);
+    EXPECT_LE(askedWhileStuck, 10) << "of " << Passes << " passes";
+    EXPECT_TRUE(tookIt) << "the waiting connection was never taken";
 }
 
 }  // namespace

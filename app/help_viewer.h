@@ -5,10 +5,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 #include "document_locator.h"
 #include "help_placement.h"
-
-#include <optional>
 
 class QPushButton;
 

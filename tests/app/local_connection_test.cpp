@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -275,11 +276,29 @@ TEST_F(LocalConnectionTest, WritingToAPeerThatLeftIsClosedNotASignal)
     EXPECT_FALSE(connection_.isOpen());
 }
 
+// The undefined-behaviour sanitizer checks each class's type the first time it is used, reading
+// the object through a pipe; with no descriptor free it cannot, and reports a sound object as
+// broken. The listener's classes are checked here first, while descriptors are free.
+void checkListenerTypesFirst()
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    {
+        QSocketNotifier notifier(ends[0], QSocketNotifier::Read);
+        notifier.setEnabled(false);
+        LocalListener listener;
+        listener.close();
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
 // The viewer's listening end with no descriptor left: it asks for room and takes the newcomer
 // once room is made; with none made it takes the newcomer only to close it; and it keeps
 // listening throughout, where Qt's QLocalServer would stop for good.
 TEST(LocalListenerTest, KeepsListeningWhenDescriptorsRunOut)
 {
+    ASSERT_NO_FATAL_FAILURE(checkListenerTypesFirst());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s"));
     LocalListener listener;
@@ -354,6 +373,7 @@ TEST(LocalListenerTest, KeepsListeningWhenDescriptorsRunOut)
 // it, so it pauses instead of spinning on it, and takes it once a descriptor is free again.
 TEST(LocalListenerTest, WithNoSpareDescriptorEitherPausesInsteadOfSpinning)
 {
+    ASSERT_NO_FATAL_FAILURE(checkListenerTypesFirst());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s"));
     std::vector<int> accepted, filler;

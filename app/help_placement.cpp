@@ -82,13 +82,18 @@ QRect HelpPlacement::place(QSize wanted, QMargins frameMargins, const GameWindow
     }
     // Beside the game however small, or beside the board over part of the game; never over
     // the title bar and menu, which lie above the board.
+    // Beside the board, a strip level with the game's top would cover the ends of the title bar
+    // and menu, so it starts no higher than the board.
+    QRect underMenu = area;
+    underMenu.setTop(qMax(area.top(), game.board.top()));
+    const QSize wantUnderMenu = want.boundedTo(underMenu.size());
     std::vector<QRect> strips;
     for (const Side side : Sides) {
         if (const auto frame = beside(game.frame, side, want, game.frame, area))
             strips.push_back(*frame);
-        if (side == Side::Above)
+        if (side == Side::Above || underMenu.isEmpty())
             continue;
-        if (const auto frame = beside(game.board, side, want, game.frame, area))
+        if (const auto frame = beside(game.board, side, wantUnderMenu, game.frame, underMenu))
             strips.push_back(*frame);
     }
     const QRect* best = nullptr;

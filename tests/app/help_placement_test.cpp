@@ -65,9 +65,10 @@ TEST(HelpPlacement, OpensBesideTheGameElseBesideTheBoardCoveringTheLeastOfTheGam
         {"1280 by 1024", QRect(0, 0, 1280, 1024), centredOn(QRect(0, 0, 1280, 1024)),
          QRect(929, 301, 351, 625)},
         // Not even that: the strip left of the board covers the least of the game (the first
-        // card's column); above the board it would hide the menu.
+        // card's column), from the board's top down; higher, or above the board, it would
+        // hide the menu.
         {"1024 by 768", QRect(0, 0, 1024, 768), centredOn(QRect(0, 0, 1024, 768)),
-         QRect(0, 143, 361, 625)},
+         QRect(0, 217, 361, 551)},
         // Moved to the top, the game leaves room enough below it.
         {"1024 by 768, the game at the top", QRect(0, 0, 1024, 768), gameAt(222, 0),
          QRect(198, 422, 826, 346)},
@@ -85,6 +86,9 @@ TEST(HelpPlacement, OpensBesideTheGameElseBesideTheBoardCoveringTheLeastOfTheGam
         EXPECT_EQ(frame, c.expected);
         EXPECT_TRUE(c.area.contains(frame)) << "off the screen";
         EXPECT_FALSE(frame.intersects(c.game.board)) << "over the board";
+        const QRect titleAndMenu(c.game.frame.topLeft(),
+                                 QPoint(c.game.frame.right(), c.game.board.top() - 1));
+        EXPECT_FALSE(frame.intersects(titleAndMenu)) << "over the title bar and menu";
         EXPECT_LE(client.width(), Wanted.width());
         EXPECT_LE(client.height(), Wanted.height());
     }

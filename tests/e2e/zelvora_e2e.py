@@ -243,6 +243,10 @@ def scenario_help_beside(x, game):
             found.append(f"is not wholly on the screen {screen}")
         if frame[2] < 320 or frame[3] < 240:
             found.append("is too small")
+        game_frame = _frame(x, game.wid)
+        title_and_menu = (*game_frame[:3], game.on_window(0, 0)[1] - game_frame[1])
+        if _overlap(frame, title_and_menu):
+            found.append(f"covers the game's title bar and menu {title_and_menu}")
         if roomy and _overlap(frame, _frame(x, game.wid)):
             found.append(f"covers the game {_frame(x, game.wid)}")
         return found

@@ -80,10 +80,9 @@ QRect HelpPlacement::place(QSize wanted, QMargins frameMargins, const GameWindow
         if (frame && atLeast(*frame, ReadableWidth, ReadableHeight))
             return client(*frame);
     }
-    // Beside the game however small, or beside the board over part of the game; never over
-    // the title bar and menu, which lie above the board.
-    // Beside the board, a strip level with the game's top would cover the ends of the title bar
-    // and menu, so it starts no higher than the board.
+    // Beside the game however small, or beside the board over part of the game. Never over
+    // the title bar and menu, which lie above the board: a strip beside the board starts no
+    // higher than the board.
     QRect underMenu = area;
     underMenu.setTop(qMax(area.top(), game.board.top()));
     const QSize wantUnderMenu = want.boundedTo(underMenu.size());
@@ -119,17 +118,29 @@ QRect HelpPlacement::place(QSize wanted, QMargins frameMargins, const GameWindow
     return client(frame);
 }
 
-QMargins HelpPlacement::frameMarginsOf(const GameWindowPlace& game)
+QMargins HelpPlacement::frameMargins(const QRect& frame, const QRect& client)
 {
-    const QMargins margins(
-        game.client.left() - game.frame.left(), game.client.top() - game.frame.top(),
-        game.frame.right() - game.client.right(), game.frame.bottom() - game.client.bottom());
-    // A title bar and borders, not a window inside another one.
-    constexpr int Most = 200;
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    // A title bar and borders, not a window inside another one, nor one inside a vast frame.
     const bool sensible = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
-        && margins.bottom() >= 0 && margins.left() <= Most && margins.top() <= Most
-        && margins.right() <= Most && margins.bottom() <= Most;
+        && margins.bottom() >= 0 && margins.left() + margins.right() <= TinyWidth / 2
+        && margins.top() + margins.bottom() <= TinyHeight / 2;
     return sensible ? margins : QMargins();
+}
+
+qsizetype HelpPlacement::screenOf(const QRect& gameFrame, const QList<QRect>& screens)
+{
+    qsizetype best = -1;
+    std::int64_t most = 0;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const std::int64_t shared = overlap(gameFrame, screens[i]);
+        if (shared > most) {
+            best = i;
+            most = shared;
+        }
+    }
+    return best;
 }
 
 }  // namespace zelvora

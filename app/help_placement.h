@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
@@ -42,9 +43,14 @@ public:
     static QRect place(QSize wanted, QMargins frameMargins, const GameWindowPlace& game,
                        const QRect& area);
 
-    // The game's own frame margins, which the viewer's window will have too under the same
-    // window manager; none when the figures make no sense.
-    static QMargins frameMarginsOf(const GameWindowPlace& game);
+    // The margins a frame adds round its client: the game's are the best guess for the
+    // viewer's own until the window manager has framed it. None when they make no sense, or
+    // leave no room for even the smallest viewer.
+    static QMargins frameMargins(const QRect& frame, const QRect& client);
+
+    // Of the screens' geometries, the one holding most of the game's frame; -1 when it lies
+    // on none of them.
+    static qsizetype screenOf(const QRect& gameFrame, const QList<QRect>& screens);
 };
 
 }  // namespace zelvora

@@ -102,17 +102,23 @@ void HelpViewer::placeOnScreen()
 
 QRect HelpViewer::screenArea() const
 {
-    const QScreen* screen =
-        gamePlace_ ? QGuiApplication::screenAt(gamePlace_->frame.center()) : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (gamePlace_) {
+        QList<QRect> geometries;
+        for (const QScreen* each : screens)
+            geometries << each->geometry();
+        if (const qsizetype at = HelpPlacement::screenOf(gamePlace_->frame, geometries); at >= 0)
+            screen = screens[at];
+    }
     return screen ? screen->availableGeometry() : QRect(0, 0, DefaultWidth, DefaultHeight);
 }
 
 void HelpViewer::placeBesideGame()
 {
     // Until the window manager has framed this window, the game's frame is the best guess.
-    const QMargins frame = ownFrame_.value_or(HelpPlacement::frameMarginsOf(*gamePlace_));
+    const QMargins frame =
+        ownFrame_.value_or(HelpPlacement::frameMargins(gamePlace_->frame, gamePlace_->client));
     setGeometry(
         HelpPlacement::place(QSize(DefaultWidth, DefaultHeight), frame, *gamePlace_, screenArea()));
     placedGeometry_ = geometry();
@@ -127,12 +133,11 @@ void HelpViewer::checkOwnFrame()
             frameCheck_.start();
         return;
     }
-    ownFrame_ = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    ownFrame_ = HelpPlacement::frameMargins(outer, inner);
     // A resizable window may have borders the game's fixed one lacks (a grip at the bottom):
     // placed again with its own, unless the player has moved it meanwhile.
     if (isVisible() && gamePlace_ && geometry() == placedGeometry_
-        && *ownFrame_ != HelpPlacement::frameMarginsOf(*gamePlace_))
+        && *ownFrame_ != HelpPlacement::frameMargins(gamePlace_->frame, gamePlace_->client))
         placeBesideGame();
 }
 

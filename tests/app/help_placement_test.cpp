@@ -115,15 +115,44 @@ TEST(HelpPlacement, AGameWindowOffTheScreenStillGetsAViewerOnIt)
     }
 }
 
-TEST(HelpPlacement, FrameMarginsAreTheGamesOwnWhenTheyMakeSense)
+TEST(HelpPlacement, FrameMarginsAreTakenOnlyWhenTheyMakeSense)
 {
-    EXPECT_EQ(HelpPlacement::frameMarginsOf(gameAt(40, 50)), Frame);
-    GameWindowPlace inside = gameAt(40, 50);
-    inside.frame = inside.client.adjusted(10, 10, -10, -10);
-    EXPECT_EQ(HelpPlacement::frameMarginsOf(inside), QMargins()) << "a frame inside its client";
-    GameWindowPlace huge = gameAt(40, 50);
-    huge.frame = huge.client.adjusted(-5000, 0, 0, 0);
-    EXPECT_EQ(HelpPlacement::frameMarginsOf(huge), QMargins()) << "a frame thousands wide";
+    const GameWindowPlace game = gameAt(40, 50);
+    EXPECT_EQ(HelpPlacement::frameMargins(game.frame, game.client), Frame);
+    const struct {
+        const char* what;
+        QRect frame;
+    } senseless[] = {
+        {"a frame inside its client", game.client.adjusted(10, 10, -10, -10)},
+        {"a frame thousands wide", game.client.adjusted(-5000, 0, 0, 0)},
+        // Wider than half the smallest viewer: nothing would be left of its client.
+        {"borders of 50 each side", game.client.adjusted(-50, 0, 50, 0)},
+        {"a title bar of 70", game.client.adjusted(0, -70, 0, 0)},
+    };
+    for (const auto& c : senseless)
+        EXPECT_EQ(HelpPlacement::frameMargins(c.frame, game.client), QMargins()) << c.what;
+}
+
+TEST(HelpPlacement, TheScreenIsTheOneHoldingMostOfTheGame)
+{
+    const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024),
+                               QRect(-1024, 200, 1024, 768)};
+    const struct {
+        const char* what;
+        QRect frame;
+        qsizetype expected;
+    } cases[] = {
+        {"on the first", QRect(100, 100, 579, 422), 0},
+        {"on the second", QRect(2000, 100, 579, 422), 1},
+        {"on the one left of the first", QRect(-700, 300, 579, 422), 2},
+        // Its centre off every screen, most of it on the second.
+        {"across the second's bottom edge", QRect(2000, 900, 579, 422), 1},
+        {"mostly on the second", QRect(1800, 100, 579, 422), 1},
+        {"on none", QRect(5000, 5000, 579, 422), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HelpPlacement::screenOf(c.frame, screens), c.expected) << c.what;
+    EXPECT_EQ(HelpPlacement::screenOf(QRect(0, 0, 10, 10), {}), -1);
 }
 
 TEST(HelpProtocol, RectanglesAreReadBackOnlyWhenEveryFigureIsSane)

@@ -408,9 +408,13 @@ TEST(LocalListenerTest, WithNoSpareDescriptorEitherPausesInsteadOfSpinning)
     // Woken for the waiting connection on every pass of the event loop, a listener that
     // spins asks each time; a paused one asks once per pause at most.
     constexpr int Passes = 200;
+    QElapsedTimer passing;
+    passing.start();
     for (int pass = 0; pass < Passes; ++pass)
         QCoreApplication::processEvents();
     const int askedWhileStuck = asked;
+    // Once at first, then at most once a pause, however slowly the passes went.
+    const qint64 mostAsks = 2 + passing.elapsed() / LocalListener::PauseWhenStuckMs;
 
     for (const int fd : filler)
         ::close(fd);
@@ -423,7 +427,7 @@ TEST(LocalListenerTest, WithNoSpareDescriptorEitherPausesInsteadOfSpinning)
     ASSERT_TRUE(listening) << error.toStdString();
     ASSERT_TRUE(connected);
     EXPECT_GE(askedWhileStuck, 1);
-    EXPECT_LE(askedWhileStuck, 10) << "of " << Passes << " passes";
+    EXPECT_LE(askedWhileStuck, mostAsks) << "of " << Passes << " passes";
     EXPECT_TRUE(tookIt) << "the waiting connection was never taken";
 }
 

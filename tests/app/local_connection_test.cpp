@@ -293,6 +293,55 @@ void checkListenerTypesFirst()
     ::close(ends[1]);
 }
 
+// Descriptors used up on purpose, under a limit lowered for the while so that running out takes
+// a few of them, not thousands. The limit and the descriptors are given back at the end.
+class DescriptorShortage {
+public:
+    DescriptorShortage()
+    {
+        const auto open = static_cast<rlim_t>(
+            QDir(QStringLiteral("/proc/self/fd"))
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                .size());
+        lowered_ = getrlimit(RLIMIT_NOFILE, &saved_) == 0;
+        const rlimit low{open + 16, saved_.rlim_max};
+        lowered_ = lowered_ && setrlimit(RLIMIT_NOFILE, &low) == 0;
+    }
+    ~DescriptorShortage() { end(); }
+    DescriptorShortage(const DescriptorShortage&) = delete;
+    DescriptorShortage& operator=(const DescriptorShortage&) = delete;
+
+    bool lowered() const { return lowered_; }
+    // Takes every descriptor still free.
+    void exhaust()
+    {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            held_.push_back(fd);
+    }
+    // Gives one back, if it holds any.
+    void freeOne()
+    {
+        if (held_.empty())
+            return;
+        ::close(held_.back());
+        held_.pop_back();
+    }
+    void end()
+    {
+        for (const int fd : held_)
+            ::close(fd);
+        held_.clear();
+        if (lowered_)
+            setrlimit(RLIMIT_NOFILE, &saved_);
+        lowered_ = false;
+    }
+
+private:
+    rlimit saved_{};
+    bool lowered_ = false;
+    std::vector<int> held_;
+};
+
 // The viewer's listening end with no descriptor left: it asks for room and takes the newcomer
 // once room is made; with none made it takes the newcomer only to close it; and it keeps
 // listening throughout, where Qt's QLocalServer would stop for good.
@@ -304,48 +353,29 @@ TEST(LocalListenerTest, KeepsListeningWhenDescriptorsRunOut)
     LocalListener listener;
     QString error;
     ASSERT_TRUE(listener.listen(path, &error)) << error.toStdString();
-    std::vector<int> accepted, filler;
+    std::vector<int> accepted;
+    DescriptorShortage shortage;
+    ASSERT_TRUE(shortage.lowered());
     bool makeRoom = true;
     int asked = 0;
     QObject::connect(&listener, &LocalListener::accepted, [&](int fd) { accepted.push_back(fd); });
     QObject::connect(&listener, &LocalListener::descriptorsRunOut, [&] {
         ++asked;
-        if (makeRoom && !filler.empty()) {
-            ::close(filler.back());
-            filler.pop_back();
-        }
+        if (makeRoom)
+            shortage.freeOne();
     });
-    const auto exhaust = [&] {
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-            filler.push_back(fd);
-    };
-    const auto release = [&] {
-        for (const int fd : filler)
-            ::close(fd);
-        filler.clear();
-    };
-    // A low limit for the while, so that running out takes a few descriptors, not thousands.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const auto open =
-        static_cast<rlim_t>(QDir(QStringLiteral("/proc/self/fd"))
-                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                                .size());
-    const rlimit low{open + 16, saved.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
 
     LocalConnection first;
     ASSERT_TRUE(first.connectTo(path, 1000));
-    exhaust();
+    shortage.exhaust();
     const bool tookFirst = test::waitUntil([&] { return accepted.size() == 1; }, 5000);
     const int askedForFirst = asked;
 
     makeRoom = false;
-    ::close(filler.back());
-    filler.pop_back();
+    shortage.freeOne();
     LocalConnection second;
     const bool connectedSecond = second.connectTo(path, 1000);
-    exhaust();
+    shortage.exhaust();
     QByteArray answer;
     LocalConnection::Status secondStatus = LocalConnection::Status::Done;
     test::waitUntil(
@@ -355,8 +385,7 @@ TEST(LocalListenerTest, KeepsListeningWhenDescriptorsRunOut)
         },
         5000);
 
-    release();
-    setrlimit(RLIMIT_NOFILE, &saved);
+    shortage.end();
     LocalConnection third;
     EXPECT_TRUE(third.connectTo(path, 1000));
     EXPECT_TRUE(test::waitUntil([&] { return accepted.size() == 2; }, 5000));
@@ -376,35 +405,23 @@ TEST(LocalListenerTest, WithNoSpareDescriptorEitherPausesInsteadOfSpinning)
     ASSERT_NO_FATAL_FAILURE(checkListenerTypesFirst());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("s"));
-    std::vector<int> accepted, filler;
+    std::vector<int> accepted;
     int asked = 0;
-    const auto exhaust = [&] {
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-            filler.push_back(fd);
-    };
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const auto open =
-        static_cast<rlim_t>(QDir(QStringLiteral("/proc/self/fd"))
-                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                                .size());
-    const rlimit low{open + 16, saved.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    DescriptorShortage shortage;
+    ASSERT_TRUE(shortage.lowered());
 
     // One descriptor left: the listening socket takes it and the spare finds none.
-    exhaust();
-    ::close(filler.back());
-    filler.pop_back();
+    shortage.exhaust();
+    shortage.freeOne();
     LocalListener listener;
     QString error;
     const bool listening = listener.listen(path, &error);
     QObject::connect(&listener, &LocalListener::accepted, [&](int fd) { accepted.push_back(fd); });
     QObject::connect(&listener, &LocalListener::descriptorsRunOut, [&] { ++asked; });
-    ::close(filler.back());
-    filler.pop_back();
+    shortage.freeOne();
     LocalConnection waiting;
     const bool connected = waiting.connectTo(path, 1000);
-    exhaust();
+    shortage.exhaust();
     // Woken for the waiting connection on every pass of the event loop, a listener that
     // spins asks each time; a paused one asks once per pause at most.
     constexpr int Passes = 200;
@@ -416,10 +433,7 @@ TEST(LocalListenerTest, WithNoSpareDescriptorEitherPausesInsteadOfSpinning)
     // Once at first, then at most once a pause, however slowly the passes went.
     const qint64 mostAsks = 2 + passing.elapsed() / LocalListener::PauseWhenStuckMs;
 
-    for (const int fd : filler)
-        ::close(fd);
-    filler.clear();
-    setrlimit(RLIMIT_NOFILE, &saved);
+    shortage.end();
     const bool tookIt = test::waitUntil([&] { return !accepted.empty(); }, 5000);
     for (const int fd : accepted)
         ::close(fd);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextDocument>
 
@@ -53,6 +54,8 @@ HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    setLineWrapMode(FixedPixelWidth);
+    setLineWrapColumnOrWidth(NarrowestLayout);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::followLink);
     document()->documentLayout()->registerHandler(
         QTextFormat::ImageObject,
@@ -125,6 +128,14 @@ QString HelpBrowser::documentText(const QString& path)
         data ? DocumentLimits::refusal(text) : QStringLiteral("it cannot be read");
     showsRefusal_ = refusal.has_value();
     return refusal ? refusalPage(path, *refusal) : text;
+}
+
+void HelpBrowser::resizeEvent(QResizeEvent* event)
+{
+    // The page as wide as the pane, but never narrower than NarrowestLayout. One mode for
+    // both: switching between Qt's modes left a stale sideways scroll range.
+    setLineWrapColumnOrWidth(qMax(viewport()->width(), NarrowestLayout));
+    QTextBrowser::resizeEvent(event);
 }
 
 void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)

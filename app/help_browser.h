@@ -24,6 +24,9 @@ public:
     // document shown, which must be one of the game's document directories.
     static constexpr qint64 MaxPictureBytes = 2 * 1024 * 1024;
     static constexpr int MaxPictureSide = 4096;
+    // Narrower than this, the pane scrolls sideways rather than squeezing the pay table until
+    // Qt breaks the numbers in its cells over two lines.
+    static constexpr int NarrowestLayout = 640;
 
     enum class Opened { Shown, Refused, Unreadable };
 
@@ -48,6 +51,7 @@ public slots:
 
 protected:
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // What the pane shows for the document at path: its text, or why it is not shown.

@@ -38,6 +38,8 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
+    // Narrow margins: beside the game on a full HD screen every pixel of width is the page's.
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttons);
     layout->addWidget(browser_, 1);
 

@@ -22,7 +22,8 @@ public:
     using Labels = std::array<QString, 81>;
 
     static constexpr int Margin = 12;
-    static constexpr int CellWidth = 66;
+    // Narrow enough for the picture to fit a viewer beside the game on a full HD screen.
+    static constexpr int CellWidth = 58;
     static constexpr int CellHeight = 40;
     static constexpr int Spacing = 2;
     // The band between numbers 1..40 and 41..80, as on the board.

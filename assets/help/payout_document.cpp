@@ -208,9 +208,10 @@ std::string PayoutDocument::html(const DrawFigures& figures, const Picture& pict
            "<p>The return to the player is the share of the bets that a card pays back on "
            "average.</p>\n";
 
+    // Close-set, so that the table fits a viewer beside the game on a common screen.
     out << "<h2>The whole table</h2>\n<p>One row for each count of numbers marked, one column for "
            "each count of hits.</p>\n<table class=\"grid\" border=\"1\" "
-           "cellpadding=\"3\">\n<tr><th>Marked \\ Hits</th>";
+           "cellpadding=\"1\">\n<tr><th>Marked \\ Hits</th>";
     for (int hits = 1; hits <= MaxPicks; ++hits)
         out << "<th>" << hits << "</th>";
     out << "</tr>\n";
@@ -257,7 +258,7 @@ std::string PayoutDocument::html(const DrawFigures& figures, const Picture& pict
            "the numbers, the chances come out the same to within <b>"
         << formatRatio(static_cast<Wide>(std::ceil(apart * 100.0)), 100, 2)
         << "</b> points.</p>\n"
-           "<table class=\"numbers\" border=\"1\" cellpadding=\"3\">\n<tr>";
+           "<table class=\"numbers\" border=\"1\" cellpadding=\"1\">\n<tr>";
     constexpr int Columns = 4;
     constexpr int Rows = BoardSize / Columns;
     for (int c = 0; c < Columns; ++c)
@@ -279,8 +280,11 @@ std::string PayoutDocument::html(const DrawFigures& figures, const Picture& pict
     for (int picks = 1; picks <= MaxPicks; ++picks) {
         const auto k = static_cast<std::size_t>(picks);
         out << "<h2><a id=\"picks-" << picks << "\" name=\"picks-" << picks << "\"></a>"
-            << picksText(picks) << " marked</h2>\n"
-            << "<table class=\"odds\" border=\"1\" cellpadding=\"3\">\n"
+            << picksText(picks)
+            << " marked</h2>\n"
+            // Left to fill the width, a table of wrapping text comes out a pixel wider than the
+            // page and the viewer scrolls sideways for it.
+            << "<table class=\"odds\" border=\"1\" cellpadding=\"3\" width=\"99%\">\n"
                "<tr><th>Hits</th><th>Pays (times the bet)</th><th>Chance on a fair draw</th>";
         for (std::size_t family = 0; family < 2; ++family) {
             out << "<th>In this game, with the "

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The viewer's window in-process (offscreen): what it shows, where its links may lead, and
 // that its history and buttons work.
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,36 @@ TEST_F(HelpViewerWindow, AMinimisedViewerComesBackForEveryRequest)
         EXPECT_FALSE(viewer_.isMinimized());
         EXPECT_TRUE(viewer_.isVisible());
     }
+}
+
+// However narrow the player or the screen makes the viewer, no number in the pay table is
+// broken over two lines, where "17000" would read as "1700" and "0": the pane scrolls sideways.
+TEST_F(HelpViewerWindow, NoNumberOfThePayTableIsBrokenInANarrowViewer)
+{
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    for (const int width : {300, 400, 560, 671, 700, 820}) {
+        viewer_.resize(width, 500);
+        QCoreApplication::processEvents();
+        QTextDocument* document = viewer_.browser().document();
+        document->documentLayout()->documentSize();  // lays the whole document out
+        int numbers = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            static const QRegularExpression number(QStringLiteral("^[0-9][0-9,.]*$"));
+            if (!number.match(block.text()).hasMatch())
+                continue;
+            ++numbers;
+            ASSERT_NE(block.layout(), nullptr);
+            EXPECT_EQ(block.layout()->lineCount(), 1)
+                << block.text().toStdString() << " at a width of " << width;
+        }
+        EXPECT_GT(numbers, 100) << "the pay table's numbers were not found";
+    }
+    // As wide as it opens beside a centred game on a full HD screen, it shows the whole width.
+    viewer_.resize(669, 500);
+    QCoreApplication::processEvents();
+    viewer_.browser().document()->documentLayout()->documentSize();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer_.browser().horizontalScrollBar()->maximum(), 0);
 }
 
 // The game's window as the game reports it: a frame with a title bar round its client, the

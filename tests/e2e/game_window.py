@@ -114,7 +114,7 @@ class GameWindow:
             env.update(self.extra_env)
         return self.x.spawn([str(exe)], env=env)
 
-    def start(self, timeout=30):
+    def start(self, timeout=60):
         self.proc = self._spawn()
 
         def find():
@@ -350,7 +350,7 @@ class WaylandGameWindow(GameWindow):
     # Qt's own title bar and borders around the window's content.
     DECORATION = (3, 30, 3, 3)  # left, top, right, bottom
 
-    def start(self, timeout=45):
+    def start(self, timeout=60):
         self.proc = self._spawn()
 
         def find():

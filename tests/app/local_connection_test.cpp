@@ -295,7 +295,8 @@ std::optional<int> exitCodeWithin(const std::function<int()>& call, int limitMs)
         return std::nullopt;
     const int watch = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     pollfd ended{watch, POLLIN, 0};
-    const bool returned = watch >= 0 && ::poll(&ended, 1, limitMs) == 1;
+    // Without a process descriptor (a kernel before 5.3) only ctest's own time limit is left.
+    const bool returned = watch < 0 || ::poll(&ended, 1, limitMs) == 1;
     if (!returned)
         ::kill(child, SIGKILL);
     int status = 0;

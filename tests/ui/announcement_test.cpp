@@ -20,8 +20,8 @@ namespace {
 struct Pace {
     const char* what;
     std::vector<std::string> shown;  // texts as the numbers show
-    int pausedMs;                    // between two numbers
-    std::vector<std::string> told;   // what the screen reader is told, in order
+    int pausedMs;  // between two numbers
+    std::vector<std::string> told;  // what the screen reader is told, in order
 };
 
 class CommentaryTest : public ::testing::TestWithParam<Pace> {};
@@ -111,21 +111,24 @@ TEST_F(AnnouncementTest, EachDrawnNumberIsToldAsItShowsWithTheCardItHits)
 
     // Whether each number told had shown on the board by then: the window is asked as it speaks.
     std::vector<bool> shownWhenTold;
-    QObject::connect(form->findChild<Announcer*>(), &Announcer::announced, form.get(),
-                     [&](const QString& text) {
-                         for (const QString& item : text.split(QStringLiteral("; "))) {
-                             const int number = item.section(QLatin1Char(','), 0, 0).toInt();
-                             if (number != 0) {
-                                 shownWhenTold.push_back(form->cellState(number) == CellState::Drawn);
-                             }
-                         }
-                     });
+    QObject::connect(
+        form->findChild<Announcer*>(), &Announcer::announced, form.get(), [&](const QString& text) {
+            for (const QString& item : text.split(QStringLiteral("; "))) {
+                const int number = item.section(QLatin1Char(','), 0, 0).toInt();
+                if (number != 0) {
+                    shownWhenTold.push_back(form->cellState(number) == CellState::Drawn);
+                }
+            }
+        });
     const std::vector<std::string> told = toldDuring([&] { form->onPlayClicked(); });
 
     // Told in reveal order, each with the card it hits, then the bottom panel in its order.
     std::vector<std::string> want;
     for (const int n : drawn) {
-        want.push_back(std::to_string(n) + (n == onA ? ", hit on card A" : n == onB ? ", hit on card B" : ""));
+        want.push_back(std::to_string(n)
+                       + (n == onA       ? ", hit on card A"
+                              : n == onB ? ", hit on card B"
+                                         : ""));
     }
     for (const char* line : {"LAHits", "LBHits", "LCHits"}) {
         want.push_back(labelText(QLatin1String(line)).toStdString());
@@ -167,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Outcome{"NoPicks", false, true, "STAKE: $ 1000"},
         Outcome{"NoPicksNoGame3", false, false, "Not Playing 3rd game; STAKE: $ 1000"},
-        Outcome{"AMissOnA", true, true, "Game 1 Hit:  0 Out of 1; WON $0; STAKE $" + std::to_string(StartingStake - 1)},
+        Outcome{"AMissOnA", true, true,
+                "Game 1 Hit:  0 Out of 1; WON $0; STAKE $" + std::to_string(StartingStake - 1)},
         Outcome{"AMissOnANoGame3", true, false,
                 "Game 1 Hit:  0 Out of 1; Not Playing 3rd game; WON $0; STAKE $"
                     + std::to_string(StartingStake - 1)}),
@@ -203,14 +207,26 @@ TEST_F(AnnouncementTest, TheAnnouncerIsANotificationInAStatusBarThatShowsNothing
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(announcer);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->role(), QAccessible::StatusBar);
-    ASSERT_EQ(bar->childCount(), 1);
-    QAccessibleInterface* note = bar->child(0);
-    EXPECT_EQ(note->role(), QAccessible::Notification);
-    EXPECT_EQ(note->parent()->object(), announcer);
-    EXPECT_EQ(bar->indexOfChild(note), 0);
-    announcer->announce(QStringLiteral("58"));
-    EXPECT_EQ(note->text(QAccessible::Name), QStringLiteral("58"));
-    EXPECT_TRUE(note->object()->property("size").toSize().isEmpty());
+    ASSERT_EQ(bar->childCount(), Announcer::Notes);
+    // Each text on the next note, so that a text not yet read is never overwritten by the next.
+    const QStringList texts{QStringLiteral("58"), QStringLiteral("7"), QStringLiteral("23"),
+                            QStringLiteral("9"), QStringLiteral("41")};
+    for (int k = 0; k < texts.size(); ++k) {
+        announcer->announce(texts[k]);
+        for (int back = 0; back < Announcer::Notes && back <= k; ++back) {
+            // The note of the k-th text is the (k + 1)-th in turn.
+            QAccessibleInterface* note = bar->child((k - back + 1) % Announcer::Notes);
+            EXPECT_EQ(note->text(QAccessible::Name), texts[k - back]) << k << " " << back;
+        }
+    }
+    for (int i = 0; i < Announcer::Notes; ++i) {
+        QAccessibleInterface* note = bar->child(i);
+        EXPECT_EQ(note->role(), QAccessible::Notification);
+        EXPECT_EQ(note->parent()->object(), announcer);
+        EXPECT_EQ(bar->indexOfChild(note), i);
+        EXPECT_TRUE(note->object()->property("size").toSize().isEmpty());
+    }
+    EXPECT_EQ(announcer->lastText(), QStringLiteral("41"));
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ bool ServingPause::eventFilter(QObject* watched, QEvent* event)
 {
     // A widget's repaint request, or a window's from the platform: held, so the screen changes
     // only when the window next processes its messages.
-    if (event->type() == QEvent::UpdateRequest && (watched->isWidgetType() || watched->isWindowType())) {
+    if (event->type() == QEvent::UpdateRequest
+        && (watched->isWidgetType() || watched->isWindowType())) {
         const auto held = std::find(heldRepaints_.begin(), heldRepaints_.end(), watched);
         if (held == heldRepaints_.end())
             heldRepaints_.emplace_back(watched);

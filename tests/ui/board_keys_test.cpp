@@ -187,25 +187,24 @@ const std::vector<int> fifteen{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
 
 INSTANTIATE_TEST_SUITE_P(
     Picks, BoardPickTest,
-    ::testing::Values(
-        PickCase{"Space", Qt::Key_Space, {}, false, 23, {}, CellState::PickedA},
-        PickCase{"Return", Qt::Key_Return, {}, false, 23, {}, CellState::PickedA},
-        PickCase{"Enter", Qt::Key_Enter, {4}, false, 80, {}, CellState::PickedA},
-        PickCase{"AlreadySelected",
-                 Qt::Key_Space,
-                 {23},
-                 false,
-                 23,
-                 {"beep", "message Number Already Selected"},
-                 CellState::PickedA},
-        PickCase{"SixteenthPick",
-                 Qt::Key_Return,
-                 fifteen,
-                 false,
-                 44,
-                 {"message You Have the MAXIMUM 15 numbers selected!"},
-                 CellState::Fresh},
-        PickCase{"AfterADraw", Qt::Key_Space, {4}, true, 23, {}, CellState::Fresh}),
+    ::testing::Values(PickCase{"Space", Qt::Key_Space, {}, false, 23, {}, CellState::PickedA},
+                      PickCase{"Return", Qt::Key_Return, {}, false, 23, {}, CellState::PickedA},
+                      PickCase{"Enter", Qt::Key_Enter, {4}, false, 80, {}, CellState::PickedA},
+                      PickCase{"AlreadySelected",
+                               Qt::Key_Space,
+                               {23},
+                               false,
+                               23,
+                               {"beep", "message Number Already Selected"},
+                               CellState::PickedA},
+                      PickCase{"SixteenthPick",
+                               Qt::Key_Return,
+                               fifteen,
+                               false,
+                               44,
+                               {"message You Have the MAXIMUM 15 numbers selected!"},
+                               CellState::Fresh},
+                      PickCase{"AfterADraw", Qt::Key_Space, {4}, true, 23, {}, CellState::Fresh}),
     [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BoardKeysTest, APickFromTheKeyboardGoesToTheActiveGamesListAndLine)
@@ -253,9 +252,10 @@ TEST_F(BoardKeysTest, AClickGivesNoCellTheFocusAndTabNeverEntersTheBoard)
         press(Qt::Key_Tab);
         visited.push_back(focusName());
     }
-    EXPECT_EQ(visited, (std::vector<std::string>{"btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1",
-                                                 "btnReset", "TrackBar1", "btnPlay1", "btnPlay2",
-                                                 "btnClear", "btnPlay"}));
+    EXPECT_EQ(
+        visited,
+        (std::vector<std::string>{"btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
+                                  "TrackBar1", "btnPlay1", "btnPlay2", "btnClear", "btnPlay"}));
 }
 
 // ---- what assistive technology is told ----

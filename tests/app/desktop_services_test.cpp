@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -33,6 +34,7 @@
 #include "desktop_services.h"
 #include "pulse_server.h"
 #include "test_support.h"
+#include "ui/t_form1.h"
 #include "wav_file.h"
 
 namespace zelvora {
@@ -251,6 +253,43 @@ TEST(DesktopServices, WhatChangedBeforeAPauseIsPaintedAtTheNextProcessMessages)
     EXPECT_EQ(window.paints, before) << "painted inside the pause";
     services.processMessages();
     EXPECT_GT(window.paints, before) << "the change was not painted at the next processMessages";
+}
+
+// What a pause serves can reach the window's handlers: a timer, or a screen reader's press on
+// Play. None of it may start a second draw inside the running one.
+TEST(DesktopServices, NothingServedInAPauseStartsASecondDraw)
+{
+    class CountingServices : public DesktopServices {
+    public:
+        using DesktopServices::DesktopServices;
+        std::uint32_t clockSeed() override
+        {
+            ++draws;
+            return DesktopServices::clockSeed();
+        }
+        int draws = 0;
+    } services(QStringLiteral("zelvora"), test::programDirectory());
+    TForm1 form(services);
+    form.show();
+    services.setMainWindow(&form);
+    form.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(1);
+    form.cellClick(5);
+    auto* play = form.findChild<QPushButton*>(QStringLiteral("btnPlay"));
+    int tries = 0;
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        ++tries;
+        form.onPlayClicked();
+        play->click();
+        QAccessible::queryAccessibleInterface(play)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+    });
+    again.start(0);
+    form.onPlayClicked();
+    again.stop();
+    EXPECT_GT(tries, 0) << "nothing ran inside the draw's pauses";
+    EXPECT_EQ(services.draws, 1);
+    EXPECT_FALSE(form.drawRunning());
 }
 
 TEST(DesktopServices, ProcessMessagesRunsWhatIsWaiting)

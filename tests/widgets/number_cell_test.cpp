@@ -148,6 +148,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"ReleasedOutside", Qt::LeftButton, {12, 12}, {40, 12}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two quick clicks on one place are a double click, which picks once; a later click is a click.
+TEST(NumberCellDoubleClick, IsOneClick)
+{
+    QWidget window;
+    window.resize(100, 100);
+    auto* cell = new NumberCell(27, &window);
+    cell->setGeometry(24, 24, 25, 25);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy spy(cell, &NumberCell::clicked);
+    QWindow* handle = window.windowHandle();
+    const QPoint at(36, 36);
+    QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(spy.count(), 1);
+    // QTest spaces single clicks by more than the double-click interval.
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(spy.count(), 2);
+}
+
 struct FocusLookCase {
     QColor text;
     QColor background;

@@ -125,6 +125,18 @@ void NumberCell::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+// A double click is one click, as a label reports it on the desktop the game was made for: the
+// second press of a quick pair neither picks again nor refuses the pick just made. A screen
+// reader that clicks twice because it took its first click for a miss picks once too.
+void NumberCell::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
 void NumberCell::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {

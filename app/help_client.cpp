@@ -265,9 +265,11 @@ void HelpClient::stopViewer()
     delete viewer_;
     viewer_ = nullptr;
     // A viewer that was killed or crashed could not remove its socket; nobody serves it now.
+    // One that left because another viewer serves the socket leaves it to that one.
     const QByteArray path = QFile::encodeName(socketPath());
     struct stat st {};
-    if (gone && !path.isEmpty() && lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+    if (gone && !path.isEmpty() && lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode)
+        && !LocalConnection::answersAt(socketPath()))
         ::unlink(path.constData());
 }
 

@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSlider>
+#include <QWindow>
 
 #include "ui/button_keys.h"
 #include "ui/compact_check_style.h"
@@ -26,6 +27,7 @@
 #include "ui/design_fonts.h"
 #include "ui/exit_icon.h"
 #include "ui/fixed_size_guard.h"
+#include "ui/frame_extents.h"
 #include "ui/track_bar_style.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bevel.h"
@@ -407,17 +409,49 @@ void TForm1::connectControls()
     connect(helpKey, &QShortcut::activated, this, &TForm1::onHelpKeyPressed);
 }
 
-// Placed in the centre of the screen when first shown.
+// Placed in the centre of the screen when first shown: the frame's centre on the screen's.
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!centred_) {
-        centred_ = true;
-        if (const QScreen* where = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(where->availableGeometry().center());
-            move(frame.topLeft());
-        }
+    if (centring_ == Centring::NotShown) {
+        centring_ = Centring::AwaitingFrame;
+        centreOnScreen();
+    }
+}
+
+// The window manager frames the window after it is shown; Qt learns the frame's size from the
+// window's properties and tree and tells no one. So every native event of the window (the
+// frame extents' property change among them) until then has the frame looked at again, once
+// Qt has handled that event.
+bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    if (centring_ == Centring::AwaitingFrame)
+        QMetaObject::invokeMethod(this, &TForm1::centreOnceFramed, Qt::QueuedConnection);
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+void TForm1::centreOnceFramed()
+{
+    if (centring_ != Centring::AwaitingFrame)
+        return;
+    // Where no frame is ever drawn the window stays centred as it was shown.
+    const auto margins = FrameExtents::of(*this);
+    const QScreen* where = screen();
+    if (!margins || !where)
+        return;
+    centring_ = Centring::Done;
+    QRect frame = geometry().marginsAdded(*margins);
+    frame.moveCenter(where->availableGeometry().center());
+    // The window's own place, not the frame's: Qt may not know the frame yet.
+    setGeometry(QRect(frame.topLeft() + QPoint(margins->left(), margins->top()), size()));
+}
+
+void TForm1::centreOnScreen()
+{
+    if (const QScreen* where = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(where->availableGeometry().center());
+        move(frame.topLeft());
     }
 }
 

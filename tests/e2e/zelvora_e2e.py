@@ -282,6 +282,18 @@ def _steady_frame(x, wid):
     return wait_for("the window to settle", probe, 15)
 
 
+def scenario_centred(x, game):
+    """The window's frame, title bar and borders included, in the centre of the screen once
+    the window manager has framed it: within a pixel either way."""
+    frame = _steady_frame(x, game.wid)
+    check(frame[2] > 573 and frame[3] > game.menu_height + 375,
+          f"the window manager drew no frame around {frame}, so nothing was tested")
+    centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
+    screen = (x.SCREEN[0] / 2, x.SCREEN[1] / 2)
+    check(abs(centre[0] - screen[0]) <= 1 and abs(centre[1] - screen[1]) <= 1,
+          f"the frame {frame} is centred at {centre}, the screen at {screen}")
+
+
 def scenario_help_beside(x, game):
     """The help viewer opens beside the game, never over the board and always on the screen;
     where the screen has room it covers nothing of the game. Closed and asked for again it
@@ -964,6 +976,8 @@ SCENARIOS = {
     "help": (scenario_help, X11, {}, 1),
     "help-beside": (scenario_help_beside, X11, {}, 1),
     "help-beside-hd": (scenario_help_beside, X11, {}, 1, (1920, 1080)),
+    "centred": (scenario_centred, X11, {}, 1),
+    "centred-1280x1024": (scenario_centred, X11, {}, 1, (1280, 1024)),
     "viewer-descriptors": (scenario_viewer_descriptors, X11, {"PULSE_SERVER": SOUND_SERVER}, 1),
     "fast-draw": (scenario_fast_draw, X11, {}, 1),
     "reset": (scenario_reset, X11, {}, 1),

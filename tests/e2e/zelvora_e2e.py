@@ -65,6 +65,10 @@ def dismiss_message_box(game, wid):
           == int(game.wid), f"the message box is not transient for the game: {transient}")
     hints = game.x.prop(wid, "_NET_WM_WINDOW_TYPE")
     check("_NET_WM_WINDOW_TYPE_DIALOG" in hints, f"the message box is no dialog: {hints}")
+    # No maximise button on it: the window manager offers no maximise.
+    actions = game.x.prop(wid, "_NET_WM_ALLOWED_ACTIONS")
+    check("_NET_WM_ACTION_CLOSE" in actions, f"the window manager does not manage it: {actions}")
+    check("MAXIMIZE" not in actions, f"the window manager offers to maximise the box: {actions}")
     game.x.activate(wid)
     game.x.key("Return")
     wait_for("the message box to close", lambda: not game.x.window_exists(wid), 10)

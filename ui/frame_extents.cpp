@@ -30,6 +30,21 @@ xcb_atom_t frameExtentsAtom(xcb_connection_t* connection)
 
 }  // namespace
 
+bool FrameExtents::mayHaveChanged(const QByteArray& eventType, const void* message)
+{
+    if (eventType != "xcb_generic_event_t" || !message)
+        return false;
+    // The top bit marks an event sent by another client, as the manager's synthetic ones are.
+    switch (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_EXPOSE: return true;
+    default: return false;
+    }
+}
+
 std::optional<QMargins> FrameExtents::of(const QWidget& window)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -48,9 +63,9 @@ std::optional<QMargins> FrameExtents::of(const QWidget& window)
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, id, atom, XCB_ATOM_CARDINAL, 0, 4),
-            nullptr),
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, id, atom, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr),
         &std::free);
     if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32
         || xcb_get_property_value_length(reply.get()) != 16)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QMargins>
 
 #include <optional>
@@ -17,6 +18,10 @@ namespace zelvora {
 class FrameExtents {
 public:
     static std::optional<QMargins> of(const QWidget& window);
+    // Whether a native event of the window (as QWidget::nativeEvent gets it) may come with a
+    // new frame: the manager reparenting, mapping, configuring the window or setting its
+    // properties. Input and paint events never do.
+    static bool mayHaveChanged(const QByteArray& eventType, const void* message);
 };
 
 }  // namespace zelvora

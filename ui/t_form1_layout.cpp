@@ -420,12 +420,12 @@ void TForm1::showEvent(QShowEvent* event)
 }
 
 // The window manager frames the window after it is shown; Qt learns the frame's size from the
-// window's properties and tree and tells no one. So every native event of the window (the
-// frame extents' property change among them) until then has the frame looked at again, once
-// Qt has handled that event.
+// window's properties and tree and tells no one. So each native event of the window that may
+// bring the frame (the frame extents' property change among them) until then has the frame
+// looked at again, once Qt has handled that event.
 bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
-    if (centring_ == Centring::AwaitingFrame)
+    if (centring_ == Centring::AwaitingFrame && FrameExtents::mayHaveChanged(eventType, message))
         QMetaObject::invokeMethod(this, &TForm1::centreOnceFramed, Qt::QueuedConnection);
     return QMainWindow::nativeEvent(eventType, message, result);
 }

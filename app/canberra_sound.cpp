@@ -10,7 +10,9 @@
 
 namespace zelvora {
 
-CanberraSound::CanberraSound(DocumentLocator locator) : locator_(std::move(locator)) {}
+CanberraSound::CanberraSound(DocumentLocator locator, SoundThread::Now now)
+    : locator_(std::move(locator)), now_(std::move(now))
+{}
 
 CanberraSound::~CanberraSound() = default;
 
@@ -18,8 +20,18 @@ SoundThread* CanberraSound::thread()
 {
     // Not at construction: a game that never makes a sound never loads the sound backend,
     // and the window shows sooner.
-    if (!thread_ && !givenUp_)
-        thread_ = std::make_unique<SoundThread>();
+    if (thread_)
+        return thread_.get();
+    if (leftBehind_) {
+        // One thread held by a hung server at a time: a new one would only hang beside it.
+        if (!leftBehind_->ended())
+            return nullptr;
+        leftBehind_.reset();
+    }
+    if (nextTry_ && now_() < *nextTry_)
+        return nullptr;
+    nextTry_.reset();
+    thread_ = std::make_unique<SoundThread>(now_);
     return thread_.get();
 }
 
@@ -47,8 +59,9 @@ void CanberraSound::playWinSound()
     if (sound->playToEnd(file, called + std::chrono::milliseconds(boundMs)))
         return;
     // The thread is still held by the server; it is left to end by itself.
-    givenUp_ = true;
-    thread_.reset();
+    sound->abandon();
+    leftBehind_ = std::move(thread_);
+    nextTry_ = now_() + std::chrono::milliseconds(SoundThread::RetryIntervalMs);
 }
 
 }  // namespace zelvora

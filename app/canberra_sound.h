@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "document_locator.h"
 #include "sound_thread.h"
@@ -12,9 +13,13 @@ namespace zelvora {
 // (K-Ching.wav, played to its end). Canberra runs on a sound thread of its own, started at the
 // first sound, so a sound server that hangs holds that thread and never the caller's: the beep
 // is handed over and returns at once, and the win sound waits for the thread's answer only up
-// to its bound. A sound server that misses the bound once is given up for the rest of the run:
-// every later call returns at once. Without a sound server or device every call returns at
-// once; nothing is ever printed. Called from one thread (the window's).
+// to its bound. A sound thread held past that bound by a server that stopped answering is left
+// to end by itself; a new one, with a new connection, is started at the first sound after
+// SoundThread::RetryIntervalMs once the old one has ended (the server answered at last, or went
+// away), and until then every call returns at once. A server that went away is tried again in
+// the same way by the sound thread itself, so sounds come back when the server does. Without a
+// sound server or device every call returns at once; nothing is ever printed. Called from one
+// thread (the window's).
 class CanberraSound {
 public:
     static constexpr const char* WinSoundFile = "K-Ching.wav";
@@ -25,7 +30,8 @@ public:
     static constexpr int DefaultSoundWaitMs = 3000;
 
     explicit CanberraSound(
-        DocumentLocator locator = DocumentLocator(DocumentLocator::defaultDirectories()));
+        DocumentLocator locator = DocumentLocator(DocumentLocator::defaultDirectories()),
+        SoundThread::Now now = &SoundThread::Clock::now);
     ~CanberraSound();
     CanberraSound(const CanberraSound&) = delete;
     CanberraSound& operator=(const CanberraSound&) = delete;
@@ -34,19 +40,22 @@ public:
     void systemBeep();
     // Plays K-Ching.wav (the default sound when it cannot be found or played) and returns when
     // it has ended, or at the latest when its length plus FinishMarginMs have passed since the
-    // call (DefaultSoundWaitMs for the default sound); a sound server that has not answered by
-    // then is given up.
+    // call (DefaultSoundWaitMs for the default sound); a sound thread that has not answered by
+    // then is left behind.
     void playWinSound();
-    // Whether the sound server missed its bound, so that every call now returns at once.
-    bool givenUp() const { return givenUp_; }
 
 private:
-    // The sound thread, started at the first sound; nullptr before it and once given up.
+    // The sound thread, started at the first sound; nullptr while a thread left behind has not
+    // ended or the time to the next attempt has not passed.
     SoundThread* thread();
 
     DocumentLocator locator_;
+    SoundThread::Now now_;
     std::unique_ptr<SoundThread> thread_;
-    bool givenUp_ = false;
+    // The thread that missed its bound, kept until it has ended, and the time from which a
+    // new one may be started.
+    std::unique_ptr<SoundThread> leftBehind_;
+    std::optional<SoundThread::Clock::time_point> nextTry_;
 };
 
 }  // namespace zelvora

@@ -7,6 +7,8 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -23,6 +25,23 @@ namespace {
 void complain(const QString& text)
 {
     std::fprintf(stderr, "zelvora: %s\n", qPrintable(text));
+}
+
+// In the viewer's child between fork and exec: every descriptor but the standard streams is
+// closed by the exec. Libraries (the sound backend's files, its server connection and shared
+// memory) open theirs without close-on-exec, and the viewer has no use for any of them.
+// Marking rather than closing keeps QProcess's own pipe, which reports a failed exec, working
+// until the exec. Only async-signal-safe calls here.
+void closeOnExecAbove(int standardStreams, rlim_t limit)
+{
+    if (close_range(standardStreams, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    // Kernels before 5.11.
+    for (rlim_t fd = standardStreams; fd < limit; ++fd) {
+        const int flags = fcntl(static_cast<int>(fd), F_GETFD);
+        if (flags >= 0)
+            fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+    }
 }
 
 }  // namespace
@@ -200,6 +219,11 @@ bool HelpClient::startViewer()
     viewer_->setArguments(HelpProtocol::viewerArguments(path, getpid()));
     viewer_->setProcessChannelMode(QProcess::ForwardedChannels);
     viewer_->setStandardInputFile(QProcess::nullDevice());
+    rlimit files{};
+    const rlim_t limit = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+        ? files.rlim_cur
+        : 65536;
+    viewer_->setChildProcessModifier([limit] { closeOnExecAbove(STDERR_FILENO + 1, limit); });
     viewer_->start();
     if (!viewer_->waitForStarted(StartTimeoutMs)) {
         complain(QStringLiteral("cannot start the help viewer ") + viewer_->program()
@@ -241,9 +265,11 @@ void HelpClient::stopViewer()
     delete viewer_;
     viewer_ = nullptr;
     // A viewer that was killed or crashed could not remove its socket; nobody serves it now.
+    // One that left because another viewer serves the socket leaves it to that one.
     const QByteArray path = QFile::encodeName(socketPath());
     struct stat st {};
-    if (gone && !path.isEmpty() && lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+    if (gone && !path.isEmpty() && lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode)
+        && !LocalConnection::answersAt(socketPath()))
         ::unlink(path.constData());
 }
 

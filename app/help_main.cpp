@@ -19,6 +19,13 @@
 #include "help_journal.h"
 #endif
 
+namespace {
+
+// Apart from 1 (no socket, no display) and 2 (started by hand): the socket has a live viewer.
+constexpr int SocketInUseExitCode = 3;
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (!zelvora::DisplayCheck::prepare("zelvora-help"))
@@ -60,6 +67,15 @@ int main(int argc, char** argv)
                      Qt::QueuedConnection);
     QString problem;
     if (!server.listen(&problem)) {
+        // A viewer already serving the socket keeps it: taking it over would leave that one
+        // running where no game can reach it.
+        if (server.socketInUse()) {
+            std::fprintf(stderr,
+                         "zelvora-help: another viewer already listens at %s; it is left "
+                         "alone\n",
+                         qPrintable(socketPath));
+            return SocketInUseExitCode;
+        }
         std::fprintf(stderr, "zelvora-help: %s\n", qPrintable(problem));
         return 1;
     }

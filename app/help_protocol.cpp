@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ std::optional<QString> unfitDirectory(const QByteArray& dir, const QByteArray& n
         return shown + QStringLiteral(" is open to other users");
     if (access(dir.constData(), W_OK | X_OK) != 0)
         return shown + QStringLiteral(" is read-only");
+    // A socket file takes an inode; a file system out of them refuses it as a read-only one
+    // would, only later, when the viewer binds. Some file systems report no inode count at all.
+    struct statvfs fs {};
+    if (statvfs(dir.constData(), &fs) == 0 && fs.f_files > 0 && fs.f_favail == 0)
+        return shown + QStringLiteral(" has no free inodes");
     if (static_cast<std::size_t>(dir.size() + 1 + name.size()) >= sizeof(sockaddr_un::sun_path))
         return shown + QStringLiteral(" is too long a path for a socket");
     return std::nullopt;

@@ -42,6 +42,11 @@ bool HelpServer::listen(QString* error)
     return true;
 }
 
+bool HelpServer::socketInUse() const
+{
+    return listener_->inUse();
+}
+
 void HelpServer::accept(int descriptor)
 {
     const auto uid = HelpProtocol::peerUid(descriptor);

@@ -37,6 +37,8 @@ public:
 
     // Starts listening; false, with the reason in error, when the socket cannot be made.
     bool listen(QString* error);
+    // Whether listen() failed because another program answers at the socket.
+    bool socketInUse() const;
 
 signals:
     // The viewer should end: quit was asked, or the game has gone.

@@ -38,6 +38,25 @@ timeval timeValue(qint64 ms)
 
 }  // namespace
 
+bool LocalConnection::answersAt(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || static_cast<std::size_t>(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0)
+        return false;
+    const int connected =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    // A full queue still means someone listens.
+    const bool answers = connected == 0 || errno == EAGAIN || errno == EINPROGRESS;
+    ::close(probe);
+    return answers;
+}
+
 bool LocalConnection::connectTo(const QString& path, int timeoutMs)
 {
     close();

@@ -23,6 +23,9 @@ public:
     // listener to accept; with 0 or less it does not wait. False when the path is too long for
     // a socket address, nothing listens there, or it did not accept in time.
     bool connectTo(const QString& path, int timeoutMs);
+    // Whether a program listens at path: a connection there is taken or at least queued.
+    // Never waits.
+    static bool answersAt(const QString& path);
     bool isOpen() const { return fd_ >= 0; }
     // The connected descriptor, -1 when closed.
     int descriptor() const { return fd_; }

@@ -6,12 +6,16 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "local_connection.h"
 
 namespace zelvora {
 
@@ -20,6 +24,69 @@ namespace {
 QString systemError(const char* what)
 {
     return QLatin1String(what) + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+}
+
+// The socket file to remove however the process ends: by exit() (Qt's X11 platform exits so
+// when the display goes away) or by a signal that would end it, where no destructor runs.
+// One listener at a time is armed; only async-signal-safe calls touch it.
+char armedPath[sizeof(sockaddr_un::sun_path)];
+dev_t armedDevice = 0;
+ino_t armedInode = 0;
+volatile std::sig_atomic_t armed = 0;
+
+void removeArmedSocket()
+{
+    if (!armed)
+        return;
+    armed = 0;
+    struct stat st {};
+    if (lstat(armedPath, &st) == 0 && st.st_dev == armedDevice && st.st_ino == armedInode)
+        ::unlink(armedPath);
+}
+
+extern "C" void removeArmedSocketAtExit()
+{
+    removeArmedSocket();
+}
+
+extern "C" void removeArmedSocketOnSignal(int signal)
+{
+    const int saved = errno;
+    removeArmedSocket();
+    // The handler was reset on entry: the signal, raised again, ends the process as it would
+    // have, once this handler returns.
+    raise(signal);
+    errno = saved;
+}
+
+void installSocketRemoval()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    std::atexit(removeArmedSocketAtExit);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT}) {
+        struct sigaction old {};
+        // A signal ignored or handled by someone else is left to them.
+        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = removeArmedSocketOnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void armSocketRemoval(const QByteArray& path, dev_t device, ino_t inode)
+{
+    installSocketRemoval();
+    armed = 0;
+    std::memcpy(armedPath, path.constData(), static_cast<std::size_t>(path.size()) + 1);
+    armedDevice = device;
+    armedInode = inode;
+    armed = 1;
 }
 
 }  // namespace
@@ -34,6 +101,7 @@ LocalListener::~LocalListener()
 bool LocalListener::listen(const QString& path, QString* error)
 {
     close();
+    inUse_ = false;
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -43,10 +111,16 @@ bool LocalListener::listen(const QString& path, QString* error)
     }
     std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
 
-    // Only a socket is ever replaced, never a file that happens to bear the name.
+    // Only a dead socket is ever replaced, never a live one nor a file that bears the name.
     struct stat old {};
-    if (lstat(name.constData(), &old) == 0 && S_ISSOCK(old.st_mode))
+    if (lstat(name.constData(), &old) == 0 && S_ISSOCK(old.st_mode)) {
+        if (LocalConnection::answersAt(path)) {
+            inUse_ = true;
+            *error = QStringLiteral("another program is listening there");
+            return false;
+        }
         ::unlink(name.constData());
+    }
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
@@ -71,6 +145,7 @@ bool LocalListener::listen(const QString& path, QString* error)
     path_ = path;
     device_ = made.st_dev;
     inode_ = made.st_ino;
+    armSocketRemoval(name, device_, inode_);
     spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &LocalListener::acceptPending);
@@ -84,6 +159,8 @@ void LocalListener::close()
     delete notifier_;
     notifier_ = nullptr;
     const QByteArray name = QFile::encodeName(path_);
+    if (armed && armedDevice == device_ && armedInode == inode_)
+        armed = 0;
     struct stat st {};
     if (lstat(name.constData(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
         ::unlink(name.constData());

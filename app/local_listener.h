@@ -27,8 +27,12 @@ public:
     ~LocalListener() override;
 
     // Listens at path with a socket file only this user may use, replacing a socket left there
-    // by a process that died. False, with the reason in error, when it cannot.
+    // by a process that died; one that a program still answers at is left alone. False, with
+    // the reason in error, when it cannot. The socket file is removed by close(), and also when
+    // the process ends by exit() or by a signal that ends it.
     bool listen(const QString& path, QString* error);
+    // Whether the last listen() failed because a program answers at the path.
+    bool inUse() const { return inUse_; }
     // Stops listening and removes the socket file if it is still the one made here.
     void close();
 
@@ -49,6 +53,7 @@ private:
     int spare_ = -1;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    bool inUse_ = false;
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -19,6 +19,8 @@ struct SoundThread::Job {
 };
 
 struct SoundThread::State {
+    explicit State(Now clock) : now(std::move(clock)) {}
+    const Now now;
     std::mutex mutex;
     // The thread waits here for work and for the end of the sound it plays.
     std::condition_variable toThread;
@@ -32,6 +34,8 @@ struct SoundThread::State {
     std::uint32_t awaitedId = 0;
     bool awaitedFinished = false;
     std::uint32_t nextId = 1;
+    // The error the awaited play finished with.
+    int awaitedError = CA_SUCCESS;
     // Set by destruction: drop what waits, close the context, end.
     bool quit = false;
     // A caller stopped waiting for an answer; the thread is not waited for at the end.
@@ -44,7 +48,8 @@ namespace {
 // Event ids of the plays: the beeps share one, each play to the end gets its own.
 constexpr std::uint32_t BeepId = 0;
 
-ca_context* createContext()
+// A context connected to the sound server, or nullptr when none can be reached.
+ca_context* openContext()
 {
     ca_context* context = nullptr;
     if (ca_context_create(&context) != CA_SUCCESS)
@@ -52,12 +57,33 @@ ca_context* createContext()
     ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Zelvora", CA_PROP_APPLICATION_ID,
                             "io.github.zelvora.Zelvora", CA_PROP_APPLICATION_ICON_NAME, "zelvora",
                             nullptr);
+    if (ca_context_open(context) != CA_SUCCESS) {
+        ca_context_destroy(context);
+        return nullptr;
+    }
     return context;
+}
+
+// Errors that say the connection to the server is lost, as against a sound that cannot be
+// found or read. Canberra's own reconnection does not find a server restarted at the address
+// it was given, so a new context is the way back.
+bool serverLost(int error)
+{
+    switch (error) {
+    case CA_ERROR_STATE:
+    case CA_ERROR_NODRIVER:
+    case CA_ERROR_DESTROYED:
+    case CA_ERROR_NOTAVAILABLE:
+    case CA_ERROR_IO:
+    case CA_ERROR_FORKED:
+    case CA_ERROR_DISCONNECTED: return true;
+    default: return false;
+    }
 }
 
 }  // namespace
 
-SoundThread::SoundThread() : state_(std::make_shared<State>())
+SoundThread::SoundThread(Now now) : state_(std::make_shared<State>(std::move(now)))
 {
     thread_ = std::thread(&SoundThread::run, state_);
     // Named so that a stack dump or top shows whose thread waits on the server.
@@ -86,6 +112,21 @@ SoundThread::~SoundThread()
         thread_.detach();
 }
 
+void SoundThread::abandon()
+{
+    std::lock_guard lock(state_->mutex);
+    state_->quit = true;
+    state_->missed = true;
+    state_->jobs.clear();
+    state_->toThread.notify_all();
+}
+
+bool SoundThread::ended() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->ended;
+}
+
 void SoundThread::beep()
 {
     std::lock_guard lock(state_->mutex);
@@ -109,7 +150,9 @@ bool SoundThread::playToEnd(const std::string& file, Clock::time_point deadline)
 
 void SoundThread::run(std::shared_ptr<State> state)
 {
-    ca_context* context = createContext();
+    ca_context* context = nullptr;
+    bool tried = false;
+    Clock::time_point lastTry;
     std::unique_lock lock(state->mutex);
     for (;;) {
         state->toThread.wait(lock, [&] { return state->quit || !state->jobs.empty(); });
@@ -118,8 +161,17 @@ void SoundThread::run(std::shared_ptr<State> state)
         const Job job = std::move(state->jobs.front());
         state->jobs.pop_front();
         lock.unlock();
-        if (context)
-            play(*state, context, job);
+        // The sounds asked for before the next attempt is due are dropped, not held back.
+        if (!context
+            && (!tried || state->now() - lastTry >= std::chrono::milliseconds(RetryIntervalMs))) {
+            tried = true;
+            lastTry = state->now();
+            context = openContext();
+        }
+        if (context && !play(*state, context, job)) {
+            ca_context_destroy(context);
+            context = nullptr;
+        }
         lock.lock();
         if (job.toEnd) {
             state->answered = job.ticket;
@@ -136,24 +188,24 @@ void SoundThread::run(std::shared_ptr<State> state)
     state->fromThread.notify_all();
 }
 
-void SoundThread::play(State& state, ca_context* context, const Job& job)
+bool SoundThread::play(State& state, ca_context* context, const Job& job)
 {
     if (!job.toEnd) {
-        ca_context_play(context, BeepId, CA_PROP_EVENT_ID, BeepEventId, CA_PROP_EVENT_DESCRIPTION,
-                        "Beep", nullptr);
-        return;
+        return !serverLost(ca_context_play(context, BeepId, CA_PROP_EVENT_ID, BeepEventId,
+                                           CA_PROP_EVENT_DESCRIPTION, "Beep", nullptr));
     }
     // Like the platform's PlaySound: what cannot be played is replaced by the default sound.
-    if (!job.file.empty() && playAndWait(state, context, job.file))
-        return;
-    playAndWait(state, context, {});
+    int error = job.file.empty() ? CA_ERROR_NOTFOUND : playAndWait(state, context, job.file);
+    if (error != CA_SUCCESS && !serverLost(error))
+        error = playAndWait(state, context, {});
+    return !serverLost(error);
 }
 
-bool SoundThread::playAndWait(State& state, ca_context* context, const std::string& file)
+int SoundThread::playAndWait(State& state, ca_context* context, const std::string& file)
 {
     ca_proplist* props = nullptr;
     if (ca_proplist_create(&props) != CA_SUCCESS)
-        return false;
+        return CA_ERROR_OOM;
     if (file.empty()) {
         ca_proplist_sets(props, CA_PROP_EVENT_ID, BeepEventId);
     } else {
@@ -167,23 +219,26 @@ bool SoundThread::playAndWait(State& state, ca_context* context, const std::stri
         state.nextId = BeepId + 1;
     state.awaitedId = id;
     state.awaitedFinished = false;
+    state.awaitedError = CA_SUCCESS;
     lock.unlock();
     // The callback may come from canberra's own thread before this call has returned.
     const int started = ca_context_play_full(context, id, props, &SoundThread::finished, &state);
     ca_proplist_destroy(props);
     if (started != CA_SUCCESS)
-        return false;
+        return started;
     lock.lock();
     state.toThread.wait(lock, [&] { return state.awaitedFinished || state.quit; });
-    return true;
+    // A play cut short by the end is no fault of the server's.
+    return state.awaitedFinished ? state.awaitedError : CA_SUCCESS;
 }
 
-void SoundThread::finished(ca_context*, std::uint32_t id, int, void* opaque)
+void SoundThread::finished(ca_context*, std::uint32_t id, int error, void* opaque)
 {
     auto* state = static_cast<State*>(opaque);
     std::lock_guard lock(state->mutex);
     if (id == state->awaitedId) {
         state->awaitedFinished = true;
+        state->awaitedError = error;
         state->toThread.notify_all();
     }
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,21 +12,27 @@ struct ca_context;
 
 namespace zelvora {
 
-// libcanberra on a thread of its own. The one context is created there and opened by its first
+// libcanberra on a thread of its own. The context is created and opened there by the first
 // sound, and every canberra call is made there, in the order the sounds were asked for. A sound
 // server that hangs holds only this thread: callers wait for its answer, never for canberra,
-// and only as long as they choose.
+// and only as long as they choose. A context whose server went away is closed, and a new one is
+// opened at the next sound, at most one attempt per RetryIntervalMs.
 class SoundThread {
 public:
     using Clock = std::chrono::steady_clock;
+    // Where the time between attempts is read; tests turn it by hand.
+    using Now = std::function<Clock::time_point()>;
 
     static constexpr const char* BeepEventId = "bell";
     // How long destruction waits for the thread to close its context; a thread still held by
     // a hung server after that is left to finish by itself.
     static constexpr int ShutdownWaitMs = 500;
+    // The least time between two attempts to reach a sound server: one that is gone costs a
+    // failed connection at most this often, and one that has come back is heard this soon.
+    static constexpr int RetryIntervalMs = 3000;
 
     // Starts the thread; the context waits for the first sound.
-    SoundThread();
+    explicit SoundThread(Now now = &Clock::now);
     // Ends the thread. One that has missed an answer, or is still inside canberra when
     // ShutdownWaitMs have passed, is not waited for: it closes its context and ends as soon as
     // the server lets it go (at once when the process ends first).
@@ -40,16 +47,22 @@ public:
     // what is queued, and waits until it has ended or until deadline. False when the thread
     // has not answered by then.
     bool playToEnd(const std::string& file, Clock::time_point deadline);
+    // Drops what is queued and has the thread close its context and end as soon as the server
+    // lets it go; destruction then waits for nothing.
+    void abandon();
+    // Whether the thread has ended (after abandon() or destruction began).
+    bool ended() const;
 
 private:
     struct State;
     struct Job;
 
     static void run(std::shared_ptr<State> state);
-    static void play(State& state, ca_context* context, const Job& job);
+    // False when the server went away during the sound: the context is of no more use.
+    static bool play(State& state, ca_context* context, const Job& job);
     // Plays the file (the default beep when empty) with a finish callback and waits for the
-    // finish; false when it could not start.
-    static bool playAndWait(State& state, ca_context* context, const std::string& file);
+    // finish; the error that stopped it, or CA_SUCCESS.
+    static int playAndWait(State& state, ca_context* context, const std::string& file);
     static void finished(ca_context* context, std::uint32_t id, int error, void* state);
 
     // Shared with the thread, which keeps it alive when it outlives this object.

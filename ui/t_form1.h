@@ -81,6 +81,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     static constexpr char BoardCaption[] = "Select KENO Numbers";
@@ -153,7 +154,12 @@ private:
     std::array<CellState, BoardNumbers + 1> cellStates_{};
     bool drawRunning_ = false;
     bool ending_ = false;
-    bool centred_ = false;
+    // Centring when first shown: the window is centred as it shows, and its frame once more as
+    // soon as the window manager has put one around it (the title bar is not known before).
+    enum class Centring { NotShown, AwaitingFrame, Done };
+    void centreOnScreen();
+    void centreOnceFramed();
+    Centring centring_ = Centring::NotShown;
 };
 
 }  // namespace zelvora

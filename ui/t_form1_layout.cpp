@@ -20,6 +20,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSlider>
+#include <QWindow>
 
 #include "ui/board_keys.h"
 #include "ui/button_keys.h"
@@ -28,6 +29,7 @@
 #include "ui/design_fonts.h"
 #include "ui/exit_icon.h"
 #include "ui/fixed_size_guard.h"
+#include "ui/frame_extents.h"
 #include "ui/track_bar_style.h"
 #include "ui/widgets/announcer.h"
 #include "ui/widgets/bet_box.h"
@@ -420,17 +422,49 @@ void TForm1::connectControls()
     connect(helpKey, &QShortcut::activated, this, &TForm1::onHelpKeyPressed);
 }
 
-// Placed in the centre of the screen when first shown.
+// Placed in the centre of the screen when first shown: the frame's centre on the screen's.
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!centred_) {
-        centred_ = true;
-        if (const QScreen* where = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(where->availableGeometry().center());
-            move(frame.topLeft());
-        }
+    if (centring_ == Centring::NotShown) {
+        centring_ = Centring::AwaitingFrame;
+        centreOnScreen();
+    }
+}
+
+// The window manager frames the window after it is shown; Qt learns the frame's size from the
+// window's properties and tree and tells no one. So each native event of the window that may
+// bring the frame (the frame extents' property change among them) until then has the frame
+// looked at again, once Qt has handled that event.
+bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    if (centring_ == Centring::AwaitingFrame && FrameExtents::mayHaveChanged(eventType, message))
+        QMetaObject::invokeMethod(this, &TForm1::centreOnceFramed, Qt::QueuedConnection);
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+void TForm1::centreOnceFramed()
+{
+    if (centring_ != Centring::AwaitingFrame)
+        return;
+    // Where no frame is ever drawn the window stays centred as it was shown.
+    const auto margins = FrameExtents::of(*this);
+    const QScreen* where = screen();
+    if (!margins || !where)
+        return;
+    centring_ = Centring::Done;
+    QRect frame = geometry().marginsAdded(*margins);
+    frame.moveCenter(where->availableGeometry().center());
+    // The window's own place, not the frame's: Qt may not know the frame yet.
+    setGeometry(QRect(frame.topLeft() + QPoint(margins->left(), margins->top()), size()));
+}
+
+void TForm1::centreOnScreen()
+{
+    if (const QScreen* where = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(where->availableGeometry().center());
+        move(frame.topLeft());
     }
 }
 

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 
 #include "canberra_sound.h"
@@ -46,6 +50,26 @@ void PrintTo(const Named<Kind>& row, std::ostream* out)
 }
 
 const auto nameOfRow = [](const auto& info) { return std::string(info.param.name); };
+
+// The time the sound service reads between its attempts to reach a server: it stands still
+// until the test moves it, so a back-off is passed by a step, not waited out.
+class TestClock {
+public:
+    SoundThread::Now now()
+    {
+        return [this] { return SoundThread::Clock::time_point(std::chrono::milliseconds(ms_)); };
+    }
+    void passRetryInterval() { ms_ += SoundThread::RetryIntervalMs; }
+    void pass(int ms) { ms_ += ms; }
+
+private:
+    std::atomic<long long> ms_{1000000};
+};
+
+DocumentLocator programFiles()
+{
+    return DocumentLocator({test::programDirectory()});
+}
 
 int kChingMs()
 {
@@ -150,26 +174,40 @@ TEST_F(CanberraSoundTest, MissingWinSoundPlaysTheDefaultSoundInstead)
     EXPECT_LT(heard.audibleSpanMs(), kChingMs() / 2);
 }
 
-TEST_F(CanberraSoundTest, ServerKilledDuringTheWinSoundEndsTheWaitAndLaterCallsReturn)
+// The server killed during the win sound and started again on the same socket: the wait ends
+// at once, and the sounds after the time between attempts are played on the new server.
+TEST_F(CanberraSoundTest, ServerKilledDuringTheWinSoundEndsTheWaitAndTheRestartedOneIsUsed)
 {
-    CanberraSound sound;
+    TestClock clock;
+    CanberraSound sound(programFiles(), clock.now());
     sound.systemBeep();
-    QThread::msleep(200);
-    std::thread killer([this] {
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return server_.clientsNamed(QStringLiteral("Zelvora")) == 1; }, 5000));
+    const auto pid = static_cast<pid_t>(server_.processId());
+    std::thread killer([pid] {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        server_.kill();
+        ::kill(pid, SIGKILL);
     });
     QElapsedTimer timer;
     timer.start();
     sound.playWinSound();
     const qint64 took = timer.elapsed();
     killer.join();
+    server_.kill();
     EXPECT_LE(took, winBoundMs() + 500);
 
     timer.restart();
     sound.systemBeep();
     sound.playWinSound();
     EXPECT_LT(timer.elapsed(), AtOnceMs);
+
+    ASSERT_TRUE(server_.start()) << "could not restart pulseaudio";
+    clock.passRetryInterval();
+    ASSERT_TRUE(server_.startRecording());
+    timer.restart();
+    sound.playWinSound();
+    EXPECT_GE(timer.elapsed(), kChingMs() * 8 / 10) << "the win sound did not wait for its end";
+    EXPECT_GT(RecordingAnalysis(server_.stopRecording()).peak(), 0.3) << "nothing was heard";
 }
 
 // The context is the game's one connection to the server, and the end of the game closes it.
@@ -188,18 +226,27 @@ TEST_F(CanberraSoundTest, OneConnectionWhileInUseAndNoneAfterTheEnd)
         << "the connection outlived the sound service";
 }
 
-// No server at the first sounds is no reason to stay silent once one has started.
-TEST(CanberraSoundLateServer, IsUsedOnceItHasStarted)
+// No server at the first sounds is no reason to stay silent once one has started: it is
+// tried again once the time between attempts has passed, and not before.
+TEST(CanberraSoundLateServer, IsUsedOnceItHasStartedAndTheTimeBetweenAttemptsHasPassed)
 {
     PulseServer server;
     qputenv("PULSE_SERVER", server.serverAddress().toUtf8());
-    CanberraSound sound;
+    TestClock clock;
+    CanberraSound sound(DocumentLocator(DocumentLocator::defaultDirectories()), clock.now());
     QElapsedTimer timer;
     timer.start();
     sound.systemBeep();
     sound.playWinSound();
     EXPECT_LT(timer.elapsed(), AtOnceMs);
     ASSERT_TRUE(server.start()) << "could not start pulseaudio";
+    clock.pass(SoundThread::RetryIntervalMs - 1);
+    timer.restart();
+    sound.playWinSound();
+    EXPECT_LT(timer.elapsed(), AtOnceMs) << "the server was tried again too soon";
+    EXPECT_EQ(server.clientsNamed(QStringLiteral("Zelvora")), 0);
+
+    clock.pass(1);
     ASSERT_TRUE(server.startRecording());
     timer.restart();
     sound.playWinSound();
@@ -209,20 +256,23 @@ TEST(CanberraSoundLateServer, IsUsedOnceItHasStarted)
 
 // A stopped server takes connections and answers nothing; the sound library waits 30 s for
 // each answer. The game waits for none: the beep returns at once, the win sound once for its
-// bound, and every later sound at once, for the rest of the run, even after the server is back.
+// bound, and every later sound at once while the server stays stopped. Once it goes on, and the
+// time between attempts has passed, the sounds are played again, on a new connection.
 enum class StopAt { BeforeTheFirstSound, AfterConnecting, DuringTheWinSound };
 
 class CanberraSoundStoppedServer : public CanberraSoundTest,
                                    public ::testing::WithParamInterface<Named<StopAt>> {};
 
-TEST_P(CanberraSoundStoppedServer, HoldsTheCallerOnceForTheWinSoundsBoundThenNeverAgain)
+TEST_P(CanberraSoundStoppedServer, HoldsTheCallerOnceForTheWinSoundsBoundAndComesBackAfterIt)
 {
-    auto sound = std::make_unique<CanberraSound>();
+    const QString name = QStringLiteral("Zelvora");
+    TestClock clock;
+    auto sound = std::make_unique<CanberraSound>(programFiles(), clock.now());
     if (GetParam().kind == StopAt::BeforeTheFirstSound) {
         server_.suspend();
     } else {
         sound->systemBeep();
-        QThread::msleep(1000);
+        ASSERT_TRUE(test::waitUntil([&] { return server_.clientsNamed(name) == 1; }, 5000));
     }
     if (GetParam().kind == StopAt::AfterConnecting)
         server_.suspend();
@@ -242,6 +292,9 @@ TEST_P(CanberraSoundStoppedServer, HoldsTheCallerOnceForTheWinSoundsBoundThenNev
     const qint64 win = timer.restart();
     if (stopper.joinable())
         stopper.join();
+    // Even past the time between attempts: the thread held by the server is not joined by
+    // another one that would hang beside it.
+    clock.passRetryInterval();
     sound->systemBeep();
     sound->playWinSound();
     sound->systemBeep();
@@ -252,21 +305,27 @@ TEST_P(CanberraSoundStoppedServer, HoldsTheCallerOnceForTheWinSoundsBoundThenNev
     EXPECT_LE(win, winBoundMs() + SlackMs);
     EXPECT_LT(later, AtOnceMs) << "sounds after the missed bound still waited";
 
-    // Given up for good: once the server is back and has finished what it was sent before,
-    // nothing more is played.
+    // The held thread gets its answer, closes its connection and ends.
     server_.resume();
-    QThread::msleep(2500);
+    ASSERT_TRUE(test::waitUntil([&] { return server_.clientsNamed(name) == 0; }, 15000))
+        << "the held connection was not closed once the server went on";
+    ASSERT_TRUE(server_.startCountingStreams());
+    clock.passRetryInterval();
     ASSERT_TRUE(server_.startRecording());
     timer.restart();
-    sound->systemBeep();
     sound->playWinSound();
     const qint64 afterResume = timer.restart();
-    QThread::msleep(500);
-    EXPECT_LT(afterResume, AtOnceMs);
-    EXPECT_LT(RecordingAnalysis(server_.stopRecording()).peak(), 0.01)
-        << "a sound was played after the server had been given up";
+    EXPECT_GE(afterResume, kChingMs() * 8 / 10) << "the win sound did not wait for its end";
+    EXPECT_GT(RecordingAnalysis(server_.stopRecording()).peak(), 0.3)
+        << "no win sound was heard once the server went on";
+    const int streams = server_.streamsStarted();
+    sound->systemBeep();
+    EXPECT_TRUE(test::waitUntil([&] { return server_.streamsStarted() > streams; }, 5000))
+        << "no beep was played once the server went on";
+    EXPECT_EQ(server_.clientsNamed(name), 1);
+    timer.restart();
     sound.reset();
-    EXPECT_LT(timer.elapsed(), AtOnceMs + 2000);
+    EXPECT_LT(timer.elapsed(), AtOnceMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,6 +333,70 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Named<StopAt>{"BeforeTheFirstSound", StopAt::BeforeTheFirstSound},
                       Named<StopAt>{"AfterConnecting", StopAt::AfterConnecting},
                       Named<StopAt>{"DuringTheWinSound", StopAt::DuringTheWinSound}),
+    nameOfRow);
+
+// A sound server that is restarted mid-draw (stopped and continued, or killed and started
+// again on the same socket): the rest of the draw is heard once the time between attempts
+// has passed, every beep a stream of its own, and the win sound to its end. Before that
+// time, a server that went away is not tried again.
+enum class Fault { StoppedAndContinued, KilledAndRestarted };
+
+class CanberraSoundRestartedServer : public CanberraSoundTest,
+                                     public ::testing::WithParamInterface<Named<Fault>> {};
+
+TEST_P(CanberraSoundRestartedServer, TheRestOfTheDrawIsHeard)
+{
+    const QString name = QStringLiteral("Zelvora");
+    TestClock clock;
+    CanberraSound sound(programFiles(), clock.now());
+    ASSERT_TRUE(server_.startCountingStreams());
+    // Each beep waits for its stream, so that none is folded into the next.
+    const auto beepHeard = [&] {
+        const int before = server_.streamsStarted();
+        sound.systemBeep();
+        return test::waitUntil([&] { return server_.streamsStarted() > before; }, 10000);
+    };
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(beepHeard()) << "beep " << i + 1 << " before the fault";
+
+    QElapsedTimer timer;
+    timer.start();
+    if (GetParam().kind == Fault::StoppedAndContinued) {
+        server_.suspend();
+        for (int i = 0; i < 5; ++i)
+            sound.systemBeep();
+        EXPECT_LT(timer.elapsed(), AtOnceMs) << "the beeps waited for the stopped server";
+        server_.resume();
+        ASSERT_TRUE(server_.startCountingStreams());
+    } else {
+        server_.kill();
+        for (int i = 0; i < 5; ++i)
+            sound.systemBeep();
+        ASSERT_TRUE(server_.start()) << "could not restart pulseaudio";
+        ASSERT_TRUE(server_.startCountingStreams());
+        sound.systemBeep();
+        // Returns when the thread has taken every sound before it.
+        sound.playWinSound();
+        EXPECT_LT(timer.elapsed(), AtOnceMs) << "the sounds waited for the killed server";
+        EXPECT_EQ(server_.clientsNamed(name), 0) << "tried again before the time had passed";
+        EXPECT_EQ(server_.streamsStarted(), 0);
+    }
+
+    clock.passRetryInterval();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(beepHeard()) << "beep " << i + 11 << " after the fault";
+    ASSERT_TRUE(server_.startRecording());
+    timer.restart();
+    sound.playWinSound();
+    EXPECT_GE(timer.elapsed(), kChingMs() * 8 / 10) << "the win sound did not wait for its end";
+    EXPECT_GT(RecordingAnalysis(server_.stopRecording()).peak(), 0.3) << "no win sound heard";
+    EXPECT_EQ(server_.clientsNamed(name), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CanberraSoundRestartedServer,
+    ::testing::Values(Named<Fault>{"StoppedAndContinued", Fault::StoppedAndContinued},
+                      Named<Fault>{"KilledAndRestarted", Fault::KilledAndRestarted}),
     nameOfRow);
 
 // The end of the game while the sound thread is held inside the sound library by a stopped

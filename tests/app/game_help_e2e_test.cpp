@@ -6,6 +6,7 @@
 // journal, stands in for the viewer.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -234,6 +235,30 @@ TEST_F(GameHelpE2E, ClosingTheViewerWindowKeepsTheViewerForTheNextRequest)
     ASSERT_TRUE(helpShown("Payout.hlp", PayoutTitle));
     EXPECT_TRUE(waitUntil([&] { return !viewerWindow(viewer).isEmpty(); }, 15000));
     EXPECT_EQ(viewerStarts(), 1);
+}
+
+// The X server dies under a viewer whose game lives on: the viewer ends, and takes its socket
+// with it.
+TEST_F(GameHelpE2E, AViewerWhoseDisplayWentAwayRemovesItsSocket)
+{
+    const QString path = runtime_.filePath(QStringLiteral("viewer"));
+    QProcess viewer;
+    viewer.setProcessEnvironment(environment());
+    viewer.start(
+        QDir(tree_.path()).filePath(QStringLiteral("zelvora-help")),
+        {QStringLiteral("--socket"), path, QStringLiteral("--game"), QString::number(getpid())});
+    ASSERT_TRUE(viewer.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return !readJournal(journal_).isEmpty(); }, 15000));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    xvfb_.kill();
+    ASSERT_TRUE(xvfb_.waitForFinished(5000));
+    const bool ended = viewer.waitForFinished(15000);
+    if (!ended)
+        viewer.kill();
+    ASSERT_TRUE(ended) << "the viewer outlived its display";
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the viewer left its socket behind";
 }
 
 // A whole run with help, with no runtime directory or an unusable one: not a word on the

@@ -295,6 +295,80 @@ TEST_F(HelpViewerProcess, NoSocketIsLeftBehindWhenTheGameEnds)
     }
 }
 
+// A second viewer started at the socket of a live one leaves it alone: it says so in one line
+// and exits with 3, and the game goes on talking to the first.
+TEST_F(HelpViewerProcess, ASecondViewerLeavesALiveViewersSocketAlone)
+{
+    HelpClient client(test::programDirectory(), test::JournalViewer);
+    client.showHelpFile(QStringLiteral("Zelvora.hlp"));
+    const qint64 first = client.viewerProcessId();
+    ASSERT_GT(first, 0);
+    struct stat before {};
+    ASSERT_EQ(lstat(QFile::encodeName(client.socketPath()).constData(), &before), 0);
+
+    QProcess second;
+    second.start(QDir(test::programDirectory()).absoluteFilePath(test::JournalViewer),
+                 HelpProtocol::viewerArguments(client.socketPath(), getpid()));
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 3);
+    QStringList lines;
+    for (const QString& line : QString::fromLocal8Bit(second.readAllStandardError()).split('\n')) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("This plugin does not support ")))
+            lines << line;
+    }
+    EXPECT_EQ(lines,
+              QStringList{QStringLiteral("zelvora-help: another viewer already listens at ")
+                          + client.socketPath() + QStringLiteral("; it is left alone")});
+
+    struct stat after {};
+    ASSERT_EQ(lstat(QFile::encodeName(client.socketPath()).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the socket was replaced";
+    client.showHelpFile(QStringLiteral("Payout.hlp"));
+    EXPECT_EQ(client.viewerProcessId(), first);
+    EXPECT_EQ(lastRequest(), (QStringList{"command", "Payout.hlp", Jump, "ok", PayoutTitle}));
+    EXPECT_EQ(starts(), 1);
+}
+
+// A viewer ended by a signal that ends a program (the desktop's logout, a terminal's hang-up
+// or interrupt, an abort) takes its socket with it, with no game left to clean up after it.
+TEST_F(HelpViewerProcess, AViewerEndedBySignalRemovesItsSocket)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const QString path = runtime_.filePath(QStringLiteral("viewer"));
+        QFile::remove(journal_);
+        QProcess viewer;
+        viewer.start(QDir(test::programDirectory()).absoluteFilePath(test::JournalViewer),
+                     HelpProtocol::viewerArguments(path, getpid()));
+        ASSERT_TRUE(viewer.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return starts() == 1; }, 10000));
+        ASSERT_TRUE(QFileInfo(path).exists());
+        ASSERT_EQ(kill(static_cast<pid_t>(viewer.processId()), signal), 0);
+        ASSERT_TRUE(viewer.waitForFinished(10000));
+        EXPECT_EQ(viewer.exitStatus(), QProcess::CrashExit) << "the signal did not end it";
+        EXPECT_EQ(viewer.exitCode(), signal);
+        EXPECT_FALSE(QFileInfo(path).exists()) << "the viewer left its socket behind";
+    }
+}
+
+// A runtime directory on a file system with no inodes left, where binding the socket fails
+// with "No space left on device": passed over for our own directory, and help works.
+TEST_F(HelpViewerProcess, ARuntimeDirectoryWithoutFreeInodesIsPassedOver)
+{
+    test::Tmpfs full(runtime_.path(), "nr_inodes=8,mode=700");
+    if (!full.ok())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    ASSERT_TRUE(full.useUpInodes());
+    const test::StderrCapture stderrLines;
+    HelpClient client(test::programDirectory(), test::JournalViewer);
+    client.showHelpFile(QStringLiteral("Zelvora.hlp"));
+    EXPECT_EQ(lastRequest(), (QStringList{"command", "Zelvora.hlp", Jump, "ok", GameHelpTitle}));
+    EXPECT_TRUE(client.socketPath().startsWith(temp_.path())) << client.socketPath().toStdString();
+    client.quit();
+    EXPECT_EQ(stderrLines.lines(), QStringList());
+}
+
 TEST_F(HelpViewerProcess, HungViewerHoldsTheGameOnlyForTheBoundedWait)
 {
     HelpClient client(test::programDirectory(), test::JournalViewer);

@@ -19,6 +19,10 @@ PulseServer::PulseServer() = default;
 
 PulseServer::~PulseServer()
 {
+    if (subscriber_) {
+        subscriber_->kill();
+        subscriber_->waitForFinished(2000);
+    }
     if (recorder_) {
         recorder_->kill();
         recorder_->waitForFinished(2000);
@@ -76,6 +80,11 @@ bool PulseServer::start()
 
 void PulseServer::kill()
 {
+    if (subscriber_) {
+        subscriber_->kill();
+        subscriber_->waitForFinished(2000);
+        subscriber_.reset();
+    }
     if (!server_)
         return;
     server_->kill();
@@ -87,6 +96,11 @@ void PulseServer::suspend()
 {
     if (server_)
         ::kill(static_cast<pid_t>(server_->processId()), SIGSTOP);
+}
+
+qint64 PulseServer::processId() const
+{
+    return server_ ? server_->processId() : 0;
 }
 
 void PulseServer::resume()
@@ -108,6 +122,40 @@ int PulseServer::clientsNamed(const QString& applicationName) const
     for (const QByteArray& line : pactl.readAllStandardOutput().split('\n'))
         count += line.trimmed() == wanted ? 1 : 0;
     return count;
+}
+
+bool PulseServer::startCountingStreams()
+{
+    events_.clear();
+    subscriber_ = std::make_unique<QProcess>();
+    subscriber_->start(
+        QStringLiteral("pactl"),
+        {QStringLiteral("--server=") + serverAddress(), QStringLiteral("subscribe")});
+    if (!subscriber_->waitForStarted(5000))
+        return false;
+    // The subscription is in place once a change made after it is reported; the sink's
+    // volume goes back and forth, since setting it to what it is changes nothing.
+    int volume = 100;
+    return waitUntil(
+        [&] {
+            volume = volume == 100 ? 99 : 100;
+            QProcess::execute(QStringLiteral("pactl"),
+                              {QStringLiteral("--server=") + serverAddress(),
+                               QStringLiteral("set-sink-volume"), QLatin1String(Sink),
+                               QStringLiteral("%1%").arg(volume)});
+            streamsStarted();
+            return events_.contains("on sink #");
+        },
+        10000);
+}
+
+int PulseServer::streamsStarted()
+{
+    if (!subscriber_)
+        return 0;
+    subscriber_->waitForReadyRead(10);
+    events_ += subscriber_->readAllStandardOutput();
+    return static_cast<int>(events_.count("Event 'new' on sink-input"));
 }
 
 bool PulseServer::startRecording()

@@ -28,10 +28,17 @@ public:
     // queue, and nothing is ever answered; resume() lets it go on.
     void suspend();
     void resume();
+    // The server's process, for a signal from another thread (the object is not thread-safe).
+    qint64 processId() const;
     // How many clients with this application name are connected; -1 when the server cannot
     // be asked.
     int clientsNamed(const QString& applicationName) const;
     QString serverAddress() const;
+
+    // Counts the playback streams the server opens from now on (each sound is one); false when
+    // the count cannot be started. A kill ends it; start it again on the new server.
+    bool startCountingStreams();
+    int streamsStarted();
 
     bool startRecording();
     // How many milliseconds of sound the recorder has written so far.
@@ -43,6 +50,8 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> server_;
     std::unique_ptr<QProcess> recorder_;
+    std::unique_ptr<QProcess> subscriber_;
+    QByteArray events_;
 };
 
 // Loudness of a recording in 10 ms windows.

@@ -18,6 +18,7 @@
 #include "document_locator.h"
 #include "help_client.h"
 #include "help_protocol.h"
+#include "test_support.h"
 #include "wav_file.h"
 
 namespace zelvora {
@@ -215,6 +216,48 @@ TEST_F(SocketPlace, NoPrivatePlaceGivesNoPathAndSaysWhy)
         EXPECT_TRUE(problem.contains(QStringLiteral("$XDG_RUNTIME_DIR is not set"))) << c.what;
         EXPECT_TRUE(problem.contains(QLatin1String(c.reason)))
             << c.what << ": " << problem.toStdString();
+    }
+}
+
+// A file system that would refuse the socket file: out of inodes (bind fails with "No space
+// left on device") or mounted read-only. The runtime directory on one is passed over for our
+// own; our own on one leaves no place, and says why.
+TEST_F(SocketPlace, FileSystemsWithNoRoomForASocketArePassedOver)
+{
+    const struct {
+        const char* what;
+        QByteArray options;
+        bool readOnly;
+        bool useUpInodes;
+        const char* reason;
+    } cases[] = {
+        {"without free inodes", "nr_inodes=8,mode=700", false, true, "has no free inodes"},
+        {"read-only", "mode=700", true, false, "cannot be made (Read-only file system)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString mounted = root_.filePath(QLatin1String(c.what));
+        ASSERT_TRUE(QDir().mkpath(mounted));
+        test::Tmpfs fs(mounted, c.options, c.readOnly);
+        if (!fs.ok())
+            GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+        // Our own directory made there while there was room.
+        const QString ours = mounted + QStringLiteral("/zelvora-") + QString::number(getuid());
+        if (c.useUpInodes) {
+            ASSERT_EQ(mkdir(QFile::encodeName(ours).constData(), 0700), 0);
+            ASSERT_TRUE(fs.useUpInodes());
+        }
+        use(mounted, temp_);
+        QString problem;
+        EXPECT_EQ(HelpProtocol::socketPath(4242, &problem),
+                  fallback_ + QStringLiteral("/zelvora-help-4242"));
+        EXPECT_EQ(problem, QString());
+
+        // The temporary directory on it too: nowhere is left.
+        QDir(fallback_).removeRecursively();
+        use(QString(), mounted);
+        EXPECT_EQ(HelpProtocol::socketPath(4242, &problem), QString());
+        EXPECT_TRUE(problem.contains(QLatin1String(c.reason))) << problem.toStdString();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -249,6 +250,32 @@ QStringList OpenWatch::opened()
         }
     }
     return paths;
+}
+
+Tmpfs::Tmpfs(const QString& path, const QByteArray& options, bool readOnly)
+    : path_(QFile::encodeName(path))
+{
+    mounted_ =
+        ::mount("tmpfs", path_.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, options.constData())
+        == 0;
+}
+
+Tmpfs::~Tmpfs()
+{
+    if (mounted_)
+        ::umount2(path_.constData(), MNT_DETACH);
+}
+
+bool Tmpfs::useUpInodes()
+{
+    int made = 0;
+    for (;; ++made) {
+        const QByteArray name = path_ + "/inode-" + QByteArray::number(made);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return made > 0 && errno == ENOSPC;
+        ::close(fd);
+    }
 }
 
 }  // namespace zelvora::test

@@ -75,6 +75,24 @@ private:
     std::vector<int> accepted_;
 };
 
+// A small tmpfs mounted at a directory for the test's while (root only; ok() is false where
+// mounting is not allowed), to make a file system full or read-only for real.
+class Tmpfs {
+public:
+    // options as tmpfs takes them, e.g. "nr_inodes=8,mode=700".
+    Tmpfs(const QString& path, const QByteArray& options, bool readOnly = false);
+    ~Tmpfs();
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    bool ok() const { return mounted_; }
+    // Takes every free inode with empty files; false when none could be taken or some are left.
+    bool useUpInodes();
+
+private:
+    QByteArray path_;
+    bool mounted_ = false;
+};
+
 // Tells whether anything opened the files watched: a file itself, or every file in a
 // directory (inotify, so no process is traced and nothing is slowed).
 class OpenWatch {

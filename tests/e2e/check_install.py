@@ -62,7 +62,7 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def layout_problems(root):
+def layout_problems(root, prefix):
     problems = []
     for rel in EXECUTABLES:
         path = root / rel
@@ -89,10 +89,12 @@ def layout_problems(root):
     if copyright_file.is_file():
         problems += licence_problems(copyright_file.read_text(),
                                      (root / "share/metainfo/io.github.zelvora.Zelvora.metainfo.xml"))
-    # The build tree's paths must not leak into what is installed.
+    # The entry names the game by its installed path (the games directory is not on every
+    # PATH), under the prefix and not DESTDIR or the build tree.
     desktop = root / "share/applications/zelvora.desktop"
-    if desktop.is_file() and "Exec=zelvora" not in desktop.read_text().splitlines():
-        problems.append("the desktop entry does not start plain `zelvora` from PATH")
+    exec_line = f"Exec={prefix}/games/zelvora"
+    if desktop.is_file() and exec_line not in desktop.read_text().splitlines():
+        problems.append(f"the desktop entry does not say {exec_line}")
     return problems
 
 
@@ -138,8 +140,8 @@ def licence_problems(copyright_text, metainfo):
     return problems
 
 
-def check_layout(root):
-    problems = layout_problems(root)
+def check_layout(root, prefix):
+    problems = layout_problems(root, prefix)
     if problems:
         listing = "\n".join(str(p.relative_to(root)) for p in sorted(root.rglob("*")))
         sys.exit("install layout under %s is wrong:\n  %s\ninstalled:\n%s"
@@ -152,13 +154,13 @@ def main(argv):
         shutil.rmtree(prefix, ignore_errors=True)
         install(argv[2], prefix)
     elif len(argv) == 3 and argv[1] == "layout":
-        check_layout(pathlib.Path(argv[2]))
+        check_layout(pathlib.Path(argv[2]), argv[2])
     elif len(argv) == 4 and argv[1] == "destdir":
         work = pathlib.Path(argv[3])
         shutil.rmtree(work, ignore_errors=True)
         prefix = "/opt/zelvora-destdir-check"
         install(argv[2], prefix, destdir=work)
-        check_layout(work / prefix.lstrip("/"))
+        check_layout(work / prefix.lstrip("/"), prefix)
         if pathlib.Path(prefix).exists():
             sys.exit(f"DESTDIR was ignored: {prefix} exists outside it")
         shutil.rmtree(work, ignore_errors=True)

@@ -65,6 +65,10 @@ def dismiss_message_box(game, wid):
           == int(game.wid), f"the message box is not transient for the game: {transient}")
     hints = game.x.prop(wid, "_NET_WM_WINDOW_TYPE")
     check("_NET_WM_WINDOW_TYPE_DIALOG" in hints, f"the message box is no dialog: {hints}")
+    # No maximise button on it: the window manager offers no maximise.
+    actions = game.x.prop(wid, "_NET_WM_ALLOWED_ACTIONS")
+    check("_NET_WM_ACTION_CLOSE" in actions, f"the window manager does not manage it: {actions}")
+    check("MAXIMIZE" not in actions, f"the window manager offers to maximise the box: {actions}")
     game.x.activate(wid)
     game.x.key("Return")
     wait_for("the message box to close", lambda: not game.x.window_exists(wid), 10)
@@ -193,6 +197,68 @@ def scenario_help(x, game):
              or "zombie" in _proc_state(viewer_pid), 20)
 
 
+SOUND_SERVER = object()  # in a scenario's environment: a private PulseAudio server's address
+
+
+def start_sound_server(x):
+    """A private PulseAudio with a null sink in the session's own directory; its address."""
+    folder = x.tmp / "pulse"
+    folder.mkdir()
+    socket = folder / "native"
+    env = dict(x.env, HOME=str(folder), XDG_RUNTIME_DIR=str(folder),
+               XDG_CONFIG_HOME=str(folder / "config"), PULSE_RUNTIME_PATH=str(folder / "runtime"))
+    env.pop("PULSE_SERVER", None)
+    x.spawn(["pulseaudio", "--daemonize=no", "--system=no", "-n", "--exit-idle-time=-1",
+             "--use-pid-file=no", "--log-target=stderr", "--load=module-null-sink",
+             f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}"], env=env)
+    address = f"unix:{socket}"
+    wait_for("the sound server to answer",
+             lambda: x.run(["pactl", f"--server={address}", "info"], check=False), 20)
+    return address
+
+
+def _kcmp_same_file(pid1, fd1, pid2, fd2):
+    """Whether two descriptors share one open file: one inherited from the other's process."""
+    import ctypes
+    libc = ctypes.CDLL(None, use_errno=True)
+    kcmp, kcmp_file = 312, 0  # x86_64
+    return libc.syscall(kcmp, pid1, pid2, kcmp_file, fd1, fd2) == 0
+
+
+def _descriptors(pid):
+    folder = pathlib.Path(f"/proc/{pid}/fd")
+    found = {}
+    for entry in folder.iterdir():
+        try:
+            found[int(entry.name)] = os.readlink(entry)
+        except OSError:
+            pass
+    return found
+
+
+def scenario_viewer_descriptors(x, game):
+    """After a draw with sound the help viewer, started then, holds nothing of the game's:
+    no descriptor shares an open file with the game's, and none is a sound file or the
+    sound server's memory, but for the standard streams."""
+    pick(game, [5, 16, 27])
+    game.click_control("btnPlay")
+    game.wait_for_states("the draw to end", {"drawn": 20, "dimmed": 60}, 60)
+    address = game.extra_env["PULSE_SERVER"]
+    clients = x.run(["pactl", f"--server={address}", "list", "clients"])
+    check('application.name = "Zelvora"' in clients, "the game made no sound:\n" + clients)
+    game.key("alt+h")
+    viewer_pid = wait_viewer_showing(game, "Zelvora.hlp")[1]
+    game_fds = _descriptors(game.proc.pid)
+    viewer_fds = _descriptors(viewer_pid)
+    shared = [f"{fd} -> {target}" for fd, target in sorted(viewer_fds.items()) if fd > 2
+              and any(_kcmp_same_file(viewer_pid, fd, game.proc.pid, g) for g in game_fds)]
+    check(not shared, "the viewer holds the game's descriptors: " + ", ".join(shared))
+    sounds = [f"{fd} -> {target}" for fd, target in sorted(viewer_fds.items())
+              if re.search(r"\.(oga|ogg|wav)( \(deleted\))?$|memfd:|pulse", target)]
+    check(not sounds, "the viewer holds sound descriptors: " + ", ".join(sounds))
+    check(game.alive(), "the game died")
+
+
 def _frame(x, wid):
     """A window's frame on the screen, x, y, w, h: its own area and the manager's borders."""
     left, top, w, h = x.geometry(wid)
@@ -218,6 +284,18 @@ def _steady_frame(x, wid):
         time.sleep(0.3)
         return now if same else None
     return wait_for("the window to settle", probe, 15)
+
+
+def scenario_centred(x, game):
+    """The window's frame, title bar and borders included, in the centre of the screen once
+    the window manager has framed it: within a pixel either way."""
+    frame = _steady_frame(x, game.wid)
+    check(frame[2] > 573 and frame[3] > game.menu_height + 375,
+          f"the window manager drew no frame around {frame}, so nothing was tested")
+    centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
+    screen = (x.SCREEN[0] / 2, x.SCREEN[1] / 2)
+    check(abs(centre[0] - screen[0]) <= 1 and abs(centre[1] - screen[1]) <= 1,
+          f"the frame {frame} is centred at {centre}, the screen at {screen}")
 
 
 def scenario_help_beside(x, game):
@@ -959,6 +1037,9 @@ SCENARIOS = {
     "help": (scenario_help, X11, {}, 1),
     "help-beside": (scenario_help_beside, X11, {}, 1),
     "help-beside-hd": (scenario_help_beside, X11, {}, 1, (1920, 1080)),
+    "centred": (scenario_centred, X11, {}, 1),
+    "centred-1280x1024": (scenario_centred, X11, {}, 1, (1280, 1024)),
+    "viewer-descriptors": (scenario_viewer_descriptors, X11, {"PULSE_SERVER": SOUND_SERVER}, 1),
     "fast-draw": (scenario_fast_draw, X11, {}, 1),
     "reset": (scenario_reset, X11, {}, 1),
     "exit-during-draw": (scenario_exit_during_draw, X11, {}, 1),
@@ -990,6 +1071,8 @@ def main(argv):
         if None in env.values():
             bin_dir = journal_tree(pathlib.Path(bin_dir), x.tmp / "bin")
         env = {k: (str(x.tmp / "help-journal") if v is None else v) for k, v in env.items()}
+        if env.get("PULSE_SERVER") is SOUND_SERVER:
+            env["PULSE_SERVER"] = start_sound_server(x)
         game = window_class(x, bin_dir, scale=scale, env=env)
         game.artifacts = artifacts
         try:

@@ -223,6 +223,39 @@ TEST(DesktopServices, AnAccessibilityQueryIsAnsweredDuringAPause)
     EXPECT_TRUE(answeredInPause) << "the query waited for the end of the pause";
 }
 
+// The win sound holds the draw for its length, and a screen reader is answered meanwhile.
+TEST(DesktopServices, AnAccessibilityQueryIsAnsweredDuringTheWinSound)
+{
+    test::PulseServer server;
+    ASSERT_TRUE(server.start()) << "could not start pulseaudio";
+    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Play"), &window);
+    window.show();
+
+    bool inSound = false;
+    std::promise<std::pair<QString, bool>> answer;
+    std::thread reader([&] {
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+                answer.set_value({iface->text(QAccessible::Name), inSound});
+            },
+            Qt::QueuedConnection);
+    });
+    inSound = true;
+    services.playWinSound();
+    inSound = false;
+    reader.join();
+    services.processMessages();
+    auto got = answer.get_future();
+    ASSERT_EQ(got.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    const auto [name, answeredInSound] = got.get();
+    EXPECT_EQ(name, QStringLiteral("Play"));
+    EXPECT_TRUE(answeredInSound) << "the query waited for the end of the win sound";
+}
+
 class PauseLengthTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(PauseLengthTest, LastsAtLeastItsLengthAndNothingForNone)

@@ -7,17 +7,16 @@ namespace zelvora {
 
 class BetBox;
 
-// The bet box as assistive technology sees it: a spin box with the value the box reads, its
-// range and its text, and actions that step it. Its edit and arrows are parts of it, not
-// children; the edit takes the keyboard focus for it. While the box is disabled (a draw runs)
-// neither the value nor a step can be set through it, as the keyboard cannot.
-class BetBoxAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// The bet box as assistive technology sees it: the focused spin box, with the value the box
+// reads, its range, its text and caret (those of its edit), and actions that step it. Its
+// edit and arrows are its children. While the box is disabled (a draw runs) neither the value
+// nor a step can be set through it, as the keyboard cannot.
+class BetBoxAccessible : public QAccessibleWidget,
+                         public QAccessibleValueInterface,
+                         public QAccessibleTextInterface {
 public:
     explicit BetBoxAccessible(BetBox* box);
 
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
@@ -32,10 +31,33 @@ public:
     QVariant minimumValue() const override;
     QVariant minimumStepSize() const override;
 
+    // The edit's text and caret, read and moved through the box.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int* startOffset, int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int* startOffset, int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
     static void notifyValueChanged(BetBox* box);
+    static void notifyCursorMoved(BetBox* box, int position);
 
 private:
     BetBox* box() const;
+    QAccessibleTextInterface* editText() const;
 };
 
 }  // namespace zelvora

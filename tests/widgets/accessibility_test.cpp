@@ -12,9 +12,9 @@
 #include <QAccessible>
 #include <QDialog>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -329,12 +329,15 @@ TEST_F(BetBoxAccessibleTest, TellsTheValueTheBoxReadsWithItsRangeAndText)
     EXPECT_EQ(text->cursorPosition(), 1);
 }
 
-// The edit and the two arrows are the box's children, and each knows its place in it.
+// The edit and the two arrows are the box's children, and each knows its place in it. The edit
+// is the text the box shows and never claims the focus: a screen reader told of its text
+// changes must not move its focus off the spin box, which tells the value.
 TEST_F(BetBoxAccessibleTest, ItsEditAndArrowsAreItsChildrenBothWays)
 {
-    const std::vector<std::pair<QWidget*, QString>> parts{{box.lineEdit(), QString()},
-                                                          {box.upButton(), QStringLiteral("Up")},
-                                                          {box.downButton(), QStringLiteral("Down")}};
+    const std::vector<std::pair<QWidget*, QString>> parts{
+        {box.lineEdit(), QString()},
+        {box.upButton(), QStringLiteral("Up")},
+        {box.downButton(), QStringLiteral("Down")}};
     ASSERT_EQ(iface->childCount(), static_cast<int>(parts.size()));
     for (std::size_t i = 0; i < parts.size(); ++i) {
         QAccessibleInterface* part = accessible(parts[i].first);
@@ -345,6 +348,16 @@ TEST_F(BetBoxAccessibleTest, ItsEditAndArrowsAreItsChildrenBothWays)
             EXPECT_EQ(part->text(QAccessible::Name), parts[i].second);
         }
     }
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.setFocus();
+    box.setText("42");
+    QAccessibleInterface* edit = accessible(box.lineEdit());
+    EXPECT_EQ(edit->role(), QAccessible::StaticText);
+    EXPECT_FALSE(edit->state().focused);
+    EXPECT_FALSE(edit->state().focusable);
+    EXPECT_TRUE(iface->state().focused);
+    EXPECT_EQ(wholeText(edit), "42");
 }
 
 struct SetValueCase {

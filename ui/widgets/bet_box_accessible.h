@@ -3,6 +3,8 @@
 
 #include <QAccessibleWidget>
 
+#include "ui/widgets/line_edit_text.h"
+
 namespace zelvora {
 
 class BetBox;
@@ -13,11 +15,12 @@ class BetBox;
 // nor a step can be set through it, as the keyboard cannot.
 class BetBoxAccessible : public QAccessibleWidget,
                          public QAccessibleValueInterface,
-                         public QAccessibleTextInterface {
+                         public LineEditText {
 public:
     explicit BetBoxAccessible(BetBox* box);
 
     QString text(QAccessible::Text t) const override;
+    using LineEditText::text;
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
 
@@ -31,33 +34,14 @@ public:
     QVariant minimumValue() const override;
     QVariant minimumStepSize() const override;
 
-    // The edit's text and caret, read and moved through the box.
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
-    int cursorPosition() const override;
-    void setCursorPosition(int position) override;
-    QString text(int startOffset, int endOffset) const override;
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                             int* startOffset, int* endOffset) const override;
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                            int* startOffset, int* endOffset) const override;
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
-                         int* endOffset) const override;
-    int characterCount() const override;
-    QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
-
     static void notifyValueChanged(BetBox* box);
     static void notifyCursorMoved(BetBox* box, int position);
 
+protected:
+    QLineEdit* textEdit() const override;
+
 private:
     BetBox* box() const;
-    QAccessibleTextInterface* editText() const;
 };
 
 }  // namespace zelvora

@@ -2,6 +2,7 @@
 // The platform services the main window gets: the message box's looks and modality, the pause,
 // the event pump, the clock seed, and the two sounds into a real sound server.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "canberra_sound.h"
 #include "desktop_services.h"
 #include "pulse_server.h"
 #include "test_support.h"
+#include "tests/accessible_tree.h"
 #include "wav_file.h"
 
 namespace zelvora {
@@ -36,6 +41,8 @@ TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalTo
         QMessageBox::StandardButtons standard;
         QWidget* parent = nullptr;
         bool modal = false;
+        std::vector<std::string> brokenLinks;
+        bool okInTree = false;
     } seen;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -49,6 +56,11 @@ TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalTo
         seen.standard = box->standardButtons();
         seen.parent = box->parentWidget();
         seen.modal = box->isModal();
+        // A screen reader reaches the text and the button through the box's tree.
+        const AccessibleTree tree(QAccessible::queryAccessibleInterface(box));
+        seen.brokenLinks = tree.faults();
+        seen.okInTree =
+            tree.contains(QAccessible::queryAccessibleInterface(box->button(QMessageBox::Ok)));
         box->button(QMessageBox::Ok)->click();
     });
     services.showMessage(QStringLiteral("Number Already Selected"));
@@ -61,6 +73,8 @@ TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalTo
     EXPECT_EQ(seen.standard, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_EQ(seen.parent, &window);
     EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.brokenLinks, std::vector<std::string>{});
+    EXPECT_TRUE(seen.okInTree);
 }
 
 TEST(DesktopServices, PauseBlocksForItsLengthAndProcessMessagesRunsWhatIsWaiting)

@@ -184,8 +184,7 @@ void HelpBrowserAccessible::lineAt(int offset, int* startOffset, int* endOffset)
     *startOffset = block.position() + line.textStart();
     const bool lastInBlock = line.lineNumber() == layout->lineCount() - 1;
     // The last line of a paragraph takes its line feed along.
-    *endOffset = lastInBlock ? block.position() + block.length()
-                             : *startOffset + line.textLength();
+    *endOffset = lastInBlock ? block.position() + block.length() : *startOffset + line.textLength();
     *endOffset = std::min(*endOffset, characterCount());
 }
 
@@ -193,8 +192,7 @@ QString HelpBrowserAccessible::textAtOffset(int offset, QAccessible::TextBoundar
                                             int* startOffset, int* endOffset) const
 {
     if (boundaryType != QAccessible::LineBoundary)
-        return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset,
-                                                      endOffset);
+        return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
     lineAt(offset, startOffset, endOffset);
     return text(*startOffset, *endOffset);
 }

@@ -31,7 +31,7 @@
 #include <QString>
 
 #include "desktop_services.h"
-#include "ui/t_form1.h"
+#include "ui/game_window.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ struct Draw {
     double overheadPerStep() const { return (reveal - nominal) / zelvora::DrawDeck::DrawCount; }
 };
 
-Draw playOne(zelvora::TForm1& form, TimedServices& timed)
+Draw playOne(zelvora::GameWindow& form, TimedServices& timed)
 {
     timed.calls.clear();
     const std::int32_t before = form.game().stake();
@@ -191,12 +191,12 @@ void prepareEnvironment()
 }
 
 // A window with five picks on Game 1, shown and painted, ready for Play.
-std::unique_ptr<zelvora::TForm1> makeWindow(TimedServices& timed)
+std::unique_ptr<zelvora::GameWindow> makeWindow(TimedServices& timed)
 {
-    auto form = std::make_unique<zelvora::TForm1>(timed);
+    auto form = std::make_unique<zelvora::GameWindow>(timed);
     form->show();
     for (int n : {7, 19, 33, 52, 68}) {
-        form->cellClick(n);
+        form->onCellClicked(n);
     }
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();

@@ -38,7 +38,7 @@
 #include "pulse_server.h"
 #include "test_support.h"
 #include "tests/accessible_tree.h"
-#include "ui/t_form1.h"
+#include "ui/game_window.h"
 #include "wav_file.h"
 
 namespace zelvora {
@@ -315,11 +315,11 @@ TEST(DesktopServices, NothingServedInAPauseStartsASecondDraw)
         }
         int draws = 0;
     } services(QStringLiteral("zelvora"), test::programDirectory());
-    TForm1 form(services);
+    GameWindow form(services);
     form.show();
     services.setMainWindow(&form);
     form.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(1);
-    form.cellClick(5);
+    form.onCellClicked(5);
     auto* play = form.findChild<QPushButton*>(QStringLiteral("btnPlay"));
     int tries = 0;
     QTimer again;

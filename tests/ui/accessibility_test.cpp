@@ -139,7 +139,7 @@ TEST_F(AccessibilityTest, TheSliderSaysWhichEndIsFastAndWhereTheSoundTurnsOff)
     const QString about = accessible("TrackBar1")->text(QAccessible::Description);
     EXPECT_TRUE(about.contains("Fast at the left end")) << about.toStdString();
     EXPECT_TRUE(about.contains("slow at the right end")) << about.toStdString();
-    EXPECT_TRUE(about.contains(QString("Below %1").arg(TForm1::SoundOffBelow)))
+    EXPECT_TRUE(about.contains(QString("Below %1").arg(GameWindow::SoundOffBelow)))
         << about.toStdString();
     EXPECT_TRUE(about.contains("the sound turns off")) << about.toStdString();
     // The tooltip stays the window's own text.
@@ -310,7 +310,7 @@ TEST_P(PressRefusalTest, IsRefusedWithTheClicksMessage)
 {
     const RefusalCase& c = GetParam();
     for (int n : c.picked) {
-        form->cellClick(n);
+        form->onCellClicked(n);
     }
     services.clearCalls();
     press(c.pressed);

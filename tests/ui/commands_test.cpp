@@ -315,7 +315,7 @@ TEST_F(CommandsTest, SwitchingGamesSendsLaterPicksToTheChosenCard)
 struct BeepFirstCase {
     const char* what;
     std::function<void(CommandsTest&)> setup;
-    std::function<void(TForm1&)> command;
+    std::function<void(GameWindow&)> command;
     std::string atBeep;  // stake line and whether each list is enabled, at the beep
 };
 
@@ -331,15 +331,15 @@ std::vector<BeepFirstCase> beepFirstCases()
              t.form->onResetClicked();
              t.form->onPlayClicked();
          },
-         [](TForm1& f) { f.onResetClicked(); }, "beep   STAKE $999 A on B on"},
+         [](GameWindow& f) { f.onResetClicked(); }, "beep   STAKE $999 A on B on"},
         {"Game 1",
          [](CommandsTest& t) {
              t.pick({5});
              t.form->onSelectGame2Clicked();
          },
-         [](TForm1& f) { f.onSelectGame1Clicked(); }, "beep   STAKE: $ 1000 A off B on"},
+         [](GameWindow& f) { f.onSelectGame1Clicked(); }, "beep   STAKE: $ 1000 A off B on"},
         {"Game 2", [](CommandsTest& t) { t.pick({5}); },
-         [](TForm1& f) { f.onSelectGame2Clicked(); }, "beep   STAKE: $ 1000 A on B off"},
+         [](GameWindow& f) { f.onSelectGame2Clicked(); }, "beep   STAKE: $ 1000 A on B off"},
     };
 }
 

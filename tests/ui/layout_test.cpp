@@ -56,7 +56,7 @@ struct ControlRow {
 
 constexpr int Normal = QFont::Normal;
 constexpr int Bold = QFont::Bold;
-const char* const Client = "Form1Client";
+const char* const Client = "ClientArea";
 
 std::vector<ControlRow> controlTable()
 {
@@ -273,7 +273,7 @@ TEST_F(LayoutTest, WindowHasAFixedClientAreaBelowTheMenuBarAndNoMaximise)
     QWidget* client = form->centralWidget();
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->objectName(), Client);
-    EXPECT_EQ(client->size(), QSize(TForm1::ClientWidth, TForm1::ClientHeight));
+    EXPECT_EQ(client->size(), QSize(GameWindow::ClientWidth, GameWindow::ClientHeight));
     EXPECT_EQ(client->size(), QSize(573, 375));
     EXPECT_EQ(client->y(), form->menuBar()->geometry().bottom() + 1);
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
@@ -501,7 +501,7 @@ TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack)
     QApplication::setPalette(scheme);
     {
         FakeWindowServices services;
-        TForm1 form(services);
+        GameWindow form(services);
         for (const char* name : {"LBHits", "LCHits", "Label1"}) {
             EXPECT_EQ(form.findChild<OpaqueLabel*>(name)->textColor(), navyText) << name;
         }

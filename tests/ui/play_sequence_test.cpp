@@ -168,7 +168,7 @@ TEST_F(PlaySequenceTest, PlayWithEmptyCardsChargesNothingAndKeepsTheLines)
     EXPECT_FALSE(label("Lwon")->isVisibleTo(form.get()));
     EXPECT_FALSE(label("Lwon2")->isVisibleTo(form.get()));
     services.clearCalls();
-    form->cellClick(30);
+    form->onCellClicked(30);
     EXPECT_TRUE(services.calls().empty());
     EXPECT_EQ(form->game().card(3).count, 0);
 }

@@ -304,7 +304,7 @@ protected:
         if (dice->chance(20)) {
             QTest::mouseClick(cells[static_cast<std::size_t>(n)], Qt::LeftButton);
         } else {
-            form->cellClick(n);
+            form->onCellClicked(n);
         }
     }
 

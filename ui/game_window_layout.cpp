@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's construction: each control's role, kind, parent, design name (its objectName, by
 // which tests and tools find it), place, size, text and look, in creation order.
-#include "ui/t_form1.h"
+#include "ui/game_window.h"
 
 #include <algorithm>
 #include <optional>
@@ -224,7 +224,7 @@ QRect cellPlace(int number)
 
 }  // namespace
 
-TForm1::TForm1(WindowServices& services, QWidget* parent)
+GameWindow::GameWindow(WindowServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services),
       commentary_([this](const QString& text) { announce(text); })
 {
@@ -249,10 +249,10 @@ TForm1::TForm1(WindowServices& services, QWidget* parent)
     newGameButton->setFocus();
 }
 
-void TForm1::createControls()
+void GameWindow::createControls()
 {
     auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("Form1Client"));
+    client->setObjectName(QStringLiteral("ClientArea"));
     client->setFixedSize(ClientWidth, ClientHeight);
     QPalette palette = client->palette();
     palette.setColor(QPalette::Window, Green);
@@ -298,7 +298,7 @@ void TForm1::createControls()
     selectGame2Button->setEnabled(false);
 }
 
-void TForm1::createBottomPanel()
+void GameWindow::createBottomPanel()
 {
     Panel* const bottom = bottomPanel;
     // Owned by the window, so they outlive the controls that use them.
@@ -359,7 +359,7 @@ void TForm1::createBottomPanel()
 }
 
 // Each cell at start shows its number in the window's text colour on white.
-void TForm1::createCells()
+void GameWindow::createCells()
 {
     const QFont font = sansFont(16, QFont::Bold);
     const QColor windowText = systemWindowText();
@@ -371,19 +371,19 @@ void TForm1::createCells()
         cell->setTextColor(windowText);
         cell->setBackgroundColor(White);
         cell->setStateDescription(spokenState(CellState::Fresh));
-        connect(cell, &NumberCell::clicked, this, &TForm1::cellClick);
+        connect(cell, &NumberCell::clicked, this, &GameWindow::onCellClicked);
         cells[static_cast<std::size_t>(n)] = cell;
     }
 }
 
 // The bottom panel first, then the two game buttons; the cells are no tab stops.
-std::vector<QWidget*> TForm1::tabOrder() const
+std::vector<QWidget*> GameWindow::tabOrder() const
 {
     return {newGameButton, playButton,  exitButton,   soundBox,          betBox,
             resetButton,   speedSlider, playGame3Box, selectGame1Button, selectGame2Button};
 }
 
-void TForm1::setUpTabOrder()
+void GameWindow::setUpTabOrder()
 {
     const std::vector<QWidget*> order = tabOrder();
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
@@ -391,17 +391,17 @@ void TForm1::setUpTabOrder()
     }
 }
 
-void TForm1::connectControls()
+void GameWindow::connectControls()
 {
-    connect(playButton, &QPushButton::clicked, this, &TForm1::onPlayClicked);
-    connect(newGameButton, &QPushButton::clicked, this, &TForm1::onNewGameClicked);
-    connect(resetButton, &QPushButton::clicked, this, &TForm1::onResetClicked);
-    connect(selectGame1Button, &QPushButton::clicked, this, &TForm1::onSelectGame1Clicked);
-    connect(selectGame2Button, &QPushButton::clicked, this, &TForm1::onSelectGame2Clicked);
-    connect(exitButton, &QPushButton::clicked, this, &TForm1::onExitClicked);
-    connect(speedSlider, &QSlider::valueChanged, this, &TForm1::onSpeedChanged);
-    connect(payoutAction, &QAction::triggered, this, &TForm1::onPayoutClicked);
-    connect(helpAction, &QAction::triggered, this, &TForm1::onHelpClicked);
+    connect(playButton, &QPushButton::clicked, this, &GameWindow::onPlayClicked);
+    connect(newGameButton, &QPushButton::clicked, this, &GameWindow::onNewGameClicked);
+    connect(resetButton, &QPushButton::clicked, this, &GameWindow::onResetClicked);
+    connect(selectGame1Button, &QPushButton::clicked, this, &GameWindow::onSelectGame1Clicked);
+    connect(selectGame2Button, &QPushButton::clicked, this, &GameWindow::onSelectGame2Clicked);
+    connect(exitButton, &QPushButton::clicked, this, &GameWindow::onExitClicked);
+    connect(speedSlider, &QSlider::valueChanged, this, &GameWindow::onSpeedChanged);
+    connect(payoutAction, &QAction::triggered, this, &GameWindow::onPayoutClicked);
+    connect(helpAction, &QAction::triggered, this, &GameWindow::onHelpClicked);
     // F6 onto the board and back; the arrows, Space and Enter there.
     new BoardKeys(this, cells, tabOrder());
     auto* keys = new ButtonKeys(this);
@@ -416,11 +416,11 @@ void TForm1::connectControls()
     // F1 opens help only on a highlighted menu-bar item; everywhere else it does nothing.
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     helpKey->setContext(Qt::WindowShortcut);
-    connect(helpKey, &QShortcut::activated, this, &TForm1::onHelpKeyPressed);
+    connect(helpKey, &QShortcut::activated, this, &GameWindow::onHelpKeyPressed);
 }
 
 // Placed in the centre of the screen when first shown: the frame's centre on the screen's.
-void TForm1::showEvent(QShowEvent* event)
+void GameWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (centring_ == Centring::NotShown) {
@@ -433,14 +433,14 @@ void TForm1::showEvent(QShowEvent* event)
 // window's properties and tree and tells no one. So each native event of the window that may
 // bring the frame (the frame extents' property change among them) until then has the frame
 // looked at again, once Qt has handled that event.
-bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+bool GameWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     if (centring_ == Centring::AwaitingFrame && FrameExtents::mayHaveChanged(eventType, message))
-        QMetaObject::invokeMethod(this, &TForm1::centreOnceFramed, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &GameWindow::centreOnceFramed, Qt::QueuedConnection);
     return QMainWindow::nativeEvent(eventType, message, result);
 }
 
-void TForm1::centreOnceFramed()
+void GameWindow::centreOnceFramed()
 {
     if (centring_ != Centring::AwaitingFrame)
         return;
@@ -456,7 +456,7 @@ void TForm1::centreOnceFramed()
     setGeometry(QRect(frame.topLeft() + QPoint(margins->left(), margins->top()), size()));
 }
 
-void TForm1::centreOnScreen()
+void GameWindow::centreOnScreen()
 {
     if (const QScreen* where = screen()) {
         QRect frame = frameGeometry();

@@ -104,7 +104,7 @@ struct Draw {
     double winSound = 0;
     int totalWin = 0;
 
-    double overheadPerStep() const { return (reveal - nominal) / zelvora::DrawDeck::DrawCount; }
+    double overheadPerStep() const { return (reveal - nominal) / zelvora::DrawCount; }
 };
 
 Draw playOne(zelvora::GameWindow& form, TimedServices& timed)
@@ -120,8 +120,7 @@ Draw playOne(zelvora::GameWindow& form, TimedServices& timed)
     int pumps = 0;
     Clock::time_point revealEnd = start;
     for (const auto& c : timed.calls) {
-        const bool inReveal =
-            pumps < 2 * zelvora::DrawDeck::DrawCount || c.kind == TimedServices::Kind::Beep;
+        const bool inReveal = pumps < 2 * zelvora::DrawCount || c.kind == TimedServices::Kind::Beep;
         if (c.kind == TimedServices::Kind::Pause && inReveal) {
             d.nominal += c.ms;
             d.slept += msBetween(c.start, c.end);
@@ -231,7 +230,7 @@ int main(int argc, char** argv)
     zelvora::DesktopServices real(QStringLiteral("Bench_pacing"),
                                   QCoreApplication::applicationDirPath());
     TimedServices timed(real);
-    constexpr int Steps = zelvora::DrawDeck::DrawCount;
+    constexpr int Steps = zelvora::DrawCount;
 
     std::printf("bench_pacing: platform %s, sound environment %s\n",
                 qPrintable(QApplication::platformName()),

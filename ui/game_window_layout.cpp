@@ -23,6 +23,7 @@
 
 #include "ui/board_keys.h"
 #include "ui/button_keys.h"
+#include "ui/cell_names.h"
 #include "ui/compact_check_style.h"
 #include "ui/design_colours.h"
 #include "ui/design_fonts.h"
@@ -205,21 +206,12 @@ QAction* action(QMenuBar* bar, const char* name, const char* text)
     return action;
 }
 
-// The ten cells whose design names are written with a lower-case n.
-QString cellName(int number)
-{
-    static constexpr std::array<int, 10> Lower{1, 27, 35, 36, 38, 43, 48, 51, 62, 69};
-    const bool lower = std::find(Lower.begin(), Lower.end(), number) != Lower.end();
-    return (lower ? QStringLiteral("Lnum") : QStringLiteral("LNum")) + QString::number(number);
-}
-
 // Rows of ten at a pitch of 24, so neighbouring borders overlap; the 40 extra pixels between
 // the upper and lower block leave the band for the board's caption.
 QRect cellPlace(int number)
 {
-    const int row = (number - 1) / 10;
-    const int column = (number - 1) % 10;
-    return {24 + 24 * column, row < 4 ? 8 + 24 * row : 48 + 24 * row, 25, 25};
+    const BoardPlace at = boardPlace(number);
+    return {24 + 24 * at.column, (at.lowerBlock ? 48 : 8) + 24 * at.row, 25, 25};
 }
 
 }  // namespace
@@ -364,7 +356,7 @@ void GameWindow::createCells()
     const QFont font = sansFont(16, QFont::Bold);
     const QColor windowText = systemWindowText();
     for (int n = 1; n <= BoardNumbers; ++n) {
-        auto* cell = placed(new NumberCell(n, board), cellName(n), cellPlace(n));
+        auto* cell = placed(new NumberCell(n, board), cellObjectName(n), cellPlace(n));
         cell->setFont(font);
         cell->setFocusPolicy(Qt::NoFocus);
         cell->setText(QString::number(n));

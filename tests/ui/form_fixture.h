@@ -17,6 +17,7 @@
 
 #include "game/draw_deck.h"
 #include "tests/ui/fake_window_services.h"
+#include "ui/cell_names.h"
 #include "ui/game_window.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bevel.h"
@@ -26,16 +27,9 @@
 
 namespace zelvora {
 
-// The cell names written with a lower-case n.
 inline QString cellName(int number)
 {
-    static const int lower[] = {1, 27, 35, 36, 38, 43, 48, 51, 62, 69};
-    for (int n : lower) {
-        if (n == number) {
-            return QStringLiteral("Lnum") + QString::number(number);
-        }
-    }
-    return QStringLiteral("LNum") + QString::number(number);
+    return cellObjectName(number);
 }
 
 // A live window on the offscreen platform with a recording fake behind it.

@@ -261,9 +261,18 @@ TEST_F(LayoutTest, EightyCellsFollowTheRowAndColumnRule)
         EXPECT_EQ(c->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(form->cellState(n), CellState::Fresh);
     }
-    EXPECT_EQ(form->findChild<QWidget*>("LNum27"), nullptr);
-    EXPECT_NE(form->findChild<QWidget*>("Lnum27"), nullptr);
-    EXPECT_NE(form->findChild<QWidget*>("LNum28"), nullptr);
+    // Written out here, not taken from the window: the ten design names with a lower-case n.
+    int lower = 0;
+    for (int n : {1, 27, 35, 36, 38, 43, 48, 51, 62, 69}) {
+        EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("Lnum%1").arg(n)), nullptr) << n;
+        EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("LNum%1").arg(n)), nullptr) << n;
+        ++lower;
+    }
+    int upper = 0;
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        upper += form->findChild<QWidget*>(QStringLiteral("LNum%1").arg(n)) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(upper + lower, BoardNumbers);
 }
 
 TEST_F(LayoutTest, WindowHasAFixedClientAreaBelowTheMenuBarAndNoMaximise)

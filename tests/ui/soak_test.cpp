@@ -62,7 +62,7 @@ constexpr std::uint64_t DefaultSessionSeed = 20261220;
 // Memory is compared against this point, after caches (fonts, glyphs, style) have filled.
 constexpr int BaselineDraws = 100;
 constexpr long long MemoryBound = 4LL << 20;
-constexpr int RevealPumps = 2 * DrawDeck::DrawCount;
+constexpr int RevealPumps = 2 * DrawCount;
 
 const QString NotPlaying3 = QStringLiteral("Not Playing 3rd game");
 const QString LimitText = QStringLiteral("You Have the MAXIMUM 15 numbers selected!");
@@ -592,8 +592,8 @@ protected:
                 dimmed += grey;
             }
         }
-        EXPECT_EQ(drawn.size(), std::size_t{DrawDeck::DrawCount}) << where() << ", cells drawn";
-        EXPECT_EQ(dimmed, BoardNumbers - DrawDeck::DrawCount) << where() << ", cells dimmed";
+        EXPECT_EQ(drawn.size(), std::size_t{DrawCount}) << where() << ", cells drawn";
+        EXPECT_EQ(dimmed, BoardNumbers - DrawCount) << where() << ", cells dimmed";
         return drawn;
     }
 

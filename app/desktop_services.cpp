@@ -3,11 +3,11 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QThread>
 
 #include <utility>
 
 #include "game/draw_deck.h"
+#include "serving_pause.h"
 #include "ui/fixed_size_guard.h"
 
 namespace zelvora {
@@ -45,8 +45,7 @@ void DesktopServices::quitHelp()
 
 void DesktopServices::pause(int ms)
 {
-    if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(ms));
+    ServingPause::wait(ms);
 }
 
 void DesktopServices::processMessages()

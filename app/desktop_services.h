@@ -14,8 +14,8 @@
 namespace zelvora {
 
 // The platform as the main window sees it on a Linux desktop: canberra for the sounds, our
-// help viewer for help, a blocking sleep and Qt's event processing for the pace of a draw,
-// and Qt's message box.
+// help viewer for help, a pause that serves assistive technology but holds the player's input
+// and Qt's event processing for the pace of a draw, and Qt's message box.
 class DesktopServices : public WindowServices {
 public:
     DesktopServices(QString applicationTitle, QString programDirectory);

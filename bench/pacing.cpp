@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // bench_pacing: how closely a real draw keeps its pace. The real window and the real desktop
-// services (a blocking sleep per pause, Qt's event processing per pump, canberra for the beeps);
-// a thin layer in between only reads the clock around each call, so the reveal can be told
-// apart from the win pause and the win sound that follow it.
+// services (a pause that serves assistive technology but no input, Qt's event processing per
+// pump, canberra for the beeps); a thin layer in between only reads the clock around each call,
+// so the reveal can be told apart from the win pause and the win sound that follow it.
 //
 //   bench_pacing [--fast-draws N] [--slow-draws N]
 //

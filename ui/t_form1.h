@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <QColor>
 #include <QMainWindow>
@@ -86,6 +87,7 @@ private:
     void createControls();
     void createBottomPanel();
     void createCells();
+    std::vector<QWidget*> tabOrder() const;
     void setUpTabOrder();
     void connectControls();
 

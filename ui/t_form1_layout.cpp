@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QShowEvent>
 #include <QSlider>
 
+#include "ui/board_keys.h"
 #include "ui/button_keys.h"
 #include "ui/compact_check_style.h"
 #include "ui/design_colours.h"
@@ -371,11 +373,15 @@ void TForm1::createCells()
 }
 
 // The bottom panel first, then the two game buttons; the cells are no tab stops.
+std::vector<QWidget*> TForm1::tabOrder() const
+{
+    return {newGameButton, playButton,  exitButton,   soundBox,          betBox,
+            resetButton,   speedSlider, playGame3Box, selectGame1Button, selectGame2Button};
+}
+
 void TForm1::setUpTabOrder()
 {
-    const std::array<QWidget*, 10> order{
-        newGameButton, playButton,  exitButton,   soundBox,          betBox,
-        resetButton,   speedSlider, playGame3Box, selectGame1Button, selectGame2Button};
+    const std::vector<QWidget*> order = tabOrder();
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
         QWidget::setTabOrder(order[i], order[i + 1]);
     }
@@ -392,6 +398,8 @@ void TForm1::connectControls()
     connect(speedSlider, &QSlider::valueChanged, this, &TForm1::onSpeedChanged);
     connect(payoutAction, &QAction::triggered, this, &TForm1::onPayoutClicked);
     connect(helpAction, &QAction::triggered, this, &TForm1::onHelpClicked);
+    // F6 onto the board and back; the arrows, Space and Enter there.
+    new BoardKeys(this, cells, tabOrder());
     auto* keys = new ButtonKeys(this);
     for (QPushButton* command : {newGameButton, playButton, exitButton, resetButton,
                                  selectGame1Button, selectGame2Button}) {

@@ -24,7 +24,9 @@ public:
     virtual void showHelpContext(int contextId) = 0;
     // Tells the viewer to quit, naming the current help file.
     virtual void quitHelp() = 0;
-    // Blocks the calling thread; the window handles nothing meanwhile.
+    // Returns after ms milliseconds. Meanwhile the window handles none of the player's input
+    // and paints nothing new: both wait for the next processMessages. Assistive technology is
+    // still answered, so a screen reader never waits for the end of a pause.
     virtual void pause(int ms) = 0;
     // Handles every pending event to completion and returns.
     virtual void processMessages() = 0;

@@ -1,14 +1,32 @@
 // SPDX-License-Identifier: MIT
 // The platform services the main window gets: the message box's looks and modality, the pause,
-// the event pump, the clock seed, and the two sounds into a real sound server.
+// the player's input held over a pause while everything else is served, the event pump, the clock
+// seed, and the two sounds into a real sound server.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +34,7 @@
 #include "desktop_services.h"
 #include "pulse_server.h"
 #include "test_support.h"
+#include "ui/t_form1.h"
 #include "wav_file.h"
 
 namespace zelvora {
@@ -63,22 +82,223 @@ TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalTo
     EXPECT_TRUE(seen.modal);
 }
 
-TEST(DesktopServices, PauseBlocksForItsLengthAndProcessMessagesRunsWhatIsWaiting)
+// A window that counts the player's input as it is handled.
+class InputProbe : public QWidget {
+public:
+    int keys = 0;
+    int buttons = 0;
+    int closes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+    void mousePressEvent(QMouseEvent*) override { ++buttons; }
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        event->ignore();
+    }
+};
+
+// The player's input as a platform plugin reports it: queued in Qt's window-system queue,
+// not sent straight to the widget as QTest's helpers do.
+// Counts its paints.
+class PaintProbe : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+struct InputCase {
+    const char* name;
+    bool duringThePause;  // else just before it
+    std::function<void(QWindow*)> send;
+    int InputProbe::*counter;
+};
+
+class PauseInputTest : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(PauseInputTest, WaitsForTheNextProcessMessagesWhileTimersAndPostedEventsAreServed)
+{
+    const InputCase& c = GetParam();
+    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
+    InputProbe window;
+    window.resize(100, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWindow* handle = window.windowHandle();
+
+    if (!c.duringThePause) {
+        c.send(handle);
+    }
+
+    bool sentInside = false;
+    bool timerRan = false;
+    bool postedRan = false;
+    QTimer::singleShot(5, [&] {
+        timerRan = true;
+        if (c.duringThePause) {
+            c.send(handle);
+            sentInside = true;
+        }
+        // Posted from inside the pause too: it is served at once, not after it.
+        QMetaObject::invokeMethod(
+            &window, [&] { postedRan = true; }, Qt::QueuedConnection);
+    });
+    services.pause(300);
+    EXPECT_TRUE(timerRan) << "a timer due in the pause did not run in it";
+    EXPECT_TRUE(postedRan) << "an event posted in the pause waited for its end";
+    EXPECT_EQ(sentInside, c.duringThePause);
+    EXPECT_EQ(window.*c.counter, 0) << "the player's input was handled inside the pause";
+
+    services.processMessages();
+    EXPECT_EQ(window.*c.counter, 1) << "the input was not handled by the next processMessages";
+}
+
+void sendKey(QWindow* window)
+{
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+}
+
+void sendClick(QWindow* window)
+{
+    const QPointF at(50, 50);
+    const QPointF global = window->mapToGlobal(at);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+void sendClose(QWindow* window)
+{
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, PauseInputTest,
+    ::testing::Values(InputCase{"KeyBefore", false, sendKey, &InputProbe::keys},
+                      InputCase{"KeyDuring", true, sendKey, &InputProbe::keys},
+                      InputCase{"ClickBefore", false, sendClick, &InputProbe::buttons},
+                      InputCase{"ClickDuring", true, sendClick, &InputProbe::buttons},
+                      InputCase{"CloseRequestDuring", true, sendClose, &InputProbe::closes}),
+    [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
+// A screen reader's request reaches the window's thread as an event that Qt's D-Bus thread
+// posts, and the screen reader waits for the answer; here a thread stands in for both and
+// reads a cell's accessible name and state while the window's thread is in a long pause.
+TEST(DesktopServices, AnAccessibilityQueryIsAnsweredDuringAPause)
+{
+    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Play"), &window);
+    window.show();
+
+    constexpr int PauseMs = 1000;
+    bool inPause = false;
+    std::promise<std::pair<QString, bool>> answer;
+    std::thread reader([&] {
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+                answer.set_value({iface->text(QAccessible::Name), inPause});
+            },
+            Qt::QueuedConnection);
+    });
+    inPause = true;
+    services.pause(PauseMs);
+    inPause = false;
+    reader.join();
+    services.processMessages();
+    auto got = answer.get_future();
+    ASSERT_EQ(got.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    const auto [name, answeredInPause] = got.get();
+    EXPECT_EQ(name, QStringLiteral("Play"));
+    EXPECT_TRUE(answeredInPause) << "the query waited for the end of the pause";
+}
+
+class PauseLengthTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PauseLengthTest, LastsAtLeastItsLengthAndNothingForNone)
+{
+    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
+    const int ms = GetParam();
+    QElapsedTimer timer;
+    timer.start();
+    services.pause(ms);
+    EXPECT_GE(timer.nsecsElapsed(), std::max(ms, 0) * 1000000LL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PauseLengthTest, ::testing::Values(1, 2, 30, 0, -5));
+
+// A look set before a pause shows when the window next processes its messages, not at the
+// start of the pause: a drawn number turns yellow with its beep, a pause after it was marked.
+TEST(DesktopServices, WhatChangedBeforeAPauseIsPaintedAtTheNextProcessMessages)
+{
+    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
+    PaintProbe window;
+    window.resize(50, 50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(0);
+    const int before = window.paints;
+    window.update();
+    services.pause(50);
+    EXPECT_EQ(window.paints, before) << "painted inside the pause";
+    services.processMessages();
+    EXPECT_GT(window.paints, before) << "the change was not painted at the next processMessages";
+}
+
+// What a pause serves can reach the window's handlers: a timer, or a screen reader's press on
+// Play. None of it may start a second draw inside the running one.
+TEST(DesktopServices, NothingServedInAPauseStartsASecondDraw)
+{
+    class CountingServices : public DesktopServices {
+    public:
+        using DesktopServices::DesktopServices;
+        std::uint32_t clockSeed() override
+        {
+            ++draws;
+            return DesktopServices::clockSeed();
+        }
+        int draws = 0;
+    } services(QStringLiteral("zelvora"), test::programDirectory());
+    TForm1 form(services);
+    form.show();
+    services.setMainWindow(&form);
+    form.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(1);
+    form.cellClick(5);
+    auto* play = form.findChild<QPushButton*>(QStringLiteral("btnPlay"));
+    int tries = 0;
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        ++tries;
+        form.onPlayClicked();
+        play->click();
+        QAccessible::queryAccessibleInterface(play)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+    });
+    again.start(0);
+    form.onPlayClicked();
+    again.stop();
+    EXPECT_GT(tries, 0) << "nothing ran inside the draw's pauses";
+    EXPECT_EQ(services.draws, 1);
+    EXPECT_FALSE(form.drawRunning());
+}
+
+TEST(DesktopServices, ProcessMessagesRunsWhatIsWaiting)
 {
     DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
-    QElapsedTimer timer;
-    timer.start();
-    services.pause(30);
-    EXPECT_GE(timer.elapsed(), 30);
-    EXPECT_FALSE(ran) << "the pause handled events";
     services.processMessages();
     EXPECT_TRUE(ran);
-    timer.restart();
-    services.pause(0);
-    services.pause(-5);
-    EXPECT_LT(timer.elapsed(), 20);
 }
 
 TEST(DesktopServices, ClockSeedIsMillisecondsOfTheUtcDay)

@@ -622,6 +622,63 @@ def scenario_tab_order(x, game):
     _snapshot(x, game, "tab-order")
 
 
+def _board_pixels(game, shot):
+    """Every pixel of the board panel, by its place on the screen."""
+    left, top = game.on_window(136, 0)
+    return {(left + i, top + j): shot.pixel(left + i, top + j)
+            for j in range(257) for i in range(289)}
+
+
+def _frame_ring(game, number):
+    """The pixels one inside a cell's border, where its focus frame is drawn."""
+    x, y, w, h = game.cell_rect(number)
+    return {(x + i, y + j) for i in range(2, w - 2) for j in range(2, h - 2)
+            if i in (2, w - 3) or j in (2, h - 3)}
+
+
+def scenario_board_keys(x, game):
+    """The board from the keyboard alone, as a player without a mouse plays it: F6 takes the
+    focus to cell 1, the arrows to cell 12, whose dotted frame is all that changes on the
+    board; Space picks it as a click does, and a second Space is refused as already selected;
+    F6 gives the focus back, and the board is left exactly as a click would have left it."""
+    x.run(["xdotool", "mousemove", "--sync", str(x.SCREEN[0] - 2), str(x.SCREEN[1] - 2)])
+    game.focus()
+    time.sleep(0.3)
+    before = _board_pixels(game, x.screenshot())
+    ring = _frame_ring(game, 12)
+    game.key("F6", "Right", "Down")
+
+    def framed():
+        now = _board_pixels(game, x.screenshot())
+        changed = {p for p in now if now[p] != before[p]}
+        return changed if changed else None
+
+    changed = wait_for("a focus frame on cell 12", framed, 10)
+    check(changed <= ring, f"{len(changed - ring)} pixels changed off cell 12's focus frame")
+    check(len(changed) >= 30, f"only {len(changed)} pixels of cell 12's frame are drawn")
+    game.key("space")
+    wait_for("a red mark on cell 12",
+             lambda: game.read_cell(x.screenshot(), 12).state == "picked", 10)
+    game.key("space")
+    dismiss_message_box(game, game.wait_message_box())
+    # Back from the box the focus is on cell 12 again; F6 takes it to New Game, which had it.
+    game.key("F6")
+
+    def unframed():
+        now = _board_pixels(game, x.screenshot())
+        return now if all(now[p] == (255, 255, 255) for p in ring
+                          if before[p] == (255, 255, 255)) else None
+
+    after = wait_for("cell 12's frame to go", unframed, 10)
+    x0, y0, w, h = game.cell_rect(12)
+    off_cell = [p for p in after if not (x0 <= p[0] < x0 + w and y0 <= p[1] < y0 + h)
+                and after[p] != before[p]]
+    check(not off_cell, f"{len(off_cell)} pixels of the board changed outside cell 12")
+    states = game.states()
+    check(states.get("picked") == 1 and states.get("fresh") == 79, f"the board shows {states}")
+    _snapshot(x, game, "board-keys")
+
+
 def _ink_box(shot, rect, ink):
     """Bounding box x0, y0, x1, y1 (inclusive) of the pixels close to ink inside rect."""
     x, y, w, h = rect
@@ -909,6 +966,7 @@ SCENARIOS = {
     "reveal-pace": (scenario_reveal_pace, X11, {}, 1),
     "close-during-draw": (scenario_close_during_draw, X11, {}, 1),
     "tab-order": (scenario_tab_order, X11, {}, 1),
+    "board-keys": (scenario_board_keys, X11, {}, 1),
     "scale-2": (scenario_scale_2, X11, {"QT_SCALE_FACTOR": "2"}, 2),
     "wayland-start": (wayland_start, WAYLAND, WAYLAND_DEBUG, 1),
     "wayland-picks": (wayland_picks, WAYLAND, WAYLAND_DEBUG, 1),

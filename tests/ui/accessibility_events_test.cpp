@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QTest>
 
 #include "tests/ui/form_fixture.h"
@@ -230,6 +231,38 @@ TEST_F(AccessibilityEventsTest, NewGameTellsEveryCellFreeAndTheOpenBoard)
     EXPECT_EQ(
         only("LChosenA"),
         (std::vector<std::string>{"LChosenA name 'Chosen Numbers: '", "LChosenA text 16 ' 5' ''"}));
+}
+
+// ---- the keyboard on the board ----
+
+std::vector<QObject*> focused;
+
+void recordFocus(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::Focus) {
+        focused.push_back(event->object());
+    }
+}
+
+// A screen reader speaks the object that takes the focus: each cell the arrows reach must be
+// told as focused, with nothing else in between.
+TEST_F(AccessibilityEventsTest, EachCellTheBoardKeysReachIsToldAsFocused)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    button("btnReset")->setFocus(Qt::TabFocusReason);
+    focused.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordFocus);
+    const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    key(Qt::Key_F6);
+    key(Qt::Key_Right);
+    key(Qt::Key_Down);
+    key(Qt::Key_Left);  // back to the edge
+    key(Qt::Key_Left);  // at the edge: no move, nothing told
+    key(Qt::Key_Escape);
+    QAccessible::installUpdateHandler(previous);
+    EXPECT_EQ(focused,
+              (std::vector<QObject*>{cell(1), cell(2), cell(12), cell(11), button("btnReset")}));
 }
 
 }  // namespace

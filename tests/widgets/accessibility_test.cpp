@@ -6,6 +6,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QAccessible>
 #include <QDialog>
@@ -140,6 +142,51 @@ TEST(NumberCellAccessible, PressClicksTheCellFromTheEventLoopNotInsideTheCall)
     QCoreApplication::processEvents();
     EXPECT_EQ(clicks.count(), 1) << "an action the cell does not offer clicked it";
 }
+
+// Orca's flat review clicks the middle of a cell and, when it cannot see the pointer move,
+// also uses the press action: one press of the player's must pick once, not pick and then
+// be refused as already selected.
+struct PressSequence {
+    const char* name;
+    std::vector<bool> byPointer;  // in order: a pointer click, else the press action
+    int clicks;
+};
+
+class NumberCellPressTest : public ::testing::TestWithParam<PressSequence> {};
+
+TEST_P(NumberCellPressTest, APointerClickAndThePressActionTogetherAreOnePress)
+{
+    const PressSequence& c = GetParam();
+    QWidget window;
+    window.resize(60, 60);
+    auto* cell = new NumberCell(12, &window);
+    cell->setGeometry(10, 10, 25, 25);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clicks(cell, &NumberCell::clicked);
+    for (const bool pointer : c.byPointer) {
+        if (pointer) {
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(22, 22));
+        } else {
+            accessible(cell)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(clicks.count(), c.clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, NumberCellPressTest,
+                         ::testing::Values(PressSequence{"ActionThenPointer", {false, true}, 1},
+                                           PressSequence{"PointerThenAction", {true, false}, 1},
+                                           PressSequence{"TwoPointerClicks", {true, true}, 2},
+                                           PressSequence{"TwoActions", {false, false}, 2},
+                                           PressSequence{
+                                               "AThirdIsAPressOfItsOwn", {true, false, true}, 2}),
+                         [](const ::testing::TestParamInfo<PressSequence>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(NumberCellAccessible, PressIsIgnoredWhileAModalWindowBlocksTheCell)
 {

@@ -148,6 +148,60 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"ReleasedOutside", Qt::LeftButton, {12, 12}, {40, 12}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct FocusLookCase {
+    QColor text;
+    QColor background;
+};
+
+class NumberCellFocusLookTest : public ::testing::TestWithParam<FocusLookCase> {};
+
+// A keyboard player sees which cell has the focus; every other pixel stays as it was, and
+// without the focus the cell is drawn exactly as before.
+TEST_P(NumberCellFocusLookTest, ADottedFrameInsideTheBorderOnlyWhileItHasTheFocus)
+{
+    const FocusLookCase& c = GetParam();
+    QWidget window;
+    window.resize(60, 60);
+    auto* cell = new NumberCell(80, &window);
+    cell->setGeometry(10, 10, 25, 25);
+    cell->setFont(test::crispFont(16, true));
+    cell->setTextColor(c.text);
+    cell->setBackgroundColor(c.background);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QImage plain = cell->grab().toImage();
+    cell->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(cell->hasFocus());
+    const QImage focused = cell->grab().toImage();
+    ASSERT_EQ(plain.size(), focused.size());
+    const QRect frame(2, 2, 21, 21);
+    int dots = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const bool onFrame =
+                (x == frame.left() || x == frame.right() || y == frame.top() || y == frame.bottom())
+                && frame.contains(x, y);
+            if (plain.pixelColor(x, y) == focused.pixelColor(x, y)) {
+                continue;
+            }
+            EXPECT_TRUE(onFrame) << "changed off the frame at " << x << "," << y;
+            EXPECT_EQ(focused.pixelColor(x, y), c.text) << x << "," << y;
+            ++dots;
+        }
+    }
+    // Every other pixel of the frame's 80, less any the text already covers.
+    EXPECT_GE(dots, 30);
+    EXPECT_LE(dots, 40);
+    cell->clearFocus();
+    EXPECT_EQ(cell->grab().toImage(), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, NumberCellFocusLookTest,
+                         ::testing::Values(FocusLookCase{Black, White}, FocusLookCase{Red, White},
+                                           FocusLookCase{Gray, Black},
+                                           FocusLookCase{QColor(255, 255, 0), Black}));
+
 TEST(NumberCellFocus, IsNoTabStopAndLeavesTheFocusWhereItWas)
 {
     QWidget window;

@@ -13,7 +13,8 @@ namespace zelvora {
 NumberCell::NumberCell(int number, QWidget* parent)
     : QWidget(parent), number_(number), text_(QString::number(number))
 {
-    // The board is played with the mouse only; cells never enter the tab chain.
+    // Cells never enter the tab chain and a click gives them no focus; the window's own keys
+    // take the focus onto the board.
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -53,6 +54,22 @@ void NumberCell::click()
     emit clicked(number_);
 }
 
+void NumberCell::pressAction()
+{
+    clickFrom(ClickSource::Action);
+}
+
+void NumberCell::clickFrom(ClickSource source)
+{
+    const bool echo = lastSource_ != ClickSource::None && lastSource_ != source
+        && lastClick_.isValid() && lastClick_.elapsed() < SamePressMs;
+    // The echo is spent: a third click is a press of its own.
+    lastSource_ = echo ? ClickSource::None : source;
+    lastClick_.start();
+    if (!echo)
+        click();
+}
+
 void NumberCell::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -65,13 +82,37 @@ void NumberCell::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), black);
     painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), black);
     painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), black);
-    if (text_.isEmpty())
+    if (!text_.isEmpty()) {
+        painter.setFont(font());
+        painter.setPen(textColor_);
+        painter.setClipRect(r.adjusted(1, 1, -1, -1));
+        painter.drawText(r.adjusted(1, 1, -1, -1),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text_);
+        painter.setClipping(false);
+    }
+    if (hasFocus())
+        paintFocusFrame(painter);
+}
+
+// Every other pixel of a frame one pixel inside the border, in the text's colour, which stands
+// out on the cell's background in every state.
+void NumberCell::paintFocusFrame(QPainter& painter) const
+{
+    const QRect f = rect().adjusted(2, 2, -2, -2);
+    if (f.width() < 2 || f.height() < 2)
         return;
-    painter.setFont(font());
-    painter.setPen(textColor_);
-    painter.setClipRect(r.adjusted(1, 1, -1, -1));
-    painter.drawText(r.adjusted(1, 1, -1, -1), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                     text_);
+    for (int x = f.left(); x <= f.right(); ++x) {
+        for (int y : {f.top(), f.bottom()}) {
+            if ((x + y) % 2 == 0)
+                painter.fillRect(QRect(x, y, 1, 1), textColor_);
+        }
+    }
+    for (int y = f.top() + 1; y < f.bottom(); ++y) {
+        for (int x : {f.left(), f.right()}) {
+            if ((x + y) % 2 == 0)
+                painter.fillRect(QRect(x, y, 1, 1), textColor_);
+        }
+    }
 }
 
 void NumberCell::mousePressEvent(QMouseEvent* event)
@@ -92,7 +133,7 @@ void NumberCell::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         // A press dragged out of the cell and released there is no click, as with a button.
         if (wasPressed && rect().contains(event->position().toPoint()))
-            click();
+            clickFrom(ClickSource::Pointer);
         return;
     }
     QWidget::mouseReleaseEvent(event);

@@ -2,14 +2,19 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
+
+class QPainter;
 
 namespace zelvora {
 
 // One bordered cell of the keno board. It knows only its number and its look; a click leaves
 // it as that number, so the owner never maps pixels to numbers. To assistive technology it is
-// a button named by its number, described by the state its owner gives it in words.
+// a button named by its number, described by the state its owner gives it in words. It takes
+// no focus from Tab or the mouse; given the focus by its owner, it shows a dotted frame inside
+// its border for as long as it has it.
 class NumberCell : public QWidget {
     Q_OBJECT
 
@@ -35,6 +40,14 @@ public:
 
     // Reports a click, as a left-button press and release inside the cell do.
     void click();
+    // The press action of assistive technology: a click, unless the pointer clicked the cell
+    // a moment ago (see SamePressMs).
+    void pressAction();
+
+    // A screen reader's click on a cell may arrive twice, as a pointer click at the cell's
+    // centre and through the press action (Orca 43 falls back to the action when it cannot
+    // see the pointer move). A click by one soon after a click by the other is the same press.
+    static constexpr int SamePressMs = 500;
 
 signals:
     // A left-button press and release both inside the cell.
@@ -46,12 +59,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    enum class ClickSource { None, Pointer, Action };
+    void clickFrom(ClickSource source);
+    void paintFocusFrame(QPainter& painter) const;
+
     int number_;
     QString text_;
     QColor textColor_{0, 0, 0};
     QColor backgroundColor_{255, 255, 255};
     QString stateDescription_;
     bool pressed_ = false;
+    ClickSource lastSource_ = ClickSource::None;
+    QElapsedTimer lastClick_;
 };
 
 }  // namespace zelvora

@@ -41,12 +41,21 @@ void NumberCellAccessible::doAction(const QString& actionName)
     if (modal != nullptr && modal != cell()->window())
         return;
     // Bound to the cell: a cell destroyed meanwhile drops the click.
-    QMetaObject::invokeMethod(cell(), &NumberCell::click, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(cell(), &NumberCell::pressAction, Qt::QueuedConnection);
+}
+
+QAccessible::State NumberCellAccessible::state() const
+{
+    // The window's board keys give a cell the focus, though Tab and the mouse never do.
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focusable = true;
+    return state;
 }
 
 QStringList NumberCellAccessible::keyBindingsForAction(const QString&) const
 {
-    // The board is played with the mouse, or through this action; no key presses a cell.
+    // Space and Enter pick the focused cell, but no key of its own reaches a cell from
+    // elsewhere.
     return {};
 }
 

@@ -8,12 +8,13 @@ namespace zelvora {
 class NumberCell;
 
 // A board cell as assistive technology sees it: a button named by its number, whatever its
-// caption shows, described by its state, with a press action that clicks it.
+// caption shows, described by its state, focusable, with a press action that clicks it.
 class NumberCellAccessible : public QAccessibleWidget {
 public:
     explicit NumberCellAccessible(NumberCell* cell);
 
     QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
 
     QStringList actionNames() const override;
     // The click comes from the event loop, never from inside the call: a click may open a

@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
@@ -342,10 +341,8 @@ void TForm1::createBottomPanel()
     playGame3Box  = checkBox  (bottom, "chkGame3",  {376, 16,  81, 17},  "Play Game 3",     checkStyle);
     // clang-format on
 
-    // The bet box answers to the caption above it, and so does its edit, which takes the
-    // keyboard focus for it.
+    // The bet box answers to the caption above it.
     betBox->setAccessibleName(betCaption->text());
-    betBox->lineEdit()->setAccessibleName(betCaption->text());
     speedSlider->setAccessibleName(QString::fromLatin1(SpeedName));
     speedSlider->setAccessibleDescription(QString::fromLatin1(SpeedDescription).arg(SoundOffBelow));
 

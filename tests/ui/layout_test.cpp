@@ -390,9 +390,6 @@ protected:
         for (int i = 0; i < steps; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* f = QApplication::focusWidget();
-            if (f == betBox()->lineEdit()) {
-                f = betBox();
-            }
             visited.push_back(f ? f->objectName().toStdString() : "(none)");
         }
         return visited;

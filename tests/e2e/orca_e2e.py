@@ -1,52 +1,340 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""End-to-end with Orca itself: what the screen reader says about the game's real window.
+"""End-to-end with Orca itself: what a blind player hears while playing the real game.
 
-Usage: orca_e2e.py BIN_DIR [ARTIFACT_DIR]
+Usage: orca_e2e.py BIN_DIR CASE [ARTIFACT_DIR]
 Runs Debian's Orca on a private display, session bus, accessibility bus, speech-dispatcher
-and sound server (orca_session.py) and asserts on the utterances in Orca's debug log. On a
-failure the log is kept in ARTIFACT_DIR.
+and sound server (orca_session.py), drives the game with the keyboard as a blind player
+does (xdotool), and asserts on the utterances in Orca's debug log. What the game really did
+is read from its window (screenshots), never from what it says about itself. On a failure
+Orca's log and a screenshot are kept in ARTIFACT_DIR, and the error lists what Orca said.
 """
 
+import html
 import pathlib
+import re
 import sys
+import time
 import traceback
 
 from accessibility_bus import AccessibilityBus
 from game_window import GameWindow
 from orca_session import OrcaSession
-from xsession import XSession
+from xsession import E2EError, XSession, wait_for
+
+TIMEOUT = 60  # generous: a loaded machine is slow, but it gets there
+STAKE_AT_START = 1000
+# The bound on Orca's answer to a key pressed in the middle of a draw. While the pause slept
+# on the window's thread the same key took more than 10 s to be answered.
+ANSWER_BOUND_S = 1.0
+# Orca's "Where Am I" in its desktop layout: it asks the game about the focused control, so
+# it is answered only when the game answers the accessibility bus.
+WHERE_AM_I = "KP_Enter"
 
 
-def window_title_spoken(x, orca, bin_dir):
-    mark = orca.wait_ready()
-    game = GameWindow(x, bin_dir).start()
-    # The window may have taken the focus before the game's accessibility bridge was up, and
-    # then Orca never heard of it: take the focus away and give it back once it is.
-    orca.wait_for_application("zelvora")
-    x.run(["xdotool", "windowminimize", "--sync", game.wid])
-    x.activate(game.wid)
-    said = orca.wait_for_speech(r"^Zelvora\b", since=mark)
-    print(f"orca: the window was announced as {said!r}")
+def check(condition, message):
+    if not condition:
+        raise E2EError(message)
+
+
+# --- what a drawn number sounds like -----------------------------------------------------------
+
+# One revealed number: "23, hit on card A", "23, hit on card B" or "58"; a fast draw gathers
+# several into one utterance, separated by "; ". Orca may end an utterance with a full stop.
+_NUMBER = re.compile(r"(\d{1,2})(?:, hit on card ([AB]))?")
+
+
+def numbers_in(utterance):
+    """The revealed numbers an utterance tells, as (number, card or None), or None when the
+    utterance is something else."""
+    parts = utterance.strip().rstrip(".").split("; ")
+    found = []
+    for part in parts:
+        m = _NUMBER.fullmatch(part.strip())
+        if m is None:
+            return None
+        found.append((int(m.group(1)), m.group(2)))
+    return found
+
+
+def spoken_numbers(utterances):
+    return [told for said in utterances for told in (numbers_in(said) or [])]
+
+
+# --- the session every case starts from ----------------------------------------------------------
+
+
+class Player:
+    """The game's window with Orca listening, announced and with the focus on New Game."""
+
+    def __init__(self, x, orca, bin_dir):
+        self.x, self.orca, self.bin_dir = x, orca, bin_dir
+        self.game = None
+
+    def start(self):
+        mark = self.orca.wait_ready()
+        self.game = GameWindow(self.x, self.bin_dir).start()
+        # The window may have taken the focus before the game's accessibility bridge was up,
+        # and then Orca never heard of it: take the focus away and give it back once it is.
+        self.orca.wait_for_application("zelvora")
+        self.x.run(["xdotool", "windowminimize", "--sync", self.game.wid])
+        self.x.activate(self.game.wid)
+        self.orca.wait_for_speech(r"^New Game push button", since=mark)
+        return self
+
+    def said(self, since):
+        return self.orca.speech_since(since)
+
+    def key(self, *keys):
+        """Keys to whatever window has the focus, as a player types them; returns a mark of
+        Orca's log taken just before."""
+        mark = self.orca.mark()
+        self.x.key(*keys)
+        return mark
+
+    def wait_speech(self, pattern, since, timeout=TIMEOUT):
+        return self.orca.wait_for_speech(pattern, since=since, timeout=timeout)
+
+    def tab_to(self, pattern, most=12):
+        """Tabs on until Orca names a control matching the pattern; returns the mark taken
+        before the last Tab. Each Tab waits for Orca to speak before the next."""
+        heard = []
+        for _ in range(most):
+            mark = self.key("Tab")
+            said = self.wait_speech(r"\S", mark)  # the control that took the focus
+            heard.append(said)
+            if re.search(pattern, said):
+                return mark
+        raise E2EError(f"{most} Tabs never reached {pattern!r}; Orca said {heard!r}")
+
+    def pick_by_mouse(self, numbers):
+        for n in numbers:
+            self.game.click_cell(n)
+            wait_for(f"a red mark on cell {n}",
+                     lambda: self.game.read_cell(self.x.screenshot(), n).state == "picked",
+                     TIMEOUT)
+
+    def drawn_order(self, shot, seen):
+        """Adds the numbers that a screenshot newly shows as drawn, as one group: numbers that
+        turned between two screenshots have no order between them."""
+        shown = {n for n, cell in self.game.cells(shot).items() if cell.state == "drawn"}
+        new = shown - set().union(set(), *seen)
+        if new:
+            seen.append(new)
+        return sum(len(group) for group in seen)
+
+
+# --- the cases ----------------------------------------------------------------------------------
+
+
+def case_bet(p):
+    """The bet box is spoken as it takes the focus, with its value, and so is each change."""
+    mark = p.tab_to(r"^Bet \$")
+    focus = " ".join(p.said(mark))
+    check(re.search(r"^Bet \$.*spin button.*\b1\b", focus),
+          f"Tab to the bet box: Orca said {p.said(mark)!r}, not 'Bet $ spin button 1'")
+    for key, value in (("Up", 2), ("Up", 3), ("Down", 2)):
+        mark = p.key(key)
+        p.wait_speech(rf"^{value}\.?$", mark)
+    print(f"orca: the bet box was spoken as {focus!r}; Up, Up, Down spoken as 2, 3, 2")
+
+
+CARD_A = [3, 17, 25, 38, 44]
+CARD_B = [51, 66, 72]
+
+
+def case_draw(p):
+    """Every drawn number is spoken as it is revealed, in the order it shows, with the card it
+    hits; the summary of the window's results follows at the end."""
+    p.pick_by_mouse(CARD_A)
+    p.game.click_control("btnPlay2")
+    p.pick_by_mouse(CARD_B)
+    bet_cards = 3  # Play Game 3 is ticked at start: Game 1, Game 2 and both together
+    mark = p.key("alt+p")
+    groups = []  # the drawn numbers as the window showed them, group by group
+    first_spoken_at_count = None
+    deadline = time.monotonic() + TIMEOUT
+    while p.drawn_order(p.x.screenshot(), groups) < 20:
+        if first_spoken_at_count is None and spoken_numbers(p.said(mark)):
+            first_spoken_at_count = sum(len(g) for g in groups)
+        if time.monotonic() > deadline:
+            raise E2EError(f"the draw showed only {groups} within {TIMEOUT} s; Orca said "
+                           f"{p.said(mark)!r}")
+    if first_spoken_at_count is None and spoken_numbers(p.said(mark)):
+        first_spoken_at_count = 20
+    drawn = set().union(*groups)
+
+    summary = p.wait_speech(r"Game 1 Hit:", mark)
+    utterances = p.said(mark)
+    end = utterances.index(summary)
+    told = spoken_numbers(utterances[:end])
+    print(f"orca: the window showed {groups}; Orca told {told}")
+    check(first_spoken_at_count is not None and first_spoken_at_count < 20,
+          f"no drawn number was spoken before the draw's last number showed; Orca said "
+          f"{utterances!r}")
+    check(sorted(n for n, _ in told) == sorted(drawn),
+          f"the numbers spoken before the summary, {[n for n, _ in told]}, are not the 20 "
+          f"drawn, {sorted(drawn)}; Orca said {utterances!r}")
+    # In the order the window showed them.
+    position = {n: i for i, group in enumerate(groups) for n in group}
+    order = [position[n] for n, _ in told]
+    check(order == sorted(order), f"the numbers were spoken out of the order they showed "
+                                  f"({groups}): {[n for n, _ in told]}")
+    for n, card in told:
+        wanted = "A" if n in CARD_A else "B" if n in CARD_B else None
+        check(card == wanted, f"{n} was spoken as a hit on card {card}, not {wanted}; "
+                              f"Orca said {utterances!r}")
+
+    # The summary reads the window's own texts: the hit lines, the win and the stake.
+    rest = " ".join(utterances[end:])
+    hits = [len(set(CARD_A) & drawn), len(set(CARD_B) & drawn),
+            len(set(CARD_A + CARD_B) & drawn)]
+    picks = [len(CARD_A), len(CARD_B), len(CARD_A) + len(CARD_B)]
+    for game, (h, n) in enumerate(zip(hits, picks), start=1):
+        check(re.search(rf"Game {game} Hit:\s+{h} Out of {n}\b", rest),
+              f"the summary does not say 'Game {game} Hit:  {h} Out of {n}': Orca said "
+              f"{utterances[end:]!r}")
+    won = re.search(r"WON \$\s*(\d+)", rest)
+    check(won, f"the summary does not say what was won: Orca said {utterances[end:]!r}")
+    stake = STAKE_AT_START - bet_cards * 1 + int(won.group(1))
+    check(re.search(rf"STAKE \$\s*{stake}\b", rest),
+          f"the summary does not say the stake of ${stake}: Orca said {utterances[end:]!r}")
+    print(f"orca: summary {utterances[end:]!r}")
+
+
+def mid_draw_answer(p, pace):
+    """Plays a draw, and once it is under way presses Where Am I; returns how long Orca took
+    to speak its answer, from the key to the utterance in its log."""
+    p.pick_by_mouse([9])
+    # The focus on Play: the pause slept on it while Orca waited for the game.
+    mark = p.key("alt+p")
+    # Under way: the window shows the first number, and the draw has 19 more to go.
+    wait_for("the draw's first number", lambda: p.game.states().get("drawn", 0) >= 1, TIMEOUT)
+    mark = p.orca.mark()
+    sent = time.monotonic()
+    p.x.key(WHERE_AM_I)
+    deadline = sent + TIMEOUT
+    answer = None
+    while answer is None:
+        answer = next((s for s in p.said(mark) if numbers_in(s) is None), None)
+        if time.monotonic() > deadline:
+            raise E2EError(f"Orca did not answer {WHERE_AM_I} within {TIMEOUT} s in the middle "
+                           f"of a draw at {pace}; it said {p.said(mark)!r}")
+        time.sleep(0.01)
+    took = time.monotonic() - sent
+    print(f"orca: {WHERE_AM_I} in a draw at {pace} answered in {took:.2f} s: {answer!r} "
+          f"(all: {p.said(mark)!r})")
+    check(took <= ANSWER_BOUND_S,
+          f"{WHERE_AM_I} in a draw at {pace} was answered after {took:.2f} s, more than "
+          f"{ANSWER_BOUND_S:g} s; Orca said {p.said(mark)!r}")
+
+
+def case_mid_draw_slow(p):
+    """A key in a draw at the slider's slow end, a second a pause: answered within a second."""
+    mark = p.tab_to(r"\bslider\b")
+    mark = p.key("End")
+    p.wait_speech(r"\b1000\b", mark)
+    mark = p.tab_to(r"^Play Game 3\b")  # off the slider, which Where Am I would read too
+    mid_draw_answer(p, "the slow end (1000 ms a pause)")
+
+
+def case_mid_draw_default(p):
+    """A key in a draw at the starting pace, 400 ms a pause: answered within a second."""
+    mid_draw_answer(p, "the starting pace (400 ms a pause)")
+
+
+def case_board(p):
+    """F6 takes the focus onto the board, the arrows move over it, each cell spoken, and Space
+    picks the cell, spoken as picked; the window shows the pick."""
+    mark = p.key("F6")
+    p.wait_speech(r"^1\b.*push button", mark)
+    p.wait_speech(r"^not picked", mark)
+    mark = p.key("Right")
+    p.wait_speech(r"^2\b.*push button", mark)
+    mark = p.key("Down")
+    p.wait_speech(r"^12\b.*push button", mark)
+    mark = p.key("space")
+    wait_for("a red mark on cell 12",
+             lambda: p.game.read_cell(p.x.screenshot(), 12).state == "picked", TIMEOUT)
+    said = p.wait_speech(r"^12, picked on card A\b", mark)
+    # Back to the control that had the focus.
+    mark = p.key("Escape")
+    p.wait_speech(r"^New Game push button", mark)
+    print(f"orca: F6, Right, Down and Space: {said!r}")
+
+
+def case_help(p):
+    """Help opens the viewer from the menu's accelerator; its document is read line by line."""
+    mark = p.key("alt+h")
+    viewer = wait_for("the help viewer's window", lambda: p.game.viewer_windows(), TIMEOUT)
+    wid = viewer[0][0]
+    p.orca.wait_for_application("zelvora-help")
+    # As with the game: a window shown before its bridge was up is announced only anew.
+    p.x.run(["xdotool", "windowminimize", "--sync", wid])
+    p.x.activate(wid)
+    p.wait_speech(r"\S", mark)
+    lines = document_lines(p.bin_dir / "Zelvora.hlp")
+    heard = []
+    for _ in range(6):
+        mark = p.key("Down")
+        said = p.wait_speech(r"\S", mark)
+        heard.append(said)
+        if normalise(said) and any(normalise(said) in line for line in lines):
+            print(f"orca: Down in the help viewer read {said!r}")
+            return
+    raise E2EError(f"Down in the help viewer never read a line of the help document; Orca "
+                   f"said {heard!r} (all since Alt+H: {p.said(mark)!r})")
+
+
+def normalise(text):
+    return re.sub(r"\s+", " ", text).strip().rstrip(".").strip()
+
+
+def document_lines(path):
+    """The help document's text, a block at a time, as a reader would see it."""
+    text = pathlib.Path(path).read_text(errors="replace")
+    text = re.sub(r"(?is)<(head|style|script)\b.*?</\1>", " ", text)
+    blocks = re.split(r"(?i)<(?:p|br|h\d|li|tr|div|table|ul|ol|dt|dd)\b[^>]*>", text)
+    return [normalise(html.unescape(re.sub(r"<[^>]+>", " ", b))) for b in blocks
+            if normalise(html.unescape(re.sub(r"<[^>]+>", " ", b)))]
+
+
+CASES = {
+    "bet": case_bet,
+    "draw": case_draw,
+    "mid-draw-slow": case_mid_draw_slow,
+    "mid-draw-default": case_mid_draw_default,
+    "board": case_board,
+    "help": case_help,
+}
 
 
 def main(argv):
-    if len(argv) < 2:
-        print(__doc__, file=sys.stderr)
+    if len(argv) < 3 or argv[2] not in CASES:
+        print(__doc__ + "\nCases: " + ", ".join(CASES), file=sys.stderr)
         return 2
     bin_dir = pathlib.Path(argv[1])
-    artifacts = pathlib.Path(argv[2]) if len(argv) > 2 else None
-    with XSession("zelvora-orca") as x, AccessibilityBus(x) as bus, OrcaSession(x, bus) as orca:
+    name = argv[2]
+    artifacts = pathlib.Path(argv[3]) if len(argv) > 3 else None
+    with XSession(f"zelvora-orca-{name}") as x, AccessibilityBus(x) as bus, \
+            OrcaSession(x, bus) as orca:
+        failed = False
         try:
-            window_title_spoken(x, orca, bin_dir)
+            CASES[name](Player(x, orca, bin_dir).start())
         except Exception:
+            failed = True
             traceback.print_exc()
-            if artifacts:
-                artifacts.mkdir(parents=True, exist_ok=True)
-                (artifacts / "orca-debug.out").write_text(orca.debug_log())
-                x.save_png(artifacts / "orca-failure.png")
+            print("Orca said, all along:\n  " + "\n  ".join(orca.speech_since(0, echoes=True)),
+                  file=sys.stderr)
+        if artifacts:
+            # Orca's log either way: it shows how Orca took each event, also when it passed.
+            artifacts.mkdir(parents=True, exist_ok=True)
+            (artifacts / f"orca-{name}-debug.out").write_text(orca.debug_log())
+            if failed:
+                x.save_png(artifacts / f"orca-{name}-failure.png")
+        if failed:
             return 1
-    print("orca: passed")
+    print(f"orca {name}: passed")
     return 0
 
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -152,8 +153,22 @@ LocalConnection::Status LocalConnection::readSome(QByteArray& buffer,
 
 void LocalConnection::discardPending()
 {
+    // Only what is queued now: a peer that goes on writing, or one that has closed (whose end
+    // reads as 0 bytes for ever), cannot keep the caller here.
+    int queued = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &queued) != 0)
+        return;
     char chunk[4096];
-    while (fd_ >= 0 && ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {}
+    while (queued > 0) {
+        const ssize_t n = ::recv(
+            fd_, chunk, std::min(sizeof chunk, static_cast<std::size_t>(queued)), MSG_DONTWAIT);
+        if (n > 0)
+            queued -= static_cast<int>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return;
+    }
 }
 
 void LocalConnection::close()

@@ -32,7 +32,8 @@ public:
     // Waits until something arrives and appends it to buffer. Closed when the other end has
     // closed the connection (the connection is then closed here too).
     Status readSome(QByteArray& buffer, const QDeadlineTimer& deadline);
-    // Throws away whatever has already arrived, without waiting.
+    // Throws away whatever has already arrived, without waiting; what arrives meanwhile is
+    // left for the next read, so the call ends however fast the peer writes.
     void discardPending();
     void close();
 

@@ -25,11 +25,12 @@ FixedSizeGuard* FixedSizeGuard::install(QWidget* window, WhileMaximised policy)
 }
 
 FixedSizeGuard::FixedSizeGuard(QWidget* window, WhileMaximised policy)
-    : QObject(window), window_(window), policy_(policy)
+    : QObject(window), window_(window), policy_(policy), refusal_(new QTimer(this))
 {
-    refusal_.setSingleShot(true);
-    refusal_.setInterval(RefusalTimeoutMs);
-    connect(&refusal_, &QTimer::timeout, this, [this] {
+    refusal_->setObjectName(QStringLiteral("refusal"));
+    refusal_->setSingleShot(true);
+    refusal_->setInterval(RefusalTimeoutMs);
+    connect(refusal_, &QTimer::timeout, this, [this] {
         if (!granted_)
             pin();
     });
@@ -115,12 +116,12 @@ void FixedSizeGuard::release()
         released_ = true;
         handle_->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     }
-    refusal_.start();
+    refusal_->start();
 }
 
 void FixedSizeGuard::pin()
 {
-    refusal_.stop();
+    refusal_->stop();
     if (!released_ || !handle_)
         return;
     released_ = false;

@@ -53,7 +53,8 @@ private:
     QWidget* window_;
     WhileMaximised policy_;
     QPointer<QWindow> handle_;
-    QTimer refusal_;
+    // A child, named "refusal", so that a test can run the wait out at once.
+    QTimer* refusal_;
     bool released_ = false;
     // The window system has granted a maximised or full-screen state and not taken it back.
     bool granted_ = false;

@@ -12,6 +12,7 @@
 
 #include "ui/design_colours.h"
 #include "ui/help_documents.h"
+#include "ui/widgets/announcer.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/number_cell.h"
 #include "ui/widgets/opaque_label.h"
@@ -112,6 +113,41 @@ QString TForm1::spokenState(CellState state)
     return {};
 }
 
+QString TForm1::spokenDrawn(int number) const
+{
+    QString text = QString::number(number);
+    for (const int game : {1, 2}) {
+        const Card& card = game_.card(game);
+        for (int k = 1; k <= card.count; ++k) {
+            if (card.slot(k) == number) {
+                text += game == 1 ? QStringLiteral(", hit on card A")
+                                  : QStringLiteral(", hit on card B");
+            }
+        }
+    }
+    return text;
+}
+
+QString TForm1::spokenDrawEnd() const
+{
+    QStringList parts;
+    for (const OpaqueLabel* line : {game1HitLine, game2HitLine, game3HitLine}) {
+        if (!line->text().isEmpty()) {
+            parts.append(line->text());
+        }
+    }
+    if (wonLabel->isVisibleTo(this)) {
+        parts.append(wonLabel->text() + wonAmount->text());
+    }
+    parts.append(stakeLine->text().trimmed());
+    return parts.join(QStringLiteral("; "));
+}
+
+void TForm1::announce(const QString& text)
+{
+    announcer->announce(text);
+}
+
 void TForm1::cellClick(int number)
 {
     const PickOutcome outcome = game_.pickNumber(number);
@@ -129,6 +165,8 @@ void TForm1::cellClick(int number)
 
     const bool game1 = outcome.game == 1;
     setCellState(number, game1 ? CellState::PickedA : CellState::PickedB);
+    announce(QString::number(number) + QStringLiteral(", ")
+             + spokenState(cellStates_[index(number)]));
     OpaqueLabel* list = game1 ? game1CardList : game2CardList;
     list->setText(list->text() + QStringLiteral("  ") + QString::number(number));
 
@@ -256,14 +294,19 @@ void TForm1::onPlayClicked()
     game_.lockBoard();
     showDrawStart(bet);
     deck_.shuffle(services_.clockSeed());
+    commentary_.drawStarted();
 
     const DrawDeck::Drawn drawn = deck_.drawnNumbers();
     for (const int number : drawn) {
-        services_.pause(game_.revealDelayMs());
+        const int firstPause = game_.revealDelayMs();
+        services_.pause(firstPause);
         services_.processMessages();
         markDrawn(number);
-        services_.pause(game_.revealDelayMs());
+        const int secondPause = game_.revealDelayMs();
+        services_.pause(secondPause);
         services_.processMessages();
+        // Told once it shows on the board.
+        commentary_.numberShown(spokenDrawn(number), firstPause + secondPause);
         if (game_.soundOn()) {
             services_.systemBeep();
         }
@@ -275,6 +318,7 @@ void TForm1::onPlayClicked()
         services_.pause(WinSoundPauseMs);
         services_.playWinSound();
     }
+    commentary_.drawEnded(spokenDrawEnd());
 
     playButton->setEnabled(true);
     newGameButton->setEnabled(true);
@@ -302,6 +346,7 @@ void TForm1::onNewGameClicked()
     selectGame1Button->setEnabled(true);
     setUsable(selectGame2Button, game_.canSelectGame2());
     showNewGame();
+    announce(QStringLiteral("New Game: both cards empty, picks go on card A"));
 }
 
 void TForm1::onResetClicked()
@@ -312,6 +357,7 @@ void TForm1::onResetClicked()
     services_.systemBeep();
     game_.resetStake();
     showStake(game_.stake());
+    announce(stakeLine->text().trimmed());
 }
 
 void TForm1::onSelectGame1Clicked()
@@ -322,6 +368,7 @@ void TForm1::onSelectGame1Clicked()
     services_.systemBeep();
     game_.selectGame(1);
     showActiveGame(1);
+    announce(QStringLiteral("Game 1: picks go on card A"));
 }
 
 void TForm1::onSelectGame2Clicked()
@@ -336,6 +383,7 @@ void TForm1::onSelectGame2Clicked()
         return;
     }
     showActiveGame(2);
+    announce(QStringLiteral("Game 2: picks go on card B"));
 }
 
 void TForm1::onExitClicked()

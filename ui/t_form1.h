@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/pay_table.h"
 #include "ui/cell_state.h"
+#include "ui/draw_commentary.h"
 #include "ui/window_services.h"
 
 class QAction;
@@ -23,6 +24,7 @@ class QSlider;
 
 namespace zelvora {
 
+class Announcer;
 class Bevel;
 class BetBox;
 class NumberCell;
@@ -94,6 +96,10 @@ private:
     void onWindowCreated();
     // A cell's state in the words a screen reader says after the cell's number.
     static QString spokenState(CellState state);
+    // What a screen reader is told of a drawn number as it shows, and of a finished draw.
+    QString spokenDrawn(int number) const;
+    QString spokenDrawEnd() const;
+    void announce(const QString& text);
     void setCellState(int number, CellState state);
     void applyCellLook(int number);
     // Disables a control without passing its keyboard focus to another one.
@@ -137,10 +143,13 @@ private:
     QSlider* speedSlider = nullptr;
     OpaqueLabel* speedCaption = nullptr;
     QCheckBox* playGame3Box = nullptr;
+    // Speaks to a screen reader; shows nothing.
+    Announcer* announcer = nullptr;
 
     GameState game_;
     // Kept for the window's life: every shuffle refills and reseeds it.
     DrawDeck deck_;
+    DrawCommentary commentary_;
     std::array<CellState, BoardNumbers + 1> cellStates_{};
     bool drawRunning_ = false;
     bool ending_ = false;

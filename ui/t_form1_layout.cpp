@@ -28,6 +28,7 @@
 #include "ui/exit_icon.h"
 #include "ui/fixed_size_guard.h"
 #include "ui/track_bar_style.h"
+#include "ui/widgets/announcer.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bevel.h"
 #include "ui/widgets/number_cell.h"
@@ -221,7 +222,9 @@ QRect cellPlace(int number)
 
 }  // namespace
 
-TForm1::TForm1(WindowServices& services, QWidget* parent) : QMainWindow(parent), services_(services)
+TForm1::TForm1(WindowServices& services, QWidget* parent)
+    : QMainWindow(parent), services_(services),
+      commentary_([this](const QString& text) { announce(text); })
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Zelvora"));
@@ -232,6 +235,8 @@ TForm1::TForm1(WindowServices& services, QWidget* parent) : QMainWindow(parent),
     setFont(sansFont(11));
 
     createControls();
+    // Beside the client area, not in it: it is no designed control.
+    announcer = new Announcer(this);
     setUpTabOrder();
     connectControls();
     // The window is exactly as large as the client area plus the menu bar.

@@ -133,6 +133,41 @@ TEST(HelpPlacement, FrameMarginsAreTakenOnlyWhenTheyMakeSense)
         EXPECT_EQ(HelpPlacement::frameMargins(c.frame, game.client), QMargins()) << c.what;
 }
 
+// Many window managers draw a title bar alone, or no border on some side. A side of 0 is a
+// frame all the same: taken for the viewer, whose client then lands inside the frame it will
+// get, under its own title bar.
+TEST(HelpPlacement, FramesWithSidesOfNoWidthAreFramesToo)
+{
+    const QRect fullHd(0, 0, 1920, 1080);
+    const struct {
+        const char* what;
+        QMargins frame;
+        // The viewer's client, right of the game's frame up to the screen's edge.
+        QRect expected;
+    } cases[] = {
+        {"a title bar only", QMargins(0, 24, 0, 0), QRect(1173, 324, 747, 600)},
+        {"no bottom border", QMargins(2, 24, 2, 0), QRect(1179, 324, 739, 600)},
+        {"no frame at all", QMargins(0, 0, 0, 0), QRect(1173, 300, 747, 600)},
+        // openbox's own theme, as read from _NET_FRAME_EXTENTS under Xvfb.
+        {"openbox", QMargins(1, 20, 1, 5), QRect(1176, 320, 743, 600)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The game's frame at 600, 300.
+        const QRect client(600 + c.frame.left(), 300 + c.frame.top(), 573, 22 + 375);
+        const GameWindowPlace game{client.marginsAdded(c.frame), client,
+                                   QRect(client.x() + 136, client.y() + 22, 289, 257)};
+        const QMargins taken = HelpPlacement::frameMargins(game.frame, game.client);
+        EXPECT_EQ(taken, c.frame);
+        const QRect placed = HelpPlacement::place(Wanted, taken, game, fullHd);
+        EXPECT_EQ(placed, c.expected);
+        const QRect frame = placed.marginsAdded(c.frame);
+        EXPECT_EQ(frame.left(), game.frame.right() + 1) << "not beside the game";
+        EXPECT_EQ(frame.right(), fullHd.right());
+        EXPECT_EQ(frame.top(), game.frame.top()) << "not level with the game";
+    }
+}
+
 TEST(HelpPlacement, TheScreenIsTheOneHoldingMostOfTheGame)
 {
     const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024),

@@ -15,11 +15,14 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextLayout>
+#include <QTextObjectInterface>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 #include "document_locator.h"
@@ -300,6 +303,58 @@ TEST_F(HelpViewerResources, OnlyPicturesBesideTheDocumentsAreLoadedAndNothingEls
     ASSERT_TRUE(viewer.showContents(elsewhere));
     EXPECT_EQ(redPixels(viewer), 0);
     EXPECT_EQ(canary.opened(), QStringList());
+}
+
+// A picture takes the size its document gives it; with one side given, the other follows the
+// picture's proportions, and a picture that cannot be loaded has none, so that side is 0. The
+// text after a picture stays below it, where the page goes on.
+TEST_F(HelpViewerResources, PicturesTakeTheSizeTheirDocumentGivesThem)
+{
+    const struct {
+        const char* what;
+        const char* picture;
+        QSizeF expected;
+    } cases[] = {
+        {"unloadable, a width only", R"(<img src="Missing.png" width="100">)", {100, 0}},
+        {"unloadable, a height only", R"(<img src="Missing.png" height="50">)", {0, 50}},
+        {"unloadable, no size", R"(<img src="Missing.png">)", {0, 0}},
+        {"unloadable, both sides", R"(<img src="Missing.png" width="100" height="50">)", {100, 50}},
+        // Ours is 40 by 30.
+        {"ours, a width only", R"(<img src="Picture.png" width="80">)", {80, 60}},
+        {"ours, a height only", R"(<img src="Picture.png" height="15">)", {20, 15}},
+        {"ours, no size", R"(<img src="Picture.png">)", {40, 30}},
+    };
+    HelpViewer viewer{DocumentLocator({docs_})};
+    int documents = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Sized%1.hlp").arg(++documents);
+        ASSERT_TRUE(
+            test::writeFile(docs_ + QLatin1Char('/') + name,
+                            QByteArray("<p>before</p><p>") + c.picture + "</p><p>after</p>"));
+        ASSERT_TRUE(viewer.showContents(name));
+        QTextDocument* document = viewer.browser().document();
+        QAbstractTextDocumentLayout* layout = document->documentLayout();
+        QTextObjectInterface* pictures = layout->handlerForObject(QTextFormat::ImageObject);
+        ASSERT_NE(pictures, nullptr);
+        std::optional<QSizeF> size;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.charFormat().isImageFormat())
+                    size = pictures->intrinsicSize(document, fragment.position(),
+                                                   fragment.charFormat());
+            }
+        }
+        ASSERT_TRUE(size) << "no picture in the document";
+        EXPECT_EQ(*size, c.expected) << size->width() << " by " << size->height();
+
+        const QRectF before = layout->blockBoundingRect(document->firstBlock());
+        const QRectF after = layout->blockBoundingRect(document->lastBlock());
+        EXPECT_GE(after.top(), before.bottom() + c.expected.height())
+            << "the text after the picture is at " << after.top();
+        EXPECT_LT(after.top(), 1000) << "the text after the picture is at " << after.top();
+    }
 }
 
 TEST_F(HelpViewerResources, OversizedDocumentsAreRefusedWithTheReasonInTheWindow)

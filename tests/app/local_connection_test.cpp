@@ -14,15 +14,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -274,6 +281,125 @@ TEST_F(LocalConnectionTest, WritingToAPeerThatLeftIsClosedNotASignal)
     // Without care the write below raises SIGPIPE, which ends the whole test program.
     EXPECT_EQ(connection_.writeAll("request", QDeadlineTimer(1000)), Status::Closed);
     EXPECT_FALSE(connection_.isOpen());
+}
+
+// Runs call in a child process, so that a call that never returns is stopped and reported
+// instead of hanging the test program. The call's result is the child's exit code; nothing
+// when it had not returned within limitMs.
+std::optional<int> exitCodeWithin(const std::function<int()>& call, int limitMs)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(call());
+    if (child < 0)
+        return std::nullopt;
+    const int watch = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    pollfd ended{watch, POLLIN, 0};
+    // Without a process descriptor (a kernel before 5.3) only ctest's own time limit is left.
+    const bool returned = watch < 0 || ::poll(&ended, 1, limitMs) == 1;
+    if (!returned)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (watch >= 0)
+        ::close(watch);
+    if (!returned || !WIFEXITED(status))
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
+// Far longer than the few reads a discard takes, even on a loaded machine.
+constexpr int DiscardLimitMs = 10000;
+
+// The game discards before each request; stale bytes left behind would be read as the answer.
+TEST_F(LocalConnectionTest, DiscardingDropsWhatHasArrivedAndKeepsTheConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(connectToListener());
+    const QByteArray stale(64 * 1024, 's');  // many reads' worth
+    ASSERT_EQ(::write(server_, stale.constData(), stale.size()), stale.size());
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            int queued = 0;
+            return ::ioctl(connection_.descriptor(), FIONREAD, &queued) == 0
+                && queued == stale.size();
+        },
+        5000));
+    connection_.discardPending();
+    EXPECT_TRUE(connection_.isOpen());
+
+    ASSERT_EQ(::write(server_, "fresh", 5), 5);
+    QByteArray buffer;
+    EXPECT_EQ(connection_.readSome(buffer, QDeadlineTimer(1000)), Status::Done);
+    EXPECT_EQ(buffer, QByteArray("fresh"));
+}
+
+// The viewer may close between the game's look at the connection and its discard: a closed
+// end reads as no bytes at once, for ever, and must not hold the game's window.
+TEST_F(LocalConnectionTest, DiscardingEndsWhenThePeerHasWrittenAndClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(connectToListener());
+    const QByteArray last(10000, 'l');
+    ASSERT_EQ(::write(server_, last.constData(), last.size()), last.size());
+    ::shutdown(server_, SHUT_RDWR);
+    const auto code = exitCodeWithin(
+        [&] {
+            connection_.discardPending();
+            // All of it went: what follows is the end of the connection.
+            QByteArray buffer;
+            return connection_.readSome(buffer, QDeadlineTimer(0)) == Status::Closed
+                    && buffer.isEmpty()
+                ? 0
+                : 1;
+        },
+        DiscardLimitMs);
+    ASSERT_TRUE(code) << "discardPending did not return within " << DiscardLimitMs << " ms";
+    EXPECT_EQ(*code, 0) << "what the peer sent before it closed was not all thrown away";
+}
+
+// Nor can a peer that never stops writing keep it reading: writers enough to refill the
+// queue faster than it is read.
+TEST_F(LocalConnectionTest, DiscardingEndsWhileThePeerKeepsWriting)
+{
+    ASSERT_NO_FATAL_FAILURE(connectToListener());
+    // A queue far longer than usual (root may have it) lets the writers keep well ahead.
+    const int queue = 64 << 20;
+    if (::setsockopt(server_, SOL_SOCKET, SO_SNDBUFFORCE, &queue, sizeof queue) != 0)
+        ::setsockopt(server_, SOL_SOCKET, SO_SNDBUF, &queue, sizeof queue);
+    std::atomic<bool> stop = false;
+    std::atomic<int> filled = 0;
+    auto write = [&] {
+        const QByteArray block(1 << 20, 'w');
+        bool full = false;
+        while (!stop) {
+            const ssize_t n =
+                ::send(server_, block.constData(), static_cast<std::size_t>(block.size()),
+                       MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n < 0) {
+                if (!full)
+                    ++filled;
+                full = true;
+                pollfd room{server_, POLLOUT, 0};
+                ::poll(&room, 1, 20);
+            }
+        }
+    };
+    constexpr int Writers = 4;
+    std::vector<std::thread> writers;
+    for (int i = 0; i < Writers; ++i)
+        writers.emplace_back(write);
+    // Each writer already held up by a full queue.
+    const bool flowing = test::waitUntil([&] { return filled == Writers; }, 5000);
+    const auto code = exitCodeWithin(
+        [&] {
+            connection_.discardPending();
+            return 0;
+        },
+        DiscardLimitMs);
+    stop = true;
+    for (std::thread& writer : writers)
+        writer.join();
+    ASSERT_TRUE(flowing);
+    EXPECT_TRUE(code) << "discardPending did not return within " << DiscardLimitMs << " ms";
 }
 
 // The undefined-behaviour sanitizer checks each class's type the first time it is used, reading

@@ -305,6 +305,35 @@ TEST_F(DocumentLocatorTest, ReadNeverOpensAnythingButARegularFile)
     EXPECT_FALSE(DocumentLocator::read(own_ + "/Missing.hlp"));
 }
 
+// The limit is the largest file that is read, not the first one refused.
+TEST_F(DocumentLocatorTest, ReadTakesAFileOfExactlyTheLimitAndNotOneByteMore)
+{
+    const struct {
+        const char* what;
+        qint64 size;
+        std::optional<qint64> limit;  // none: the default
+        bool read;
+    } cases[] = {
+        {"the default limit", DocumentLocator::MaxFileBytes, std::nullopt, true},
+        {"a byte over the default limit", DocumentLocator::MaxFileBytes + 1, std::nullopt, false},
+        {"a limit given", 1000, 1000, true},
+        {"a byte over a limit given", 1001, 1000, false},
+        {"an empty file", 0, 0, true},
+    };
+    int files = 0;
+    for (const auto& c : cases) {
+        const QString path = own_ + QStringLiteral("/Sized%1.hlp").arg(++files);
+        const QByteArray text(c.size, 'x');
+        write(path, text);
+        const auto got =
+            c.limit ? DocumentLocator::read(path, *c.limit) : DocumentLocator::read(path);
+        EXPECT_EQ(got.has_value(), c.read) << c.what;
+        if (got) {
+            EXPECT_TRUE(*got == text) << c.what << ": " << got->size() << " bytes read";
+        }
+    }
+}
+
 QByteArray wave(std::uint32_t byteRate, std::uint32_t dataBytes, bool withData = true,
                 std::uint16_t format = 1)
 {

@@ -95,6 +95,28 @@ TEST(CommandLine, IsIgnoredEvenWhereQtWouldTakeIt)
     }
 }
 
+// Any process id the game can have is taken, the lowest and the highest too. Started here,
+// not by that process, the viewer finds its game gone and ends by itself, cleanly.
+TEST(CommandLine, TheViewerTakesEveryProcessIdAGameCanHave)
+{
+    QTemporaryDir runtime;
+    ASSERT_EQ(chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* game : {"1", "2147483647"}) {
+        SCOPED_TRACE(game);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QDir(test::programDirectory()).filePath(QStringLiteral("zelvora-help")),
+                      {QStringLiteral("--socket"), runtime.filePath(QStringLiteral("s")),
+                       QStringLiteral("--game"), QLatin1String(game)});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(process.readAllStandardError(), QByteArray());
+    }
+}
+
 // Only the game starts the viewer, and it always says where to listen and who it is.
 TEST(CommandLine, TheViewerStartedByHandSaysItIsTheGamesAndEnds)
 {

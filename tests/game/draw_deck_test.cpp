@@ -208,13 +208,21 @@ TEST(DrawDeckTest, PositionsOutsideTheDeckReadAsZero)
         EXPECT_EQ(deck.numberAt(p), 0) << p;
 }
 
-// A substituted source that breaks its contract must not push the exchange outside the deck.
+// A substituted source that breaks its contract must not push the exchange outside the deck,
+// nor to position 80, which is never a partner: below 0 reads as partner 1, 79 and above as 79.
 TEST(DrawDeckTest, MisbehavingSourceStillGivesAPermutation)
 {
-    for (const int value : {-1, 79, 80, 1000, INT32_MIN, INT32_MAX}) {
-        DrawDeck deck(std::make_unique<FixedSource>(value));
+    const struct {
+        int value;
+        int partner;
+    } cases[] = {{-1, 1}, {INT32_MIN, 1}, {79, 79}, {80, 79}, {1000, 79}, {INT32_MAX, 79}};
+    for (const auto& c : cases) {
+        DrawDeck deck(std::make_unique<FixedSource>(c.value));
         deck.shuffle(1);
-        EXPECT_TRUE(isPermutation(arrangementOf(deck))) << "source yields " << value;
+        const Arrangement arrangement = arrangementOf(deck);
+        EXPECT_TRUE(isPermutation(arrangement)) << "source yields " << c.value;
+        EXPECT_EQ(arrangement, referenceShuffle(std::vector<int>(80, c.partner)))
+            << "source yields " << c.value;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -130,6 +131,42 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"FullScreenOnWayland", Qt::WindowFullScreen,
                                   FixedSizeGuard::WhileMaximised::TakesTheSize}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A window system that grants the size of a maximise but never the state (a compositor that
+// resizes and stays silent). Once the guard gives up waiting, it puts the window back at its
+// size itself: pinning the maximum again does not shrink a window already larger.
+TEST(FixedSizeGuardRefusal, AWindowGrownWithoutTheStateIsPutBackAtItsSize)
+{
+    QWidget window;
+    window.setFixedSize(FixedSize);
+    window.move(40, 30);
+    FixedSizeGuard* guard =
+        FixedSizeGuard::install(&window, FixedSizeGuard::WhileMaximised::TakesTheSize);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* handle = window.windowHandle();
+    auto* refusal = guard->findChild<QTimer*>(QStringLiteral("refusal"));
+    ASSERT_NE(refusal, nullptr);
+
+    // The request as Qt announces it; the window system answers with a size alone.
+    emit handle->windowStateChanged(Qt::WindowMaximized);
+    ASSERT_NE(handle->maximumSize(), FixedSize) << "the guard did not let the window grow";
+    ASSERT_TRUE(refusal->isActive());
+    const QSize granted(800, 600);
+    handle->resize(granted);
+    ASSERT_TRUE(settle([&] { return window.size() == granted; }))
+        << "the window did not take the size: " << window.width() << "x" << window.height();
+    EXPECT_FALSE(unpinned(handle));
+
+    // The wait for the state runs out now instead of in RefusalTimeoutMs.
+    ASSERT_TRUE(refusal->isActive());
+    refusal->setInterval(0);
+    EXPECT_TRUE(settle([&] { return window.size() == FixedSize; }))
+        << "left at " << window.width() << "x" << window.height();
+    EXPECT_FALSE(refusal->isActive());
+    EXPECT_EQ(handle->maximumSize(), FixedSize);
+    EXPECT_EQ(window.pos(), QPoint(40, 30));
+}
 
 // The game's window carries its guard from construction on.
 class GameWindowGuardTest : public FormTest {};

@@ -220,6 +220,46 @@ INSTANTIATE_TEST_SUITE_P(Steps, BetBoxStepTest,
                                            StepCase{"DownFromIntMin", "-2147483648", -1, "1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The arrows share the right edge inside the two-pixel sunken edge: up over the top half,
+// down over the rest. A click anywhere in a half steps its way; in the text, it steps nothing.
+TEST_F(BetBoxTest, EachArrowTakesItsHalfOfTheRightEdge)
+{
+    const struct {
+        const char* what;
+        QSize box;
+        QRect edit, up, down;
+    } sizes[] = {
+        {"the game's box", {65, 34}, {2, 2, 46, 30}, {48, 2, 15, 15}, {48, 17, 15, 15}},
+        // The odd pixel goes to the lower arrow.
+        {"an odd height", {65, 33}, {2, 2, 46, 29}, {48, 2, 15, 14}, {48, 16, 15, 15}},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.what);
+        box->resize(size.box);
+        EXPECT_EQ(box->lineEdit()->geometry(), size.edit);
+        EXPECT_EQ(box->upButton()->geometry(), size.up);
+        EXPECT_EQ(box->downButton()->geometry(), size.down);
+
+        const struct {
+            const char* where;
+            QPoint at;  // in the box
+            int after;  // from 50
+        } clicks[] = {
+            {"the up arrow's top corner", size.up.topLeft(), 51},
+            {"the up arrow's lowest row", size.up.bottomRight(), 51},
+            {"the down arrow's top row", size.down.topLeft(), 49},
+            {"the down arrow's bottom corner", size.down.bottomRight(), 49},
+            {"the text beside the middle", {size.edit.right(), size.down.top()}, 50},
+        };
+        for (const auto& click : clicks) {
+            box->setValue(50);
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              box->mapTo(&window, click.at));
+            EXPECT_EQ(box->value(), click.after) << click.where;
+        }
+    }
+}
+
 TEST_F(BetBoxTest, HeldArrowRepeats)
 {
     box->setValue(10);

@@ -4,6 +4,9 @@
 #include <QAccessible>
 #include <QLineEdit>
 
+#include "ui/widgets/announcement.h"
+#include "ui/widgets/announcement_accessible.h"
+#include "ui/widgets/announcer.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bet_box_accessible.h"
 #include "ui/widgets/bet_box_edit_accessible.h"
@@ -42,6 +45,10 @@ QAccessibleInterface* WidgetAccessibility::create(const QString&, QObject* objec
         return new OpaqueLabelAccessible(label);
     if (auto* panel = dynamic_cast<Panel*>(object))
         return new PanelAccessible(panel);
+    if (auto* note = qobject_cast<Announcement*>(object))
+        return new AnnouncementAccessible(note);
+    if (auto* announcer = qobject_cast<Announcer*>(object))
+        return new QAccessibleWidget(announcer, QAccessible::StatusBar);
     return nullptr;
 }
 

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+
+#include <QString>
+#include <QWidget>
+
+namespace zelvora {
+
+class Announcement;
+
+// Tells a screen reader a short text and shows nothing: a status bar of no size holding
+// notifications of no size. Screen readers speak a notification when it is shown, and inside a
+// status bar without calling it one; they ignore text changes of controls that lack the focus.
+// A screen reader that falls behind reads a notification's text late and drops an older event
+// of the same object, so each text goes out on the next of several notes in turn.
+class Announcer : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int Notes = 4;
+
+    explicit Announcer(QWidget* parent);
+
+    // Spoken after whatever the screen reader is saying; an empty text is not sent.
+    void announce(const QString& text);
+    QString lastText() const;
+
+signals:
+    void announced(const QString& text);
+
+private:
+    std::array<Announcement*, Notes> notes_{};
+    std::size_t last_ = 0;
+};
+
+}  // namespace zelvora

@@ -9,11 +9,14 @@
 #include <QImageReader>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <sys/stat.h>
 
 #include "document_limits.h"
+#include "help_browser_accessible.h"
 #include "help_pictures.h"
 #include "ui/help_documents.h"
 
@@ -54,6 +57,10 @@ HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    // A caret the arrows move, as in a document: a screen reader reads the line it lands on,
+    // and Tab still goes from link to link.
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    HelpBrowserAccessible::install();
     setLineWrapMode(FixedPixelWidth);
     setLineWrapColumnOrWidth(NarrowestLayout);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::followLink);
@@ -92,6 +99,31 @@ void HelpBrowser::jumpTo(const QString& anchor)
         horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     } else {
         scrollToAnchor(anchor);
+        placeCaretAt(anchor);
+    }
+}
+
+void HelpBrowser::placeCaretAt(const QString& anchor)
+{
+    // Where Qt's own scrollToAnchor finds it: on a block, or on a run of text within one.
+    const auto placeAt = [this](int position) {
+        QTextCursor caret(document());
+        caret.setPosition(position);
+        setTextCursor(caret);
+        HelpBrowserAccessible::notifyCaretMoved(this);
+    };
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.charFormat().anchorNames().contains(anchor)) {
+            placeAt(block.position());
+            return;
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().anchorNames().contains(anchor)) {
+                placeAt(fragment.position());
+                return;
+            }
+        }
     }
 }
 
@@ -146,6 +178,19 @@ void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type
     pictureDirectory_ = locator_.searches(dir) ? dir : QString();
     pictures_.clear();
     QTextBrowser::doSetSource(name, type);
+    // A link to a place, or Back and Forward to one, reads on from there.
+    if (name.hasFragment())
+        placeCaretAt(name.fragment());
+}
+
+bool HelpBrowser::focusNextPrevChild(bool next)
+{
+    // Tab selects the next link without telling it; a screen reader hears of the selection.
+    const QTextCursor before = textCursor();
+    const bool moved = QTextBrowser::focusNextPrevChild(next);
+    if (moved && hasFocus() && textCursor() != before)
+        HelpBrowserAccessible::notifyCaretMoved(this);
+    return moved;
 }
 
 void HelpBrowser::followLink(const QUrl& link)

@@ -30,10 +30,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "canberra_sound.h"
 #include "desktop_services.h"
 #include "pulse_server.h"
 #include "test_support.h"
+#include "tests/accessible_tree.h"
 #include "ui/t_form1.h"
 #include "wav_file.h"
 
@@ -55,6 +59,8 @@ TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalTo
         QMessageBox::StandardButtons standard;
         QWidget* parent = nullptr;
         bool modal = false;
+        std::vector<std::string> brokenLinks;
+        bool okInTree = false;
     } seen;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -68,6 +74,11 @@ TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalTo
         seen.standard = box->standardButtons();
         seen.parent = box->parentWidget();
         seen.modal = box->isModal();
+        // A screen reader reaches the text and the button through the box's tree.
+        const AccessibleTree tree(QAccessible::queryAccessibleInterface(box));
+        seen.brokenLinks = tree.faults();
+        seen.okInTree =
+            tree.contains(QAccessible::queryAccessibleInterface(box->button(QMessageBox::Ok)));
         box->button(QMessageBox::Ok)->click();
     });
     services.showMessage(QStringLiteral("Number Already Selected"));
@@ -80,6 +91,8 @@ TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalTo
     EXPECT_EQ(seen.standard, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_EQ(seen.parent, &window);
     EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.brokenLinks, std::vector<std::string>{});
+    EXPECT_TRUE(seen.okInTree);
 }
 
 // A window that counts the player's input as it is handled.

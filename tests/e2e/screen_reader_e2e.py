@@ -280,9 +280,19 @@ class Session:
 
         doc = self.events.wait_for(f"the document, with {heading!r}, in the viewer", document,
                                    TIMEOUT)
-        self.check(doc.getRole() in (self.aw.pyatspi.ROLE_LABEL, self.aw.pyatspi.ROLE_TEXT,
-                                     self.aw.pyatspi.ROLE_DOCUMENT_TEXT),
+        # A text with a caret, read line by line, not a label read only as a whole.
+        self.check(doc.getRole() == self.aw.pyatspi.ROLE_TEXT,
                    f"the help document is a {doc.getRoleName()}")
+        self.check(self.aw.pyatspi.STATE_READ_ONLY in self.aw.states(doc)
+                   and self.aw.pyatspi.STATE_MULTI_LINE in self.aw.states(doc),
+                   "the help document is not a read-only multi-line text")
+        text = doc.queryText()
+        line, start, end = text.getTextAtOffset(0, self.aw.pyatspi.TEXT_BOUNDARY_LINE_START)
+        self.check(start == 0 and line.strip() == heading,
+                   f"the document's first line reads {line!r} ({start}-{end})")
+        frames = [c for c in self.aw.children(viewer) if c.getRole() != self.aw.pyatspi.ROLE_LABEL]
+        for frame in frames:
+            self.expect_whole_tree(frame, "the help viewer")
 
     def exit(self):
         self.aw.press(self.buttons["Exit"])

@@ -70,6 +70,7 @@ class Player:
     def __init__(self, x, orca, bin_dir):
         self.x, self.orca, self.bin_dir = x, orca, bin_dir
         self.game = None
+        self.board_at = 1  # F6 takes the focus to the cell visited last, at first 1
 
     def start(self):
         mark = self.orca.wait_ready()
@@ -95,24 +96,57 @@ class Player:
     def wait_speech(self, pattern, since, timeout=TIMEOUT):
         return self.orca.wait_for_speech(pattern, since=since, timeout=timeout)
 
-    def tab_to(self, pattern, most=12):
-        """Tabs on until Orca names a control matching the pattern; returns the mark taken
-        before the last Tab. Each Tab waits for Orca to speak before the next."""
+    def wait_joined(self, pattern, since, timeout=TIMEOUT):
+        """Waits until what Orca said since the mark, joined by blanks, matches the pattern:
+        Orca speaks a control's name, role and value as one utterance or several."""
+        def heard():
+            joined = " ".join(self.said(since))
+            return joined if re.search(pattern, joined) else None
+        try:
+            return wait_for(f"Orca to say {pattern!r}", heard, timeout)
+        except E2EError as exc:
+            raise E2EError(f"{exc}; it said {self.orca.speech_since(since, echoes=True)!r}") \
+                from None
+
+    def wait_idle(self, quiet=0.5):
+        """Waits until Orca's log has not grown for a while: Orca has done with the events
+        and keys sent before, so what it does next is the answer to what comes next."""
+        last, since = self.orca.mark(), time.monotonic()
+        deadline = since + TIMEOUT
+        while time.monotonic() - since < quiet:
+            if time.monotonic() > deadline:
+                raise E2EError(f"Orca never fell quiet for {quiet:g} s within {TIMEOUT} s")
+            time.sleep(0.05)
+            now = self.orca.mark()
+            if now != last:
+                last, since = now, time.monotonic()
+
+    def tab_to(self, name, most=12):
+        """Tabs on until Orca follows the focus to an object of that name (a pattern);
+        returns a mark at Orca's move there. Each Tab waits until Orca has followed it."""
         heard = []
         for _ in range(most):
-            mark = self.key("Tab")
-            said = self.wait_speech(r"\S", mark)  # the control that took the focus
-            heard.append(said)
-            if re.search(pattern, said):
-                return mark
-        raise E2EError(f"{most} Tabs never reached {pattern!r}; Orca said {heard!r}")
+            role, now, at = self.orca.wait_for_focus(self.key("Tab"))
+            heard.append(f"{role} {now!r}: {self.said(at)!r}")
+            if re.search(name, now):
+                return at
+        raise E2EError(f"{most} Tabs never reached {name!r}; Orca followed {heard}")
 
-    def pick_by_mouse(self, numbers):
+    def pick_by_keys(self, numbers):
+        """Picks numbers as a keyboard player does: F6 onto the board at the cell visited last,
+        the arrows to each number, Space; Escape back. Each pick waits for its red mark."""
+        self.key("F6")
         for n in numbers:
-            self.game.click_cell(n)
+            row, col = divmod(n - 1, 10)
+            was_row, was_col = divmod(self.board_at - 1, 10)
+            keys = (["Down"] * (row - was_row) + ["Up"] * (was_row - row)
+                    + ["Right"] * (col - was_col) + ["Left"] * (was_col - col))
+            self.key(*keys, "space")
+            self.board_at = n
             wait_for(f"a red mark on cell {n}",
                      lambda: self.game.read_cell(self.x.screenshot(), n).state == "picked",
                      TIMEOUT)
+        self.key("Escape")
 
     def drawn_order(self, shot, seen):
         """Adds the numbers that a screenshot newly shows as drawn, as one group: numbers that
@@ -129,13 +163,11 @@ class Player:
 
 def case_bet(p):
     """The bet box is spoken as it takes the focus, with its value, and so is each change."""
-    mark = p.tab_to(r"^Bet \$")
-    focus = " ".join(p.said(mark))
-    check(re.search(r"^Bet \$.*spin button.*\b1\b", focus),
-          f"Tab to the bet box: Orca said {p.said(mark)!r}, not 'Bet $ spin button 1'")
+    at = p.tab_to(r"^Bet \$")
+    # Its name first; its role and value in the order Orca gives them.
+    focus = p.wait_joined(r"^Bet \$(?=.*\bspin button\b)(?=.* 1\b)", at)
     for key, value in (("Up", 2), ("Up", 3), ("Down", 2)):
-        mark = p.key(key)
-        p.wait_speech(rf"^{value}\.?$", mark)
+        p.wait_speech(rf"^{value}\.?$", p.key(key))
     print(f"orca: the bet box was spoken as {focus!r}; Up, Up, Down spoken as 2, 3, 2")
 
 
@@ -146,11 +178,13 @@ CARD_B = [51, 66, 72]
 def case_draw(p):
     """Every drawn number is spoken as it is revealed, in the order it shows, with the card it
     hits; the summary of the window's results follows at the end."""
-    p.pick_by_mouse(CARD_A)
-    p.game.click_control("btnPlay2")
-    p.pick_by_mouse(CARD_B)
+    p.pick_by_keys(CARD_A)
+    p.tab_to(r"^Game 2$")
+    p.key("space")  # Game 2 takes the picks from now on
+    p.pick_by_keys(CARD_B)
     bet_cards = 3  # Play Game 3 is ticked at start: Game 1, Game 2 and both together
-    mark = p.key("alt+p")
+    p.tab_to(r"^Play$")
+    mark = p.key("space")
     groups = []  # the drawn numbers as the window showed them, group by group
     first_spoken_at_count = None
     deadline = time.monotonic() + TIMEOUT
@@ -164,10 +198,13 @@ def case_draw(p):
         first_spoken_at_count = 20
     drawn = set().union(*groups)
 
-    summary = p.wait_speech(r"Game 1 Hit:", mark)
+    p.wait_speech(r"Game 1 Hit:", mark)
     utterances = p.said(mark)
-    end = utterances.index(summary)
-    told = spoken_numbers(utterances[:end])
+    # The summary may share an utterance with the last numbers: what Orca said, part by part.
+    parts = [part.strip().rstrip(".") for said in utterances for part in said.split("; ")]
+    end = next(i for i, part in enumerate(parts) if part.startswith("Game 1 Hit:"))
+    told = [told for part in parts[:end] for told in (numbers_in(part) or [])]
+    summary = parts[end:]
     print(f"orca: the window showed {groups}; Orca told {told}")
     check(first_spoken_at_count is not None and first_spoken_at_count < 20,
           f"no drawn number was spoken before the draw's last number showed; Orca said "
@@ -186,30 +223,32 @@ def case_draw(p):
                               f"Orca said {utterances!r}")
 
     # The summary reads the window's own texts: the hit lines, the win and the stake.
-    rest = " ".join(utterances[end:])
+    rest = "; ".join(summary)
     hits = [len(set(CARD_A) & drawn), len(set(CARD_B) & drawn),
             len(set(CARD_A + CARD_B) & drawn)]
     picks = [len(CARD_A), len(CARD_B), len(CARD_A) + len(CARD_B)]
     for game, (h, n) in enumerate(zip(hits, picks), start=1):
         check(re.search(rf"Game {game} Hit:\s+{h} Out of {n}\b", rest),
-              f"the summary does not say 'Game {game} Hit:  {h} Out of {n}': Orca said "
-              f"{utterances[end:]!r}")
+              f"the summary does not say 'Game {game} Hit:  {h} Out of {n}': it is {rest!r}")
     won = re.search(r"WON \$\s*(\d+)", rest)
-    check(won, f"the summary does not say what was won: Orca said {utterances[end:]!r}")
+    check(won, f"the summary does not say what was won: it is {rest!r}")
     stake = STAKE_AT_START - bet_cards * 1 + int(won.group(1))
     check(re.search(rf"STAKE \$\s*{stake}\b", rest),
-          f"the summary does not say the stake of ${stake}: Orca said {utterances[end:]!r}")
-    print(f"orca: summary {utterances[end:]!r}")
+          f"the summary does not say the stake of ${stake}: it is {rest!r}")
+    print(f"orca: summary {rest!r}")
 
 
 def mid_draw_answer(p, pace):
     """Plays a draw, and once it is under way presses Where Am I; returns how long Orca took
     to speak its answer, from the key to the utterance in its log."""
-    p.pick_by_mouse([9])
-    # The focus on Play: the pause slept on it while Orca waited for the game.
-    mark = p.key("alt+p")
+    p.pick_by_keys([9])
+    p.tab_to(r"^Play$")
+    p.key("space")
     # Under way: the window shows the first number, and the draw has 19 more to go.
     wait_for("the draw's first number", lambda: p.game.states().get("drawn", 0) >= 1, TIMEOUT)
+    # Orca has caught up with the keys before (each arrow moved its focus): what is timed
+    # is the game's answer, not Orca's own backlog.
+    p.wait_idle()
     mark = p.orca.mark()
     sent = time.monotonic()
     p.x.key(WHERE_AM_I)
@@ -231,10 +270,8 @@ def mid_draw_answer(p, pace):
 
 def case_mid_draw_slow(p):
     """A key in a draw at the slider's slow end, a second a pause: answered within a second."""
-    mark = p.tab_to(r"\bslider\b")
-    mark = p.key("End")
-    p.wait_speech(r"\b1000\b", mark)
-    mark = p.tab_to(r"^Play Game 3\b")  # off the slider, which Where Am I would read too
+    p.tab_to(r"^Speed\b")
+    p.wait_speech(r"\b1000\b", p.key("End"))
     mid_draw_answer(p, "the slow end (1000 ms a pause)")
 
 
@@ -261,6 +298,15 @@ def case_board(p):
     mark = p.key("Escape")
     p.wait_speech(r"^New Game push button", mark)
     print(f"orca: F6, Right, Down and Space: {said!r}")
+    # After a command's accelerator the keys still go to the window, not the menu bar: F6
+    # takes the focus back onto the board, at the cell visited last.
+    p.wait_idle()
+    mark = p.key("alt+2")
+    p.wait_speech(r"Game 2", mark)
+    p.wait_idle()
+    mark = p.key("F6")
+    p.wait_speech(r"^12\b.*push button", mark)
+    print(f"orca: Alt+2 then F6: {p.said(mark)!r}")
 
 
 def case_help(p):

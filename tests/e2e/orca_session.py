@@ -55,6 +55,8 @@ sys.exit(orca.main())
 _SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\{.*\}|None)?$", re.M)
 # Orca echoes each key the player presses, and logs this just before it speaks the echo.
 _ECHO = "DEFAULT: Presenting keyboard event"
+# Orca logs this as it moves its focus, the object it follows, as "[role | name]".
+_FOCUS = re.compile(r"ORCA: Changing locusOfFocus from .*? to \[(.*?) \| (.*?)\]\. Notify: True")
 # Orca logs this once its listeners are registered, just before its event loop runs.
 _READY = "ORCA: Starting ATSPI registry."
 TIMEOUT = 60  # a loaded machine is slow to start Orca and espeak-ng, but they start
@@ -205,6 +207,23 @@ class OrcaSession:
                 raise E2EError(f"Orca said nothing matching {pattern!r} within {timeout:g} s; "
                                f"it said: {self.speech_since(since, echoes=True)!r}")
             time.sleep(0.05)
+
+    def wait_for_focus(self, since, timeout=TIMEOUT):
+        """Waits until Orca has moved its focus after the mark and spoken since; returns the
+        role and the name of what it follows now, and a mark at the move."""
+        def moved():
+            self._check_alive()
+            log = self._log()
+            m = None
+            for m in _FOCUS.finditer(log, since):
+                pass
+            if m is None or not _SPEECH.search(log, m.end()):
+                return None
+            return m.group(1), m.group(2), m.start()
+        try:
+            return wait_for("Orca to follow the focus", moved, timeout, interval=0.05)
+        except E2EError as exc:
+            raise E2EError(f"{exc}; Orca said {self.speech_since(since, echoes=True)!r}") from None
 
     def debug_log(self):
         return self._log()

@@ -580,9 +580,9 @@ TEST_F(KeyboardTest, AHeldReturnPressesOnce)
 TEST_F(KeyboardTest, ReturnInTheBetBoxPressesNothing)
 {
     pick({5});
-    betBox()->lineEdit()->setFocus();
+    betBox()->setFocus();
     services.clearCalls();
-    QTest::keyClick(betBox()->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(betBox(), Qt::Key_Return);
     EXPECT_TRUE(services.calls().empty());
     EXPECT_EQ(services.pumps(), 0);
 }
@@ -591,10 +591,11 @@ TEST_F(KeyboardTest, ReturnInTheBetBoxPressesNothing)
 TEST_F(AcceleratorTest, PlayFromTheKeyboardWhileTheBetBoxHoldsAnOutOfRangeText)
 {
     pick({5});
-    betBox()->lineEdit()->setFocus();
+    betBox()->setFocus();
     betBox()->lineEdit()->selectAll();
-    QTest::keyClicks(betBox()->lineEdit(), "250");
-    altKey(betBox()->lineEdit(), Qt::Key_P);
+    // The keys go where the keyboard sends them: to the box, which holds the focus.
+    QTest::keyClicks(betBox(), "250");
+    altKey(betBox(), Qt::Key_P);
     EXPECT_EQ(services.pumps(), 40);
     EXPECT_EQ(labelText("Lhit"), "Deduct $100 for EACH game");
     EXPECT_EQ(betBox()->text(), "100");

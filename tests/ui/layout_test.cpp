@@ -434,10 +434,10 @@ TEST_P(BetBoxInWindowTest, TypedBetIsClampedOnLeavingAndTheDrawUsesIt)
 {
     const BetCase& c = GetParam();
     pick({5});
-    betBox()->lineEdit()->setFocus(Qt::TabFocusReason);
+    betBox()->setFocus(Qt::TabFocusReason);
     betBox()->lineEdit()->selectAll();
-    QTest::keyClicks(betBox()->lineEdit(), QString::fromLatin1(c.typed));
-    QTest::keyClick(betBox()->lineEdit(), Qt::Key_Tab);
+    QTest::keyClicks(betBox(), QString::fromLatin1(c.typed));
+    QTest::keyClick(betBox(), Qt::Key_Tab);
     EXPECT_EQ(betBox()->text(), QString::fromLatin1(c.shownAfterLeaving));
     const int before = form->game().stake();
     form->onPlayClicked();
@@ -462,7 +462,7 @@ TEST_F(LayoutTest, BetBoxArrowsAndKeysStopAtTheBounds)
     bet->setValue(100);
     QTest::mouseClick(bet->upButton(), Qt::LeftButton);
     EXPECT_EQ(bet->value(), 100);
-    QTest::keyClick(bet->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(bet, Qt::Key_Down);
     EXPECT_EQ(bet->value(), 99);
 }
 

@@ -344,15 +344,15 @@ protected:
 
     void typeBet(const TypedBet& typed)
     {
-        QLineEdit* edit = Bet->lineEdit();
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
+        // Keys go to the box, which holds the focus for its edit.
+        Bet->setFocus();
+        Bet->lineEdit()->selectAll();
+        QTest::keyClick(Bet, Qt::Key_Backspace);
         for (const QChar c : typed.text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit, &press);
+            QCoreApplication::sendEvent(Bet, &press);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit, &release);
+            QCoreApplication::sendEvent(Bet, &release);
         }
         EXPECT_EQ(Bet->text(), typed.text) << where();
         model.betRaw = typed.raw;

@@ -406,6 +406,63 @@ TEST_F(BetBoxAccessibleTest, ItsEditAndArrowsAreItsChildrenBothWays)
     EXPECT_EQ(wholeText(edit), "42");
 }
 
+// The box's text interface reads and moves the edit's text by any offsets a screen reader
+// sends, clamped to the text; its caret and selection are the edit's.
+class BetBoxTextRangeTest : public BetBoxAccessibleTest,
+                            public ::testing::WithParamInterface<TextRangeCase> {};
+
+TEST_P(BetBoxTextRangeTest, ReadsAnyRangeClampedToTheText)
+{
+    box.setText("1234");
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 4);
+    EXPECT_EQ(text->text(GetParam().start, GetParam().end), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, BetBoxTextRangeTest,
+                         ::testing::Values(TextRangeCase{0, 4, "1234"},
+                                           TextRangeCase{0, -1, "1234"}, TextRangeCase{1, 3, "23"},
+                                           TextRangeCase{-7, 2, "12"}, TextRangeCase{3, 1000, "4"},
+                                           TextRangeCase{9, 12, ""}, TextRangeCase{3, 1, ""},
+                                           TextRangeCase{std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max(), "1234"}));
+
+TEST_F(BetBoxAccessibleTest, ItsCaretSelectionAndCharactersAreTheEdits)
+{
+    box.setText("250");
+    QAccessibleTextInterface* text = iface->textInterface();
+    text->setSelection(0, 1, 99);
+    EXPECT_EQ(box.lineEdit()->selectedText(), "50");
+    EXPECT_EQ(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 3);
+    text->removeSelection(0);
+    EXPECT_EQ(text->selectionCount(), 0);
+    text->setCursorPosition(-4);
+    EXPECT_EQ(box.lineEdit()->cursorPosition(), 0);
+    text->setCursorPosition(2);
+    EXPECT_EQ(text->cursorPosition(), 2);
+    // Each character stands where the edit draws it, left to right, and is found there.
+    QRect previous;
+    for (int i = 0; i < 3; ++i) {
+        const QRect at = text->characterRect(i);
+        ASSERT_FALSE(at.isEmpty()) << i;
+        EXPECT_TRUE(box.lineEdit()->rect().contains(box.lineEdit()->mapFromGlobal(at.center())))
+            << i;
+        if (i > 0) {
+            EXPECT_GE(at.left(), previous.right()) << i;
+        }
+        EXPECT_EQ(text->offsetAtPoint(at.topLeft() + QPoint(1, at.height() / 2)), i) << i;
+        previous = at;
+    }
+    EXPECT_TRUE(text->characterRect(3).isEmpty());
+    EXPECT_EQ(text->offsetAtPoint(box.mapToGlobal(QPoint(-50, -50))), -1);
+}
+
 struct SetValueCase {
     double wanted;
     const char* shown;

@@ -142,7 +142,7 @@ protected:
         box->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), box);
         box->lineEdit()->selectAll();
-        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
         ASSERT_EQ(box->text(), QString());
     }
 

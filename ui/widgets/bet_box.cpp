@@ -27,8 +27,19 @@ constexpr int EdgeWidth = 2;
 
 }  // namespace
 
+namespace {
+
+// Before the edit is made: an interface asked for while it is built must already be ours.
+QLineEdit* newEdit(QWidget* box)
+{
+    WidgetAccessibility::install();
+    return new QLineEdit(box);
+}
+
+}  // namespace
+
 BetBox::BetBox(QWidget* parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), up_(new QToolButton(this)),
+    : QWidget(parent), edit_(newEdit(this)), up_(new QToolButton(this)),
       down_(new QToolButton(this))
 {
     // The box holds the keyboard focus and hands the keys to its edit, as Qt's own spin boxes
@@ -58,7 +69,6 @@ BetBox::BetBox(QWidget* parent)
     applyColors();
     layoutChildren();
 
-    WidgetAccessibility::install();
     connect(edit_, &QLineEdit::textChanged, this, [this] {
         if (QAccessible::isActive())
             BetBoxAccessible::notifyValueChanged(this);

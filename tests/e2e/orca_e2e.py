@@ -57,6 +57,15 @@ def numbers_in(utterance):
     return found
 
 
+_SUMMARY = re.compile(r"Game \d Hit:|WON \$|STAKE \$|Deduct \$")
+
+
+def is_draw_speech(utterance):
+    """The draw telling its numbers or its summary, not an answer to the player."""
+    return all(numbers_in(part) is not None or _SUMMARY.match(part.strip())
+               for part in utterance.strip().rstrip(".").split("; "))
+
+
 def spoken_numbers(utterances):
     return [told for said in utterances for told in (numbers_in(said) or [])]
 
@@ -255,7 +264,7 @@ def mid_draw_answer(p, pace):
     deadline = sent + TIMEOUT
     answer = None
     while answer is None:
-        answer = next((s for s in p.said(mark) if numbers_in(s) is None), None)
+        answer = next((s for s in p.said(mark) if not is_draw_speech(s)), None)
         if time.monotonic() > deadline:
             raise E2EError(f"Orca did not answer {WHERE_AM_I} within {TIMEOUT} s in the middle "
                            f"of a draw at {pace}; it said {p.said(mark)!r}")

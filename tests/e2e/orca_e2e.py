@@ -319,7 +319,8 @@ def case_board(p):
 
 
 def case_help(p):
-    """Help opens the viewer from the menu's accelerator; its document is read line by line."""
+    """Help opens the viewer from the menu's accelerator; its document is read line by line,
+    and Tab reaches its links."""
     mark = p.key("alt+h")
     viewer = wait_for("the help viewer's window", lambda: p.game.viewer_windows(), TIMEOUT)
     wid = viewer[0][0]
@@ -336,9 +337,17 @@ def case_help(p):
         heard.append(said)
         if normalise(said) and any(normalise(said) in line for line in lines):
             print(f"orca: Down in the help viewer read {said!r}")
-            return
-    raise E2EError(f"Down in the help viewer never read a line of the help document; Orca "
-                   f"said {heard!r} (all since Alt+H: {p.said(mark)!r})")
+            break
+    else:
+        raise E2EError(f"Down in the help viewer never read a line of the help document; "
+                       f"Orca said {heard!r}")
+    # Tab goes to the links of the document, each spoken with its text.
+    links = [normalise(html.unescape(re.sub(r"<[^>]+>", " ", t))) for t in re.findall(
+        r"(?is)<a\s[^>]*href=[^>]*>(.*?)</a>", (p.bin_dir / "Zelvora.hlp").read_text())]
+    pattern = "|".join(re.escape(link) for link in links if link)
+    mark = p.key("Tab")
+    said = p.wait_speech(rf"^(?:{pattern})\b", mark)
+    print(f"orca: Tab in the help viewer read {p.said(mark)!r}")
 
 
 def normalise(text):

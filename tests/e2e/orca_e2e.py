@@ -141,21 +141,36 @@ class Player:
                 return at
         raise E2EError(f"{most} Tabs never reached {name!r}; Orca followed {heard}")
 
+    def focus_on(self, name, since):
+        """Waits until Orca has followed the focus to an object of that name (a pattern) after
+        the mark, and spoken; returns a mark at the move."""
+        def there():
+            role, now, at = self.orca.wait_for_focus(since)
+            return at if re.search(name, now) else None
+        try:
+            return wait_for(f"Orca to follow the focus to {name!r}", there, TIMEOUT)
+        except E2EError as exc:
+            raise E2EError(f"{exc}; it said {self.orca.speech_since(since, echoes=True)!r}") \
+                from None
+
     def pick_by_keys(self, numbers):
         """Picks numbers as a keyboard player does: F6 onto the board at the cell visited last,
-        the arrows to each number, Space; Escape back. Each pick waits for its red mark."""
-        self.key("F6")
+        the arrows to each number, Space; Escape back. Each key waits until Orca has followed
+        the focus, as a player waits to hear where they are, and each pick for its red mark."""
+        self.focus_on(rf"^{self.board_at}$", self.key("F6"))
         for n in numbers:
             row, col = divmod(n - 1, 10)
             was_row, was_col = divmod(self.board_at - 1, 10)
             keys = (["Down"] * (row - was_row) + ["Up"] * (was_row - row)
                     + ["Right"] * (col - was_col) + ["Left"] * (was_col - col))
-            self.key(*keys, "space")
+            if keys:
+                self.focus_on(rf"^{n}$", self.key(*keys))
+            self.key("space")
             self.board_at = n
             wait_for(f"a red mark on cell {n}",
                      lambda: self.game.read_cell(self.x.screenshot(), n).state == "picked",
                      TIMEOUT)
-        self.key("Escape")
+        self.focus_on(r"\D", self.key("Escape"))  # a control, not a number
 
     def drawn_order(self, shot, seen):
         """Adds the numbers that a screenshot newly shows as drawn, as one group: numbers that
@@ -189,7 +204,7 @@ def case_draw(p):
     hits; the summary of the window's results follows at the end."""
     p.pick_by_keys(CARD_A)
     p.tab_to(r"^Game 2$")
-    p.key("space")  # Game 2 takes the picks from now on
+    p.wait_speech(r"^Game 2: picks go on card B\b", p.key("space"))
     p.pick_by_keys(CARD_B)
     bet_cards = 3  # Play Game 3 is ticked at start: Game 1, Game 2 and both together
     p.tab_to(r"^Play$")

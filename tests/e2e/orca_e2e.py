@@ -3,6 +3,10 @@
 """End-to-end with Orca itself: what a blind player hears while playing the real game.
 
 Usage: orca_e2e.py BIN_DIR CASE [ARTIFACT_DIR]
+CASE is one of: bet (the bet box on focus and its changes), draw (each drawn number as it
+shows, then the summary), mid-draw-slow and mid-draw-default (Where Am I answered within a
+second in a draw, at the slider's slow end and at the starting pace), board (F6, arrows and
+Space on the board), help (the help viewer read with the arrows and Tab).
 Runs Debian's Orca on a private display, session bus, accessibility bus, speech-dispatcher
 and sound server (orca_session.py), drives the game with the keyboard as a blind player
 does (xdotool), and asserts on the utterances in Orca's debug log. What the game really did
@@ -263,18 +267,22 @@ def case_draw(p):
 
 
 def mid_draw_answer(p, pace):
-    """Plays a draw, and once it is under way presses Where Am I; returns how long Orca took
-    to speak its answer, from the key to the utterance in its log."""
+    """Plays a draw, and once it is under way presses Where Am I: Orca must have spoken its
+    answer within the bound, timed from the key to the utterance in its log, while the draw
+    still runs."""
     p.pick_by_keys([9])
     p.tab_to(r"^Play$")
-    p.key("space")
-    # Under way: the window shows the first number, and the draw has 19 more to go.
-    wait_for("the draw's first number", lambda: p.game.states().get("drawn", 0) >= 1, TIMEOUT)
     # Orca has caught up with the keys before (each arrow moved its focus): what is timed
-    # is the game's answer, not Orca's own backlog.
+    # is the answer in the draw, not Orca's own backlog from before it. During the draw it
+    # is never quiet for long.
     p.wait_idle()
+    mark = p.key("space")
+    # Under way, and at the start of a pause, the worst moment: Orca has just told the first
+    # number, which the game announces as it shows it, and the draw has 19 more to go.
+    wait_for("Orca to tell the draw's first number",
+             lambda: any(is_draw_speech(said) for said in p.said(mark)), TIMEOUT, interval=0.01)
     mark = p.orca.mark()
-    sent = time.monotonic()
+    sent, sent_at = time.monotonic(), time.time()
     p.x.key(WHERE_AM_I)
     deadline = sent + TIMEOUT
     answer = None
@@ -285,11 +293,19 @@ def mid_draw_answer(p, pace):
                            f"of a draw at {pace}; it said {p.said(mark)!r}")
         time.sleep(0.01)
     took = time.monotonic() - sent
-    print(f"orca: {WHERE_AM_I} in a draw at {pace} answered in {took:.2f} s: {answer!r} "
+    shown = p.game.states().get("drawn", 0)
+    # Where the time went: Orca stamps each key with the time it reached it, and on X11 a
+    # key reaches Orca through the focused program's accessibility bridge.
+    reached = re.search(rf"keyval_name=\({WHERE_AM_I}\)\s+.*?\s+time=([\d.]+)",
+                        p.orca.debug_log()[mark:], re.S)
+    via = (f"; the key reached Orca {float(reached.group(1)) - sent_at:.2f} s after it was sent"
+           if reached else "")
+    print(f"orca: {WHERE_AM_I} in a draw at {pace} answered in {took:.2f} s{via}: {answer!r} "
           f"(all: {p.said(mark)!r})")
     check(took <= ANSWER_BOUND_S,
           f"{WHERE_AM_I} in a draw at {pace} was answered after {took:.2f} s, more than "
-          f"{ANSWER_BOUND_S:g} s; Orca said {p.said(mark)!r}")
+          f"{ANSWER_BOUND_S:g} s{via}; Orca said {p.said(mark)!r}")
+    check(shown < 20, f"the draw had ended before Orca answered: {shown} numbers showed")
 
 
 def case_mid_draw_slow(p):
@@ -326,7 +342,7 @@ def case_board(p):
     # takes the focus back onto the board, at the cell visited last.
     p.wait_idle()
     mark = p.key("alt+2")
-    p.wait_speech(r"Game 2", mark)
+    p.wait_speech(r"^Game 2: picks go on card B\b", mark)
     p.wait_idle()
     mark = p.key("F6")
     p.wait_speech(r"^12\b.*push button", mark)
@@ -362,7 +378,7 @@ def case_help(p):
     pattern = "|".join(re.escape(link) for link in links if link)
     mark = p.key("Tab")
     said = p.wait_speech(rf"^(?:{pattern})\b", mark)
-    print(f"orca: Tab in the help viewer read {p.said(mark)!r}")
+    print(f"orca: Tab in the help viewer read {said!r} (all: {p.said(mark)!r})")
 
 
 def normalise(text):
@@ -390,7 +406,7 @@ CASES = {
 
 def main(argv):
     if len(argv) < 3 or argv[2] not in CASES:
-        print(__doc__ + "\nCases: " + ", ".join(CASES), file=sys.stderr)
+        print(__doc__, file=sys.stderr)
         return 2
     bin_dir = pathlib.Path(argv[1])
     name = argv[2]

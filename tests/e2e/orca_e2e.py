@@ -28,9 +28,11 @@ from xsession import E2EError, XSession, wait_for
 
 TIMEOUT = 60  # generous: a loaded machine is slow, but it gets there
 STAKE_AT_START = 1000
-# The bound on Orca's answer to a key pressed in the middle of a draw. While the pause slept
-# on the window's thread the same key took more than 10 s to be answered.
-ANSWER_BOUND_S = 1.0
+# The bound on Orca's answer to a key pressed in the middle of a draw, beyond the pause it was
+# pressed in: on X11 a key reaches Orca through the focused program's accessibility bridge,
+# which sees it only when the window next handles input, and a pause holds the player's input
+# to its end. While the pause slept on the window's thread the same key took more than 10 s.
+ANSWER_MARGIN_S = 0.5
 # Orca's "Where Am I" in its desktop layout: it asks the game about the focused control, so
 # it is answered only when the game answers the accessibility bus.
 WHERE_AM_I = "KP_Enter"
@@ -266,7 +268,7 @@ def case_draw(p):
     print(f"orca: summary {rest!r}")
 
 
-def mid_draw_answer(p, pace):
+def mid_draw_answer(p, pace, pause_ms):
     """Plays a draw, and once it is under way presses Where Am I: Orca must have spoken its
     answer within the bound, timed from the key to the utterance in its log, while the draw
     still runs."""
@@ -302,22 +304,25 @@ def mid_draw_answer(p, pace):
            if reached else "")
     print(f"orca: {WHERE_AM_I} in a draw at {pace} answered in {took:.2f} s{via}: {answer!r} "
           f"(all: {p.said(mark)!r})")
-    check(took <= ANSWER_BOUND_S,
+    bound = pause_ms / 1000 + ANSWER_MARGIN_S
+    check(took <= bound,
           f"{WHERE_AM_I} in a draw at {pace} was answered after {took:.2f} s, more than "
-          f"{ANSWER_BOUND_S:g} s{via}; Orca said {p.said(mark)!r}")
+          f"{bound:g} s{via}; Orca said {p.said(mark)!r}")
     check(shown < 20, f"the draw had ended before Orca answered: {shown} numbers showed")
 
 
 def case_mid_draw_slow(p):
-    """A key in a draw at the slider's slow end, a second a pause: answered within a second."""
+    """A key in a draw at the slider's slow end, a second a pause: answered within the pause
+    it was pressed in and half a second."""
     p.tab_to(r"^Speed\b")
     p.wait_speech(r"\b1000\b", p.key("End"))
-    mid_draw_answer(p, "the slow end (1000 ms a pause)")
+    mid_draw_answer(p, "the slow end (1000 ms a pause)", 1000)
 
 
 def case_mid_draw_default(p):
-    """A key in a draw at the starting pace, 400 ms a pause: answered within a second."""
-    mid_draw_answer(p, "the starting pace (400 ms a pause)")
+    """A key in a draw at the starting pace, 400 ms a pause: answered within the pause it was
+    pressed in and half a second."""
+    mid_draw_answer(p, "the starting pace (400 ms a pause)", 400)
 
 
 def case_board(p):

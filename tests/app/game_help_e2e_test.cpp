@@ -25,6 +25,9 @@ using test::waitUntil;
 const QString Jump = QStringLiteral("JumpID(\"\",\"\")");
 const char* const GameHelpTitle = "Zelvora Help \u2014 How to play";
 const char* const PayoutTitle = "Zelvora Help \u2014 Pay table and odds";
+// How long an event that must come is waited for: only a hung run takes this long, however
+// loaded the machine.
+constexpr int EventWaitMs = 60000;
 
 class GameHelpE2E : public ::testing::Test {
 protected:
@@ -45,8 +48,9 @@ protected:
                      QStringLiteral("0"), QStringLiteral("1280x900x24"),
                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb_.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil(
-            [&] { return xvfb_.canReadLine() || xvfb_.state() == QProcess::NotRunning; }, 15000));
+        ASSERT_TRUE(
+            waitUntil([&] { return xvfb_.canReadLine() || xvfb_.state() == QProcess::NotRunning; },
+                      EventWaitMs));
         const QByteArray number = xvfb_.readLine().trimmed();
         ASSERT_FALSE(number.isEmpty()) << "Xvfb did not come up";
         display_ = QStringLiteral(":") + QString::fromLatin1(number);
@@ -63,7 +67,7 @@ protected:
                 xprop.waitForFinished(5000);
                 return xprop.readAllStandardOutput().contains("window id");
             },
-            20000))
+            EventWaitMs))
             << "openbox did not take the screen";
         journal_ = runtime_.filePath(QStringLiteral("journal"));
     }
@@ -107,7 +111,8 @@ protected:
         gameProcess_.setProcessEnvironment(env);
         gameProcess_.start(gamePath_, QStringList());
         ASSERT_TRUE(gameProcess_.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return !gameWindow().isEmpty(); }, 15000)) << "no game window";
+        ASSERT_TRUE(waitUntil([&] { return !gameWindow().isEmpty(); }, EventWaitMs))
+            << "no game window";
     }
     void startGame() { startGame(environment()); }
 
@@ -127,13 +132,24 @@ protected:
             count += entry.value(0) == QLatin1String("started") ? 1 : 0;
         return count;
     }
+    // The viewer served the request and came to the front. It is brought to the front once
+    // its window is mapped, which may be after the journal's line: a key pressed for the game
+    // before that would reach the viewer, a minimise would be undone.
     bool helpShown(const char* document, const char* title)
     {
+        if (!waitUntil(
+                [&] {
+                    return journalHas({"command", document, Jump, "ok", title});
+                },
+                EventWaitMs))
+            return false;
+        const pid_t viewer = viewerPid();
         return waitUntil(
             [&] {
-                return journalHas({"command", document, Jump, "ok", title});
+                const QString window = viewerWindow(viewer);
+                return !window.isEmpty() && activeWindow() == window;
             },
-            15000);
+            EventWaitMs);
     }
     // Starts the game and has it show its help: the viewer's process and its window.
     void startGameWithHelp(pid_t& viewer, QString& window)
@@ -142,7 +158,8 @@ protected:
         press("alt+h");
         ASSERT_TRUE(helpShown("Zelvora.hlp", GameHelpTitle));
         viewer = viewerPid();
-        ASSERT_TRUE(waitUntil([&] { return !(window = viewerWindow(viewer)).isEmpty(); }, 15000));
+        window = viewerWindow(viewer);
+        ASSERT_FALSE(window.isEmpty());
     }
 
     QString gameWindow()
@@ -153,10 +170,15 @@ protected:
             .section(QLatin1Char('\n'), 0, 0);
     }
 
-    // Alt+key on the game window, as the player would type it.
+    QString activeWindow() { return xdotool({QStringLiteral("getactivewindow")}); }
+
+    // Alt+key on the game window, as the player would type it, once the game has the focus.
     void press(const char* key)
     {
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), gameWindow()});
+        const QString game = gameWindow();
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), game});
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == game; }, EventWaitMs))
+            << "the game's window did not take the focus for " << key;
         xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QLatin1String(key)});
     }
 
@@ -176,32 +198,22 @@ TEST_F(GameHelpE2E, HelpThenPayoutThenExitQuitsTheViewerNamingPayout)
 {
     startGame();
     press("alt+h");
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return journalHas(
-                {"command", "Zelvora.hlp", Jump, "ok", "Zelvora Help \u2014 How to play"});
-        },
-        15000));
+    ASSERT_TRUE(helpShown("Zelvora.hlp", GameHelpTitle));
     press("alt+t");
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return journalHas(
-                {"command", "Payout.hlp", Jump, "ok", "Zelvora Help \u2014 Pay table and odds"});
-        },
-        15000));
-    const pid_t viewer = readJournal(journal_).first().value(1).toInt();
+    ASSERT_TRUE(helpShown("Payout.hlp", PayoutTitle));
+    const pid_t viewer = viewerPid();
     press("alt+x");
-    ASSERT_TRUE(gameProcess_.waitForFinished(15000));
+    ASSERT_TRUE(gameProcess_.waitForFinished(EventWaitMs));
     EXPECT_EQ(gameProcess_.exitCode(), 0);
     EXPECT_EQ(readJournal(journal_).last(), (QStringList{"quit", "Payout.hlp", "ok"}));
-    EXPECT_TRUE(waitUntil([&] { return test::processEnded(viewer); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return test::processEnded(viewer); }, EventWaitMs));
 }
 
 TEST_F(GameHelpE2E, ExitWithoutHelpStartsNoViewer)
 {
     startGame();
     press("alt+x");
-    ASSERT_TRUE(gameProcess_.waitForFinished(15000));
+    ASSERT_TRUE(gameProcess_.waitForFinished(EventWaitMs));
     EXPECT_EQ(gameProcess_.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(journal_));
 }
@@ -212,12 +224,11 @@ TEST_F(GameHelpE2E, AMinimisedViewerComesBackForTheNextRequest)
     QString window;
     ASSERT_NO_FATAL_FAILURE(startGameWithHelp(viewer, window));
     xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
-    ASSERT_TRUE(waitUntil([&] { return viewerWindow(viewer).isEmpty(); }, 15000))
+    ASSERT_TRUE(waitUntil([&] { return viewerWindow(viewer).isEmpty(); }, EventWaitMs))
         << "the viewer could not be minimised";
     press("alt+t");
-    ASSERT_TRUE(helpShown("Payout.hlp", PayoutTitle));
-    EXPECT_TRUE(waitUntil([&] { return !viewerWindow(viewer).isEmpty(); }, 15000))
-        << "Payout left the viewer minimised";
+    EXPECT_TRUE(helpShown("Payout.hlp", PayoutTitle))
+        << "Payout left the viewer minimised or behind the game";
 }
 
 TEST_F(GameHelpE2E, ClosingTheViewerWindowKeepsTheViewerForTheNextRequest)
@@ -227,12 +238,12 @@ TEST_F(GameHelpE2E, ClosingTheViewerWindowKeepsTheViewerForTheNextRequest)
     ASSERT_NO_FATAL_FAILURE(startGameWithHelp(viewer, window));
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")});
-    ASSERT_TRUE(waitUntil([&] { return viewerWindow(viewer).isEmpty(); }, 15000))
+    ASSERT_TRUE(waitUntil([&] { return viewerWindow(viewer).isEmpty(); }, EventWaitMs))
         << "Escape did not close the viewer's window";
     EXPECT_FALSE(test::processEnded(viewer)) << "closing the window ended the viewer";
     press("alt+t");
-    ASSERT_TRUE(helpShown("Payout.hlp", PayoutTitle));
-    EXPECT_TRUE(waitUntil([&] { return !viewerWindow(viewer).isEmpty(); }, 15000));
+    EXPECT_TRUE(helpShown("Payout.hlp", PayoutTitle))
+        << "Payout did not bring the viewer's window back";
     EXPECT_EQ(viewerStarts(), 1);
 }
 
@@ -256,7 +267,7 @@ TEST_F(GameHelpE2E, NothingIsSaidOnTheTerminalWhateverTheRuntimeDirectory)
         press("alt+t");
         ASSERT_TRUE(helpShown("Payout.hlp", PayoutTitle));
         press("alt+x");
-        ASSERT_TRUE(gameProcess_.waitForFinished(15000));
+        ASSERT_TRUE(gameProcess_.waitForFinished(EventWaitMs));
         EXPECT_EQ(gameProcess_.exitCode(), 0);
         EXPECT_EQ(QString::fromLocal8Bit(gameProcess_.readAllStandardError()), QString());
     }

@@ -371,30 +371,40 @@ def close_during_draw(game, close, what):
     show, and checks that the draw ran to its end before the window went and the program
     ended cleanly."""
     game.click_control("btnPlay")  # the starting pace: 0.8 s a number
+    # (when a screenshot was begun, the numbers it showed): each bounds when the draw can end.
+    seen = []
 
     def drawn_count():
-        return game.states().get("drawn", 0)
+        taken = time.monotonic()
+        count = game.states(game.x.screenshot()).get("drawn", 0)
+        seen.append((taken, count))
+        return count
 
     wait_for("the first numbers of the draw", lambda: drawn_count() >= 2, 20, interval=0.1)
-    at_close = drawn_count()
     closed = time.monotonic()
     close()
-    seen = [at_close]
     while game.shown():
         if time.monotonic() - closed > 40:
             raise E2EError(f"the window did not close within 40 s of {what}")
         try:
-            seen.append(drawn_count())
+            drawn_count()
         except E2EError:
             break  # the window went while it was being read
         time.sleep(0.1)
-    closed_after = time.monotonic() - closed
-    check(max(seen) > at_close, f"no number was revealed after {what} (saw {seen})")
-    # Every number still to come needs two pauses of at least 400 ms each.
-    remaining = 20 - at_close - 1
-    check(closed_after >= remaining * STARTING_STEP_S * 0.95,
-          f"the window closed {closed_after:.1f} s after {what} with {remaining}+ numbers to go")
-    check(max(seen) >= 17, f"the window closed before the draw ended (last counts {seen[-5:]})")
+    gone = time.monotonic()
+    counts = [count for _, count in seen]
+    at_close = max(count for taken, count in seen if taken < closed)
+    check(max(counts) > at_close, f"no number was revealed after {what} (saw {counts})")
+    # A shot begun at t that shows c numbers leaves 20 - c to come after t, each two pauses of
+    # at least 400 ms after the one before: the last cannot show before t + (19 - c) * 0.8 s.
+    # A loaded machine only makes them later; timers may fire a little early.
+    taken, count = max(seen, key=lambda shot: shot[0] + (19 - shot[1]) * STARTING_STEP_S)
+    earliest_end = taken + (19 - count) * STARTING_STEP_S * 0.95
+    check(gone >= earliest_end,
+          f"the window closed {gone - closed:.1f} s after {what}, but a screenshot "
+          f"{taken - closed:.1f} s after it showed {count} numbers, and the rest needed at "
+          f"least {earliest_end - taken:.1f} s more (counts seen: {counts})")
+    check(max(counts) >= 17, f"the window closed before the draw ended (last counts {counts[-5:]})")
     rc = game.wait_closed(20)
     check(rc == 0, f"zelvora exited with {rc}")
 
@@ -441,14 +451,47 @@ def scenario_installed(x, game):
 # --- what only a real screen shows ----------------------------------------------------------
 
 def spy(x, wid, *props):
-    """Starts recording every change of the window's properties; stop() returns the text."""
+    """Starts recording every change of the window's properties and returns once the recorder
+    is listening: it has reported a change of a mark property made after it started. stop()
+    returns the text."""
     import subprocess
-    proc = subprocess.Popen(["xprop", "-spy", "-id", wid, *props], env=x.env,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    import threading
+    mark = "_ZELVORA_E2E_SPY_READY"
+    # xprop watches only properties whose names the server already knows.
+    x.run(["xprop", "-id", wid, "-f", mark, "8s", "-set", mark, "start"])
+    # Line-buffered, so that what it records can be read while it runs.
+    proc = subprocess.Popen(["stdbuf", "-oL", "xprop", "-spy", "-id", wid, mark, *props],
+                            env=x.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            text=True)
+    lines = []
+    reader = threading.Thread(target=lambda: lines.extend(iter(proc.stdout.readline, "")),
+                              daemon=True)
+    reader.start()
+
+    tries = []
+
+    def marked():
+        # A new value each try, set after the recorder printed what it found at its start, so
+        # that only a change it was told of shows the value: one made before it listened is
+        # never told.
+        if any(f'"{t}"' in line for t in tries for line in list(lines)):
+            return True
+        tries.append(f"try-{len(tries)}")
+        x.run(["xprop", "-id", wid, "-f", mark, "8s", "-set", mark, tries[-1]])
+        return False
+    try:
+        wait_for("the property recorder to start", lambda: any(
+            line.startswith(mark) for line in list(lines)), 20)
+        wait_for("the property recorder to listen", marked, 20, interval=0.2)
+    except E2EError:
+        proc.kill()
+        raise
 
     def stop():
         proc.terminate()
-        return proc.communicate(timeout=10)[0]
+        proc.wait(timeout=10)
+        reader.join(timeout=10)
+        return "".join(lines)
 
     return stop
 

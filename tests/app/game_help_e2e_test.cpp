@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "help_client.h"
+#include "help_placement.h"
 #include "test_support.h"
 
 namespace zelvora {
@@ -245,6 +249,80 @@ TEST_F(GameHelpE2E, ClosingTheViewerWindowKeepsTheViewerForTheNextRequest)
     EXPECT_TRUE(helpShown("Payout.hlp", PayoutTitle))
         << "Payout did not bring the viewer's window back";
     EXPECT_EQ(viewerStarts(), 1);
+}
+
+// The game may ask for help before Qt knows its window's frame, and then tells a frame no
+// larger than its window. The viewer, framed by the same window manager, takes the game's frame
+// to be like its own and covers none of it once it knows its own.
+TEST_F(GameHelpE2E, AGameThatTellsNoFrameIsNotCoveredByTheViewer)
+{
+    const QRect client(300, 200, 573, 393);
+    const QRect board(client.left() + 136, client.top() + 20, 289, 257);
+    const struct Saved {
+        const char* name;
+        QByteArray value;
+    } saved[] = {{"DISPLAY", qgetenv("DISPLAY")},
+                 {"QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM")},
+                 {"XDG_RUNTIME_DIR", qgetenv("XDG_RUNTIME_DIR")},
+                 {"ZELVORA_HELP_JOURNAL", qgetenv("ZELVORA_HELP_JOURNAL")}};
+    // The viewer the client starts takes this process's environment.
+    qputenv("DISPLAY", display_.toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+    qputenv("ZELVORA_HELP_JOURNAL", QFile::encodeName(journal_));
+    {
+        HelpClient help(test::programDirectory(), test::JournalViewer);
+        help.setGamePlace(GameWindowPlace{client, client, board});
+        help.showHelpFile(QStringLiteral("Zelvora.hlp"));
+        ASSERT_TRUE(helpShown("Zelvora.hlp", GameHelpTitle));
+        const QString window = viewerWindow(viewerPid());
+        // The viewer's frame, and the game's as the viewer's frame would be round it.
+        QRect frame, gameFrame;
+        const bool clear = waitUntil(
+            [&] {
+                QProcess info;
+                info.setProcessEnvironment(environment());
+                info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+                info.waitForFinished(EventWaitMs);
+                const QString text = QString::fromUtf8(info.readAllStandardOutput());
+                const auto field = [&](const char* label) {
+                    return QRegularExpression(QLatin1String(label)
+                                              + QStringLiteral(":\\s+(-?\\d+)"))
+                        .match(text)
+                        .captured(1)
+                        .toInt();
+                };
+                const QRect inner(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                                  field("Width"), field("Height"));
+                QProcess prop;
+                prop.setProcessEnvironment(environment());
+                prop.start(QStringLiteral("xprop"),
+                           {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+                prop.waitForFinished(EventWaitMs);
+                const auto extents =
+                    QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
+                        .match(QString::fromUtf8(prop.readAllStandardOutput()));
+                if (!extents.hasMatch())
+                    return false;
+                const QMargins margins(extents.captured(1).toInt(), extents.captured(3).toInt(),
+                                       extents.captured(2).toInt(), extents.captured(4).toInt());
+                frame = inner.marginsAdded(margins);
+                gameFrame = client.marginsAdded(margins);
+                return !margins.isNull() && !frame.intersects(gameFrame);
+            },
+            EventWaitMs);
+        EXPECT_TRUE(clear) << "the viewer's frame " << frame.x() << "," << frame.y() << " "
+                           << frame.width() << "x" << frame.height() << " covers the game's "
+                           << gameFrame.x() << "," << gameFrame.y() << " " << gameFrame.width()
+                           << "x" << gameFrame.height();
+        help.quit();
+    }
+    for (const Saved& each : saved) {
+        if (each.value.isNull())
+            qunsetenv(each.name);
+        else
+            qputenv(each.name, each.value);
+    }
 }
 
 // A whole run with help, with no runtime directory or an unusable one: not a word on the

@@ -397,9 +397,10 @@ def close_during_draw(game, close, what):
     check(max(counts) > at_close, f"no number was revealed after {what} (saw {counts})")
     # A shot begun at t that shows c numbers leaves 20 - c to come after t, each two pauses of
     # at least 400 ms after the one before: the last cannot show before t + (19 - c) * 0.8 s.
-    # A loaded machine only makes them later; timers may fire a little early.
-    taken, count = max(seen, key=lambda shot: shot[0] + (19 - shot[1]) * STARTING_STEP_S)
-    earliest_end = taken + (19 - count) * STARTING_STEP_S * 0.95
+    # A loaded machine only makes them later; but what the screen shows may lag a number behind
+    # the game (a paint, a compositor's frame), and timers may fire a little early.
+    taken, count = max(seen, key=lambda shot: shot[0] + (18 - shot[1]) * STARTING_STEP_S)
+    earliest_end = taken + (18 - count) * STARTING_STEP_S * 0.95
     check(gone >= earliest_end,
           f"the window closed {gone - closed:.1f} s after {what}, but a screenshot "
           f"{taken - closed:.1f} s after it showed {count} numbers, and the rest needed at "
@@ -988,8 +989,8 @@ def main(argv):
                     x.save_png(artifacts / f"{name}-failure.png")
                     print(f"screen saved to {artifacts / (name + '-failure.png')}",
                           file=sys.stderr)
-                except Exception:
-                    pass
+                except Exception as exc:
+                    print(f"no screenshot of the failure: {exc}", file=sys.stderr)
             log = x.log_of("zelvora")
             if log:
                 print("zelvora's output:\n" + log, file=sys.stderr)

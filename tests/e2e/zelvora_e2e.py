@@ -377,6 +377,9 @@ def close_during_draw(game, close, what):
     def drawn_count():
         taken = time.monotonic()
         count = game.states(game.x.screenshot()).get("drawn", 0)
+        # Numbers are never taken back during a draw: fewer is a screen the window has left.
+        if seen and count < seen[-1][1]:
+            raise E2EError(f"{count} numbers after {seen[-1][1]}: the window has gone")
         seen.append((taken, count))
         return count
 
@@ -451,17 +454,18 @@ def scenario_installed(x, game):
 
 # --- what only a real screen shows ----------------------------------------------------------
 
-def spy(x, wid, *props):
-    """Starts recording every change of the window's properties and returns once the recorder
-    is listening: it has reported a change of a mark property made after it started. stop()
-    returns the text."""
+def record_events(x, wid):
+    """Starts recording the window's structure and property events (xev) and returns once the
+    recorder is listening: it has reported a change of a mark property made after it started.
+    Each event is printed as it came, with the geometry it carried; a property's changes only
+    by name, as its value may have changed again before anyone read it. stop() returns the
+    text."""
     import subprocess
     import threading
-    mark = "_ZELVORA_E2E_SPY_READY"
-    # xprop watches only properties whose names the server already knows.
-    x.run(["xprop", "-id", wid, "-f", mark, "8s", "-set", mark, "start"])
+    mark = "_ZELVORA_E2E_RECORDER_READY"
     # Line-buffered, so that what it records can be read while it runs.
-    proc = subprocess.Popen(["stdbuf", "-oL", "xprop", "-spy", "-id", wid, mark, *props],
+    proc = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", wid, "-event", "structure",
+                             "-event", "property"],
                             env=x.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             text=True)
     lines = []
@@ -469,21 +473,14 @@ def spy(x, wid, *props):
                               daemon=True)
     reader.start()
 
-    tries = []
-
     def marked():
-        # A new value each try, set after the recorder printed what it found at its start, so
-        # that only a change it was told of shows the value: one made before it listened is
-        # never told.
-        if any(f'"{t}"' in line for t in tries for line in list(lines)):
+        # Set again on every try: a change made before the recorder listened goes unseen.
+        if any(f"({mark})" in line for line in list(lines)):
             return True
-        tries.append(f"try-{len(tries)}")
-        x.run(["xprop", "-id", wid, "-f", mark, "8s", "-set", mark, tries[-1]])
+        x.run(["xprop", "-id", wid, "-f", mark, "8s", "-set", mark, "yes"])
         return False
     try:
-        wait_for("the property recorder to start", lambda: any(
-            line.startswith(mark) for line in list(lines)), 20)
-        wait_for("the property recorder to listen", marked, 20, interval=0.2)
+        wait_for("the event recorder to listen", marked, 20, interval=0.2)
     except E2EError:
         proc.kill()
         raise
@@ -497,12 +494,19 @@ def spy(x, wid, *props):
     return stop
 
 
+# The window manager telling the window it now lies at the screen's top left corner: where it
+# puts a full-screen window, and never this one otherwise.
+AT_SCREEN_CORNER = re.compile(r"ConfigureNotify event, serial \d+, synthetic YES, window \S+,\s+"
+                              r"event \S+, window \S+, \(0,0\)")
+
+
 def scenario_maximise(x, game):
     """A maximise, a full-screen and a resize request through the window manager leave the
     window where and as it was, in its normal state, and working."""
     place = x.geometry(game.wid)
+    check(place[:2] != (0, 0), f"the window opened at the screen's corner: {place}")
     cells = game.cells()
-    stop = spy(x, game.wid, "_NET_WM_STATE")
+    stop = record_events(x, game.wid)
     for action in ("add,maximized_vert,maximized_horz", "add,fullscreen",
                    "toggle,maximized_vert,maximized_horz", "add,fullscreen"):
         x.run(["wmctrl", "-i", "-r", game.wid, "-b", action])
@@ -516,11 +520,12 @@ def scenario_maximise(x, game):
     time.sleep(0.5)
     check(x.geometry(game.wid) == place,
           f"a resize request moved or resized the window: {x.geometry(game.wid)} != {place}")
-    states = stop()
-    # openbox grants full screen to any window: the request did reach the game.
-    check("_NET_WM_STATE_FULLSCREEN" in states,
-          f"the window manager never granted the full-screen state, so nothing was tested:\n"
-          f"{states}")
+    events = stop()
+    # openbox grants full screen to any window, and puts it at the corner: the request did
+    # reach the game.
+    check(AT_SCREEN_CORNER.search(events) and "(_NET_WM_STATE)" in events,
+          f"the window manager never made the window full-screen, so nothing was tested:\n"
+          f"{events}")
     check(game.alive(), "the game died")
     check(game.cells() == cells or game.states() == {"fresh": 80}, "the board changed")
     pick(game, [8])

@@ -88,6 +88,24 @@ class Cell:
         return self.state
 
 
+def process_report(pid):
+    """What a process's threads are doing: name, state, where each waits in the kernel and the
+    CPU time it has had, to tell a program starved of time from one blocked on something."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    threads = []
+    for task in sorted(pathlib.Path(f"/proc/{pid}/task").glob("*")):
+        try:
+            stat = (task / "stat").read_text()
+            wchan = (task / "wchan").read_text().strip() or "-"
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        cpu = (int(fields[11]) + int(fields[12])) / ticks
+        threads.append(f"{name} {fields[0]} in {wchan} after {cpu:.2f} s of CPU")
+    return "; ".join(threads) or "gone"
+
+
 class GameWindow:
     """The game on an X11 display. With scale 2 every place and size is twice the layout's."""
 
@@ -124,7 +142,11 @@ class GameWindow:
             found = self.x.windows_of(self.proc.pid, "^Zelvora$")
             return found[0][0] if found else None
 
-        self.wid = wait_for("the Zelvora window", find, timeout, interval=0.1)
+        try:
+            self.wid = wait_for("the Zelvora window", find, timeout, interval=0.1)
+        except E2EError as exc:
+            raise E2EError(f"{exc}; the game meanwhile: {process_report(self.proc.pid)}; "
+                           f"windows on the screen: {self.x.visible_windows()}") from None
         self.refresh_geometry()
         self.wait_until_painted()
         return self

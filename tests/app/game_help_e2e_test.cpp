@@ -251,6 +251,32 @@ TEST_F(GameHelpE2E, ClosingTheViewerWindowKeepsTheViewerForTheNextRequest)
     EXPECT_EQ(viewerStarts(), 1);
 }
 
+// A whole run with help, with no runtime directory or an unusable one: not a word on the
+// terminal, from the game or from its viewer.
+TEST_F(GameHelpE2E, NothingIsSaidOnTheTerminalWhateverTheRuntimeDirectory)
+{
+    QTemporaryDir open;
+    ASSERT_EQ(chmod(QFile::encodeName(open.path()).constData(), 0755), 0);
+    for (const QString& runtime : {QString(), open.path()}) {
+        SCOPED_TRACE(runtime.toStdString());
+        QFile::remove(journal_);
+        QProcessEnvironment env = environment();
+        if (runtime.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        startGame(env);
+        press("alt+h");
+        ASSERT_TRUE(helpShown("Zelvora.hlp", GameHelpTitle));
+        press("alt+t");
+        ASSERT_TRUE(helpShown("Payout.hlp", PayoutTitle));
+        press("alt+x");
+        ASSERT_TRUE(gameProcess_.waitForFinished(EventWaitMs));
+        EXPECT_EQ(gameProcess_.exitCode(), 0);
+        EXPECT_EQ(QString::fromLocal8Bit(gameProcess_.readAllStandardError()), QString());
+    }
+}
+
 // The game may ask for help before Qt knows its window's frame, and then tells a frame no
 // larger than its window. The viewer, framed by the same window manager, takes the game's frame
 // to be like its own and covers none of it once it knows its own.
@@ -322,32 +348,6 @@ TEST_F(GameHelpE2E, AGameThatTellsNoFrameIsNotCoveredByTheViewer)
             qunsetenv(each.name);
         else
             qputenv(each.name, each.value);
-    }
-}
-
-// A whole run with help, with no runtime directory or an unusable one: not a word on the
-// terminal, from the game or from its viewer.
-TEST_F(GameHelpE2E, NothingIsSaidOnTheTerminalWhateverTheRuntimeDirectory)
-{
-    QTemporaryDir open;
-    ASSERT_EQ(chmod(QFile::encodeName(open.path()).constData(), 0755), 0);
-    for (const QString& runtime : {QString(), open.path()}) {
-        SCOPED_TRACE(runtime.toStdString());
-        QFile::remove(journal_);
-        QProcessEnvironment env = environment();
-        if (runtime.isEmpty())
-            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        else
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        startGame(env);
-        press("alt+h");
-        ASSERT_TRUE(helpShown("Zelvora.hlp", GameHelpTitle));
-        press("alt+t");
-        ASSERT_TRUE(helpShown("Payout.hlp", PayoutTitle));
-        press("alt+x");
-        ASSERT_TRUE(gameProcess_.waitForFinished(EventWaitMs));
-        EXPECT_EQ(gameProcess_.exitCode(), 0);
-        EXPECT_EQ(QString::fromLocal8Bit(gameProcess_.readAllStandardError()), QString());
     }
 }
 

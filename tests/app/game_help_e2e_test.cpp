@@ -47,10 +47,13 @@ protected:
         gamePath_ = bin.filePath(QStringLiteral("zelvora"));
         ASSERT_EQ(chmod(QFile::encodeName(runtime_.path()).constData(), 0700), 0);
         // Xvfb picks a free display itself and tells its number, so parallel tests never meet.
+        // No reset when its last client leaves: a probe that came and went before openbox
+        // connected would take the server down under openbox as it starts.
         xvfb_.start(QStringLiteral("Xvfb"),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                      QStringLiteral("0"), QStringLiteral("1280x900x24"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                     QStringLiteral("-noreset")});
         ASSERT_TRUE(xvfb_.waitForStarted(5000));
         ASSERT_TRUE(
             waitUntil([&] { return xvfb_.canReadLine() || xvfb_.state() == QProcess::NotRunning; },
@@ -59,11 +62,14 @@ protected:
         ASSERT_FALSE(number.isEmpty()) << "Xvfb did not come up";
         display_ = QStringLiteral(":") + QString::fromLatin1(number);
         windowManager_.setProcessEnvironment(environment());
-        windowManager_.start(QStringLiteral("openbox"), {});
+        windowManager_.setProcessChannelMode(QProcess::MergedChannels);
+        windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(windowManager_.waitForStarted(5000));
         // The manager says it manages the screen by naming its check window on the root.
         ASSERT_TRUE(waitUntil(
             [&] {
+                if (windowManager_.state() == QProcess::NotRunning)
+                    return true;
                 QProcess xprop;
                 xprop.setProcessEnvironment(environment());
                 xprop.start(QStringLiteral("xprop"),
@@ -73,6 +79,9 @@ protected:
             },
             EventWaitMs))
             << "openbox did not take the screen";
+        ASSERT_EQ(windowManager_.state(), QProcess::Running)
+            << "openbox ended with " << windowManager_.exitCode() << ": "
+            << windowManager_.readAll().toStdString();
         journal_ = runtime_.filePath(QStringLiteral("journal"));
     }
 
@@ -93,6 +102,8 @@ protected:
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("DISPLAY"), display_);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        // openbox and the programs keep their settings and caches in a home of this test's.
+        env.insert(QStringLiteral("HOME"), home_.path());
         env.insert(QStringLiteral("TMPDIR"), temp_.path());
         env.insert(QStringLiteral("ZELVORA_HELP_JOURNAL"), journal_);
         // No sound server: the game plays on in silence.
@@ -193,7 +204,7 @@ protected:
 
     QProcess gameProcess_;
     QString gamePath_;
-    QTemporaryDir tree_, temp_, runtime_;
+    QTemporaryDir tree_, temp_, runtime_, home_;
     QString display_, journal_;
     QProcess xvfb_, windowManager_;
 };

@@ -11,7 +11,7 @@ import pathlib
 import re
 import time
 
-from xsession import E2EError, wait_for
+from xsession import E2EError, process_report, wait_for
 
 CLIENT_W, CLIENT_H = 573, 375
 
@@ -86,24 +86,6 @@ class Cell:
 
     def __repr__(self):
         return self.state
-
-
-def process_report(pid):
-    """What a process's threads are doing: name, state, where each waits in the kernel and the
-    CPU time it has had, to tell a program starved of time from one blocked on something."""
-    ticks = os.sysconf("SC_CLK_TCK")
-    threads = []
-    for task in sorted(pathlib.Path(f"/proc/{pid}/task").glob("*")):
-        try:
-            stat = (task / "stat").read_text()
-            wchan = (task / "wchan").read_text().strip() or "-"
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
-        cpu = (int(fields[11]) + int(fields[12])) / ticks
-        threads.append(f"{name} {fields[0]} in {wchan} after {cpu:.2f} s of CPU")
-    return "; ".join(threads) or "gone"
 
 
 class GameWindow:

@@ -33,6 +33,24 @@ def wait_for(what, probe, timeout, interval=0.05):
         time.sleep(interval)
 
 
+def process_report(pid):
+    """What a process's threads are doing: name, state, where each waits in the kernel and the
+    CPU time it has had, to tell a program starved of time from one blocked on something."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    threads = []
+    for task in sorted(pathlib.Path(f"/proc/{pid}/task").glob("*")):
+        try:
+            stat = (task / "stat").read_text()
+            wchan = (task / "wchan").read_text().strip() or "-"
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        cpu = (int(fields[11]) + int(fields[12])) / ticks
+        threads.append(f"{name} {fields[0]} in {wchan} after {cpu:.2f} s of CPU")
+    return "; ".join(threads) or "gone"
+
+
 class Image:
     """A screenshot as RGB bytes; pixel() takes screen coordinates."""
 
@@ -116,13 +134,14 @@ class XSession:
         os.close(write_end)
         self.procs.append(xvfb)
         number = b""
-        deadline = time.monotonic() + 30
+        # Only a hung server takes this long, however loaded the machine.
+        deadline = time.monotonic() + 90
         os.set_blocking(read_end, False)
         while not number.endswith(b"\n"):
             if xvfb.poll() is not None:
                 raise E2EError("Xvfb exited before it chose a display")
             if time.monotonic() > deadline:
-                raise E2EError("Xvfb chose no display within 30 s")
+                raise E2EError(f"Xvfb chose no display within 90 s: {process_report(xvfb.pid)}")
             try:
                 chunk = os.read(read_end, 16)
             except BlockingIOError:

@@ -109,6 +109,10 @@ protected:
         // No sound server: the game plays on in silence.
         env.insert(QStringLiteral("PULSE_SERVER"),
                    QStringLiteral("unix:") + runtime_.filePath(QStringLiteral("none")));
+        // No session bus, and none made on the fly: without an address libdbus forks
+        // dbus-launch from the threaded game, which can hang it before its window shows.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + runtime_.filePath(QStringLiteral("no-bus")));
         return env;
     }
 

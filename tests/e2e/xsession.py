@@ -168,6 +168,11 @@ class XSession:
             "QT_SCALE_FACTOR": "1",
             # No sound server here, and none may be started on the game's behalf.
             "PULSE_SERVER": "unix:" + str(self.runtime / "no-pulse-server"),
+            # No session bus either. Without an address libdbus forks dbus-launch from the
+            # game's threaded process to make one; once on a busy machine that child never
+            # answered and the game hung before its window. An address nobody serves fails at
+            # once.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + str(self.runtime / "no-session-bus"),
         }
         # A sanitizer build's settings (suppressions, abort on error) reach the game too.
         self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})

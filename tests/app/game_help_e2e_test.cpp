@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,13 +126,32 @@ protected:
         return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
     }
 
+    // Where each thread of a process is, for a failure that leaves it hanging.
+    static std::string threadsOf(qint64 pid)
+    {
+        QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
+        gdb.start(QStringLiteral("gdb"),
+                  {QStringLiteral("-batch"), QStringLiteral("-nx"), QStringLiteral("-p"),
+                   QString::number(pid), QStringLiteral("-ex"),
+                   QStringLiteral("thread apply all bt 25")});
+        if (!gdb.waitForFinished(EventWaitMs))
+            gdb.kill();
+        QStringList frames;
+        for (const QString& line : QString::fromLocal8Bit(gdb.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("Thread ")))
+                frames << line;
+        return frames.join(QLatin1Char('\n')).toStdString();
+    }
+
     void startGame(const QProcessEnvironment& env)
     {
         gameProcess_.setProcessEnvironment(env);
         gameProcess_.start(gamePath_, QStringList());
         ASSERT_TRUE(gameProcess_.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([&] { return !gameWindow().isEmpty(); }, EventWaitMs))
-            << "no game window";
+            << "no game window; the game's threads:\n"
+            << threadsOf(gameProcess_.processId());
     }
     void startGame() { startGame(environment()); }
 

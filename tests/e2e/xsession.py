@@ -48,7 +48,18 @@ def process_report(pid):
         fields = stat[stat.rindex(")") + 2:].split()
         cpu = (int(fields[11]) + int(fields[12])) / ticks
         threads.append(f"{name} {fields[0]} in {wchan} after {cpu:.2f} s of CPU")
-    return "; ".join(threads) or "gone"
+    report = "; ".join(threads) or "gone"
+    # Where each thread is, when a debugger is at hand.
+    if threads and shutil.which("gdb"):
+        try:
+            trace = subprocess.run(["gdb", "-batch", "-nx", "-p", str(pid), "-ex",
+                                    "thread apply all bt 25"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True, timeout=60).stdout
+            report += "\n" + "\n".join(line for line in trace.splitlines()
+                                       if line.startswith(("#", "Thread ")))
+        except subprocess.TimeoutExpired:
+            report += "\n(gdb took over a minute)"
+    return report
 
 
 class Image:

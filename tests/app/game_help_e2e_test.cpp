@@ -144,6 +144,15 @@ protected:
         return frames.join(QLatin1Char('\n')).toStdString();
     }
 
+    std::string windowTree() const
+    {
+        QProcess info;
+        info.setProcessEnvironment(environment());
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        info.waitForFinished(EventWaitMs);
+        return info.readAllStandardOutput().toStdString();
+    }
+
     void startGame(const QProcessEnvironment& env)
     {
         gameProcess_.setProcessEnvironment(env);
@@ -151,7 +160,12 @@ protected:
         ASSERT_TRUE(gameProcess_.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([&] { return !gameWindow().isEmpty(); }, EventWaitMs))
             << "no game window; the game's threads:\n"
-            << threadsOf(gameProcess_.processId());
+            << threadsOf(gameProcess_.processId()) << "\nopenbox "
+            << (windowManager_.state() == QProcess::Running
+                    ? "runs:\n" + threadsOf(windowManager_.processId())
+                    : std::string("has ended"))
+            << "\nthe windows:\n"
+            << windowTree();
     }
     void startGame() { startGame(environment()); }
 

@@ -128,7 +128,8 @@ class GameWindow:
             self.wid = wait_for("the Zelvora window", find, timeout, interval=0.1)
         except E2EError as exc:
             raise E2EError(f"{exc}; the game meanwhile: {process_report(self.proc.pid)}; "
-                           f"windows on the screen: {self.x.visible_windows()}") from None
+                           f"visible windows: {self.x.visible_windows()}; "
+                           f"{self.x.describe_desktop()}") from None
         self.refresh_geometry()
         self.wait_until_painted()
         return self

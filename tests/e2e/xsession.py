@@ -113,6 +113,7 @@ class XSession:
         self.home = self.tmp / "home"
         self.home.mkdir()
         self.procs = []
+        self.wm = None
         self.display = None
         self.env = None
 
@@ -189,7 +190,7 @@ class XSession:
         self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
 
     def _start_wm(self):
-        self.spawn(["openbox", "--sm-disable"])
+        self.wm = self.spawn(["openbox", "--sm-disable"])
         wait_for("openbox to manage the screen",
                  lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                                  check=False), 20)
@@ -220,6 +221,18 @@ class XSession:
         log.close()
         self.procs.append(proc)
         return proc
+
+    def describe_desktop(self):
+        """The window manager's state and every window of the screen, mapped or not: for a
+        window that was expected and never showed."""
+        if self.wm is None:
+            wm = "none started"
+        elif self.wm.poll() is not None:
+            wm = f"ended with {self.wm.returncode}"
+        else:
+            wm = process_report(self.wm.pid)
+        tree = self.run(["xwininfo", "-root", "-tree"], check=False)
+        return f"openbox: {wm}\nwindows:\n{tree}\nopenbox's output: {self.log_of('openbox')}"
 
     def log_of(self, program):
         path = self.tmp / (program + ".log")

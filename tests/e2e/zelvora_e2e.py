@@ -88,11 +88,21 @@ def scenario_start(x, game):
     check("MAXIMIZE" not in actions, f"the window manager offers to maximise it: {actions}")
     check("_NET_WM_ACTION_MINIMIZE" in actions and "_NET_WM_ACTION_CLOSE" in actions,
           f"minimise or close is missing: {actions}")
-    left, top, _, _ = x.geometry(game.wid)
     screen_w, screen_h = x.SCREEN
-    centre = (left + w / 2, top + h / 2)
-    check(abs(centre[0] - screen_w / 2) <= 20 and abs(centre[1] - screen_h / 2) <= 20,
-          f"the window opened at {left},{top}, not in the centre of the screen")
+    seen = []
+
+    def centred():
+        # Centred as it shows, and again by its frame once the window manager has framed it:
+        # the place in between is no fault (e2e.centred checks the last one to the pixel).
+        left, top, _, _ = x.geometry(game.wid)
+        seen.append((left, top))
+        return abs(left + w / 2 - screen_w / 2) <= 20 and abs(top + h / 2 - screen_h / 2) <= 20
+
+    try:
+        wait_for("the window in the centre of the screen", centred, 30)
+    except E2EError:
+        raise E2EError(f"the window opened at {seen[-1]}, not in the centre of the screen "
+                       f"(places seen: {sorted(set(seen))})") from None
     shot = x.screenshot()
     check(game.states(shot) == ALL_FRESH, f"cells at start: {game.states(shot)}")
     check(close_to(game.board_background(shot), OLIVE, 10),

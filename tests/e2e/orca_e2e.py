@@ -364,9 +364,16 @@ def case_help(p):
     lines = document_lines(p.bin_dir / "Zelvora.hlp")
 
     def bring_viewer_to_orca():
-        # As with the game: a window shown before its bridge was up is announced only anew.
-        p.x.run(["xdotool", "windowminimize", "--sync", wid])
-        p.x.activate(wid)
+        # As with the game, a window shown before its bridge was up is announced only anew:
+        # the focus goes to the game and back, each time waiting a while for Orca to follow
+        # (without minimising: on a loaded machine openbox then kept the focus on the game).
+        for window, said in ((p.game.wid, r"^Zelvora frame"), (wid, r"Help")):
+            mark = p.orca.mark()
+            p.x.activate(window)
+            try:
+                p.wait_speech(said, mark, timeout=10)
+            except E2EError:
+                pass
 
     bring_viewer_to_orca()
     p.wait_speech(r"\S", mark)

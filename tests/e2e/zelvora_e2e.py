@@ -300,14 +300,30 @@ def _steady_frame(x, wid):
 
 def scenario_centred(x, game):
     """The window's frame, title bar and borders included, in the centre of the screen once
-    the window manager has framed it: within a pixel either way."""
-    frame = _steady_frame(x, game.wid)
-    check(frame[2] > 573 and frame[3] > game.menu_height + 375,
-          f"the window manager drew no frame around {frame}, so nothing was tested")
-    centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
+    the window manager has framed it: within a pixel either way, and it stays there."""
     screen = (x.SCREEN[0] / 2, x.SCREEN[1] / 2)
-    check(abs(centre[0] - screen[0]) <= 1 and abs(centre[1] - screen[1]) <= 1,
-          f"the frame {frame} is centred at {centre}, the screen at {screen}")
+    seen = []
+
+    def centred():
+        frame = _frame(x, game.wid)
+        seen.append(frame)
+        framed = frame[2] > 573 and frame[3] > game.menu_height + 375
+        centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
+        return framed and abs(centre[0] - screen[0]) <= 1 and abs(centre[1] - screen[1]) <= 1
+
+    # The game centres its frame once the window manager has put one around it, which on a
+    # loaded machine takes a while: waited for, not timed.
+    try:
+        wait_for("the frame in the centre of the screen", centred, 30)
+    except E2EError:
+        frame = seen[-1]
+        check(frame[2] > 573 and frame[3] > game.menu_height + 375,
+              f"the window manager drew no frame around {frame}, so nothing was tested")
+        centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
+        raise E2EError(f"the frame {frame} is centred at {centre}, the screen at {screen} "
+                       f"(frames seen: {sorted(set(seen))})") from None
+    frame = _steady_frame(x, game.wid)
+    check(frame == seen[-1], f"the centred frame {seen[-1]} moved on to {frame}")
 
 
 def scenario_help_beside(x, game):
@@ -625,8 +641,10 @@ def scenario_maximise(x, game):
 
 def _pace_draw(x, game):
     """Plays a draw with the slider at its slow end; returns when the board turned grey and
-    when each of the first six numbers showed, in seconds after Play. Until the board turns
-    only its colour is read, so that moment is seen as soon as a screenshot can show it."""
+    when each of the first six numbers showed, in seconds after Play. Each moment is a window,
+    (earliest, latest): after the start of the last screenshot that did not show it, and by
+    the end of the first that did; a loaded machine makes screenshots slow, not the draw.
+    Until the board turns only its colour is read, so that moment is seen as soon as can be."""
     game.click_control("TrackBar1", dx=game.rect("TrackBar1")[2] - 4)
     x.key("End")
     time.sleep(0.3)
@@ -634,38 +652,47 @@ def _pace_draw(x, game):
     game.click_control("btnPlay")
     dimmed_at, shown = None, []
     deadline = start + 60
+    before = 0.0
     while len(shown) < 6:
         if time.monotonic() > deadline:
             raise E2EError(f"the reveal stalled: dimmed at {dimmed_at}, numbers at {shown}")
+        taken = time.monotonic() - start
         shot = x.screenshot()
         now = time.monotonic() - start
         if dimmed_at is None:
             if close_to(game.board_background(shot), GRAY, 10):
-                dimmed_at = now
-            continue
-        while len(shown) < game.states(shot).get("drawn", 0):
-            shown.append(now)
+                dimmed_at = (before, now)
+        else:
+            while len(shown) < game.states(shot).get("drawn", 0):
+                shown.append((before, now))
+        before = taken
     return dimmed_at, shown
 
 
 def scenario_reveal_pace(x, game):
     """At the slow end the board dims one pause after Play and each number follows about two
     seconds after the one before: two pauses of a second each. The ranges allow for a loaded
-    machine, which only ever makes things later, yet catch a missing or a doubled pause."""
+    machine, which only ever makes things later, yet catch a missing or a doubled pause; a
+    moment seen only between two screenshots counts wherever in between suits it."""
     pick(game, [4, 44])
     dimmed_at, shown = _pace_draw(x, game)
-    per_number = (shown[5] - shown[0]) / 5
-    print(f"reveal at the slow end: dimmed {dimmed_at:.2f} s after Play, numbers at "
-          + ", ".join(f"{t:.2f}" for t in shown) + f" s: {per_number:.2f} s a number")
+    # The fastest and the slowest pace that the screenshots allow.
+    fastest = (shown[5][0] - shown[0][1]) / 5
+    slowest = (shown[5][1] - shown[0][0]) / 5
+    print(f"reveal at the slow end: dimmed {dimmed_at[0]:.2f} to {dimmed_at[1]:.2f} s after "
+          "Play, numbers at " + ", ".join(f"{a:.2f}-{b:.2f}" for a, b in shown)
+          + f" s: {fastest:.2f} to {slowest:.2f} s a number")
     # Two pauses of 1 s a number; one pause would be 1 s, two doubled ones 4 s.
-    check(1.9 <= per_number <= 3.0,
-          f"{per_number:.2f} s a number at the slow end, not about 2 s")
+    check(slowest >= 1.9 and fastest <= 3.0,
+          f"{fastest:.2f} to {slowest:.2f} s a number at the slow end, not about 2 s")
     # One pause of 1 s before the board turns: none would show it at once, two only after 2 s.
-    check(0.9 <= dimmed_at <= 1.9,
-          f"the board dimmed {dimmed_at:.2f} s after Play, not one pause of 1 s after it")
+    check(dimmed_at[1] >= 0.9 and dimmed_at[0] <= 1.9,
+          f"the board dimmed {dimmed_at[0]:.2f} to {dimmed_at[1]:.2f} s after Play, not one "
+          "pause of 1 s after it")
     # And one pause more before the first number: none would show both at once.
-    check(shown[0] - dimmed_at >= 0.6,
-          f"the first number came {shown[0] - dimmed_at:.2f} s after the board dimmed")
+    check(shown[0][1] - dimmed_at[0] >= 0.6,
+          f"the first number came {shown[0][0] - dimmed_at[1]:.2f} to "
+          f"{shown[0][1] - dimmed_at[0]:.2f} s after the board dimmed")
     # The slider acts during the draw: at the fast end the rest of the draw shows at once.
     game.click_control("TrackBar1", dx=4)
     x.key("Home")

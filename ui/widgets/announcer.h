@@ -19,7 +19,9 @@ class Announcer : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int Notes = 4;
+    // More than a draw tells: a screen reader far behind still finds each text on its own
+    // note.
+    static constexpr int Notes = 24;
 
     explicit Announcer(QWidget* parent);
 

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QtMath>
 #include <QTextDocument>
 
 #include <sys/stat.h>
@@ -55,7 +56,8 @@ HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setLineWrapMode(FixedPixelWidth);
-    setLineWrapColumnOrWidth(NarrowestLayout);
+    // A word broken over two lines misreads: "17000" as "1700" and "0".
+    setWordWrapMode(QTextOption::WordWrap);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::followLink);
     document()->documentLayout()->registerHandler(
         QTextFormat::ImageObject,
@@ -132,10 +134,32 @@ QString HelpBrowser::documentText(const QString& path)
 
 void HelpBrowser::resizeEvent(QResizeEvent* event)
 {
-    // The page as wide as the pane, but never narrower than NarrowestLayout. One mode for
+    // The page as wide as the pane, but never narrower than it can be laid out. One mode for
     // both: switching between Qt's modes left a stale sideways scroll range.
-    setLineWrapColumnOrWidth(qMax(viewport()->width(), NarrowestLayout));
+    setLineWrapColumnOrWidth(qMax(viewport()->width(), narrowestLayout_));
     QTextBrowser::resizeEvent(event);
+}
+
+void HelpBrowser::measureNarrowestLayout()
+{
+    // Laid out narrower than it can be, the page sticks out by what does not fit; a few
+    // rounds reach the width at which everything does.
+    QTextDocument* page = document();
+    QAbstractTextDocumentLayout* layout = page->documentLayout();
+    const int across = horizontalScrollBar()->value();
+    const int down = verticalScrollBar()->value();
+    int width = 1;
+    for (int round = 0; round < 8; ++round) {
+        page->setTextWidth(width);
+        const int needed = qCeil(layout->documentSize().width());
+        if (needed <= width)
+            break;
+        width = needed;
+    }
+    narrowestLayout_ = width;
+    setLineWrapColumnOrWidth(qMax(viewport()->width(), narrowestLayout_));
+    horizontalScrollBar()->setValue(across);
+    verticalScrollBar()->setValue(down);
 }
 
 void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
@@ -146,6 +170,7 @@ void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type
     pictureDirectory_ = locator_.searches(dir) ? dir : QString();
     pictures_.clear();
     QTextBrowser::doSetSource(name, type);
+    measureNarrowestLayout();
 }
 
 void HelpBrowser::followLink(const QUrl& link)

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "help_viewer.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
+#include <QtMath>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -41,6 +44,7 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
     // Narrow margins: beside the game on a full HD screen every pixel of width is the page's.
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttons);
+    buttonRow_ = buttons;
     layout->addWidget(browser_, 1);
 
     connect(back_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
@@ -51,6 +55,9 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
     connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
     connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::updateTitle);
+    // Queued: the browser measures the new page once Qt has announced it.
+    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::placeAgainIfTooNarrow,
+            Qt::QueuedConnection);
 
     resize(DefaultWidth, DefaultHeight);
     updateTitle();
@@ -121,9 +128,38 @@ void HelpViewer::placeBesideGame()
     // Until the window manager has framed this window, the game's frame is the best guess.
     const QMargins frame =
         ownFrame_.value_or(HelpPlacement::frameMargins(gamePlace_->frame, gamePlace_->client));
-    setGeometry(
-        HelpPlacement::place(QSize(DefaultWidth, DefaultHeight), frame, *gamePlace_, screenArea()));
+    const QRect placed = HelpPlacement::place(QSize(DefaultWidth, DefaultHeight), readableSize(),
+                                              frame, *gamePlace_, screenArea());
+    // Larger than its place, the window would stick out of the screen.
+    setMinimumSize(layout()->totalMinimumSize().boundedTo(placed.size()));
+    setGeometry(placed);
     placedGeometry_ = geometry();
+}
+
+void HelpViewer::placeAgainIfTooNarrow()
+{
+    // Turned to a page wider than the viewer, it is placed again for it, unless the player
+    // has placed it.
+    if (!isVisible() || !gamePlace_ || !placed_ || geometry() != placedGeometry_
+        || width() >= readableSize().width()
+        || QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    placeBesideGame();
+}
+
+QSize HelpViewer::readableSize() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = 2 * browser_->frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, browser_);
+    const int page = qMax(browser_->narrowestLayout(), NarrowestPage);
+    const QFontMetrics metrics(browser_->document()->defaultFont());
+    const int lines = ReadableLines * metrics.lineSpacing()
+        + qCeil(2 * browser_->document()->documentMargin());
+    const int spacing = qMax(layout()->spacing(), 0);
+    return {margins.left() + margins.right() + frame + scrollBar + page,
+            margins.top() + margins.bottom() + buttonRow_->sizeHint().height() + spacing + frame
+                + lines};
 }
 
 void HelpViewer::checkOwnFrame()

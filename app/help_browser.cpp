@@ -9,8 +9,8 @@
 #include <QImageReader>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QtMath>
 #include <QTextDocument>
+#include <QtMath>
 
 #include <sys/stat.h>
 
@@ -134,10 +134,28 @@ QString HelpBrowser::documentText(const QString& path)
 
 void HelpBrowser::resizeEvent(QResizeEvent* event)
 {
+    // Before Qt's own handling, which sets the scroll range from the page's width.
+    fitToPane();
+    QTextBrowser::resizeEvent(event);
+}
+
+void HelpBrowser::fitToPane()
+{
     // The page as wide as the pane, but never narrower than it can be laid out. One mode for
     // both: switching between Qt's modes left a stale sideways scroll range.
-    setLineWrapColumnOrWidth(qMax(viewport()->width(), narrowestLayout_));
-    QTextBrowser::resizeEvent(event);
+    int width = qMax(viewport()->width(), narrowestLayout_);
+    setLineWrapColumnOrWidth(width);
+    // The whole page laid out now: Qt lays out what is in sight first and sets the scroll
+    // range from that, which keeps the width of the page as it was laid out before.
+    // At some widths Qt lays a table out a fraction of a pixel wider than the page, and the
+    // pane would scroll sideways for it: that page is laid out a pixel or two narrower.
+    for (int round = 0; round < 4; ++round) {
+        const int needed = qCeil(document()->documentLayout()->documentSize().width());
+        if (needed <= width || width <= narrowestLayout_)
+            break;
+        width = qMax(narrowestLayout_, width - (needed - width));
+        setLineWrapColumnOrWidth(width);
+    }
 }
 
 void HelpBrowser::measureNarrowestLayout()
@@ -157,7 +175,7 @@ void HelpBrowser::measureNarrowestLayout()
         width = needed;
     }
     narrowestLayout_ = width;
-    setLineWrapColumnOrWidth(qMax(viewport()->width(), narrowestLayout_));
+    fitToPane();
     horizontalScrollBar()->setValue(across);
     verticalScrollBar()->setValue(down);
 }

@@ -58,6 +58,7 @@ private:
     // What the pane shows for the document at path: its text, or why it is not shown.
     QString documentText(const QString& path);
     void measureNarrowestLayout();
+    void fitToPane();
 
     const DocumentLocator& locator_;
     // Documents this browser has resolved itself; the history may revisit only these.

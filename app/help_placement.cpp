@@ -122,8 +122,7 @@ std::vector<QRect> freeRooms(const QRect& area, const std::vector<QRect>& kept)
         for (std::size_t i = 0; i < next.size(); ++i) {
             bool inside = false;
             for (std::size_t j = 0; j < next.size() && !inside; ++j)
-                inside = j != i && next[j].contains(next[i])
-                    && (next[j] != next[i] || j < i);
+                inside = j != i && next[j].contains(next[i]) && (next[j] != next[i] || j < i);
             if (!inside)
                 rooms.push_back(next[i]);
         }

@@ -9,9 +9,9 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
-#include <QtMath>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <utility>
 
@@ -154,8 +154,8 @@ QSize HelpViewer::readableSize() const
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, browser_);
     const int page = qMax(browser_->narrowestLayout(), NarrowestPage);
     const QFontMetrics metrics(browser_->document()->defaultFont());
-    const int lines = ReadableLines * metrics.lineSpacing()
-        + qCeil(2 * browser_->document()->documentMargin());
+    const int lines =
+        ReadableLines * metrics.lineSpacing() + qCeil(2 * browser_->document()->documentMargin());
     const int spacing = qMax(layout()->spacing(), 0);
     return {margins.left() + margins.right() + frame + scrollBar + page,
             margins.top() + margins.bottom() + buttonRow_->sizeHint().height() + spacing + frame

@@ -219,6 +219,33 @@ TEST_F(HelpViewerWindow, NoNumberOfThePayTableIsBrokenInANarrowViewer)
     EXPECT_EQ(viewer_.browser().horizontalScrollBar()->maximum(), 0);
 }
 
+// How-to-play reflows to any readable width; the pay table is as wide as its board picture.
+TEST_F(HelpViewerWindow, EachPageReadsWithoutSidewaysScrollingAtItsReadableWidth)
+{
+    const struct {
+        const char* document;
+        int atMost;
+    } pages[] = {{"Zelvora.hlp", 400}, {"Payout.hlp", 700}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.document);
+        ASSERT_TRUE(viewer_.showContents(QLatin1String(page.document)));
+        QCoreApplication::processEvents();
+        const QSize readable = viewer_.readableSize();
+        EXPECT_LE(readable.width(), page.atMost);
+        EXPECT_GE(readable.width() - HelpViewer::NarrowestPage, 0);
+        // Every width: at some, Qt lays a table out a fraction of a pixel wider than the page.
+        for (int width = readable.width(); width <= 900; ++width) {
+            viewer_.resize(width, readable.height());
+            QCoreApplication::processEvents();
+            const HelpBrowser& pane = viewer_.browser();
+            ASSERT_EQ(pane.horizontalScrollBar()->maximum(), 0) << "at a width of " << width;
+            // Reflowed to the pane.
+            ASSERT_LE(pane.lineWrapColumnOrWidth(), pane.viewport()->width());
+            ASSERT_GE(pane.lineWrapColumnOrWidth(), pane.viewport()->width() - 2);
+        }
+    }
+}
+
 // The game's window as the game reports it: a frame with a title bar round its client, the
 // board inside.
 GameWindowPlace gameWindowAt(QPoint frameTopLeft)

@@ -287,6 +287,57 @@ TEST_F(HelpViewerWindow, OpensBesideTheGameAndFollowsItUntilThePlayerMovesIt)
     EXPECT_EQ(viewer_.geometry(), chosen);
 }
 
+// Opened on how-to-play in the narrow room beside the game, the viewer moves under the game
+// when it turns to the pay table, which that room is too narrow for; and its smallest size
+// never takes it off the screen.
+TEST_F(HelpViewerWindow, TurnedToAWiderPageItIsPlacedAgainUnlessThePlayerPlacedIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // The game framed as the viewer will be, so that the viewer, once it sees its own frame,
+    // has no reason of its own to move.
+    QWidget probe;
+    probe.show();
+    QTRY_VERIFY(probe.frameGeometry() != probe.geometry());
+    const QRect outer = probe.frameGeometry();
+    const QRect inner = probe.geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    probe.close();
+    // Partly off the screen's left edge, the game leaves a room right of it that is wide
+    // enough for how-to-play alone.
+    const QRect client(area.x() + area.width() - 400 - 573 - frame.right(), area.y() + frame.top(),
+                       573, 22 + 375);
+    viewer_.setGamePlace(
+        {client.marginsAdded(frame), client, QRect(client.x() + 136, client.y() + 22, 289, 257)});
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const bool playerMovedIt : {false, true}) {
+        SCOPED_TRACE(playerMovedIt ? "moved by the player" : "as placed");
+        viewer_.close();
+        ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+        settle();
+        const QRect narrow = viewer_.geometry();
+        EXPECT_GE(narrow.width(), viewer_.readableSize().width());
+        if (playerMovedIt)
+            viewer_.move(viewer_.pos() + QPoint(-1, 0));
+        const QRect before = viewer_.geometry();
+        ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+        settle();
+        ASSERT_LT(before.width(), viewer_.readableSize().width()) << "nothing to widen";
+        if (playerMovedIt) {
+            EXPECT_EQ(viewer_.geometry(), before);
+        } else {
+            EXPECT_GE(viewer_.width(), qMin(viewer_.readableSize().width(), area.width() - 6));
+            EXPECT_TRUE(area.contains(viewer_.geometry()));
+        }
+        const QSize smallest = viewer_.minimumSize();
+        EXPECT_LE(smallest.width(), viewer_.width());
+        EXPECT_LE(smallest.height(), viewer_.height());
+    }
+}
+
 // Documents of the test's own, with the traps of test::makeResourceTraps.
 class HelpViewerResources : public ::testing::Test {
 protected:

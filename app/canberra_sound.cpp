@@ -56,7 +56,7 @@ void CanberraSound::playWinSound()
             boundMs = *length + FinishMarginMs;
         }
     }
-    if (sound->playToEnd(file, called + std::chrono::milliseconds(boundMs)))
+    if (sound->playToEnd(file, called + std::chrono::milliseconds(boundMs), idle_))
         return;
     // The thread is still held by the server; it is left to end by itself.
     sound->abandon();

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "document_locator.h"
 #include "sound_thread.h"
@@ -41,8 +42,9 @@ public:
     // Plays K-Ching.wav (the default sound when it cannot be found or played) and returns when
     // it has ended, or at the latest when its length plus FinishMarginMs have passed since the
     // call (DefaultSoundWaitMs for the default sound); a sound thread that has not answered by
-    // then is left behind.
+    // then is left behind. The wait is made of idle's slices when one is set.
     void playWinSound();
+    void setIdle(SoundThread::Idle idle) { idle_ = std::move(idle); }
 
 private:
     // The sound thread, started at the first sound; nullptr while a thread left behind has not
@@ -51,6 +53,7 @@ private:
 
     DocumentLocator locator_;
     SoundThread::Now now_;
+    SoundThread::Idle idle_;
     std::unique_ptr<SoundThread> thread_;
     // The thread that missed its bound, kept until it has ended, and the time from which a
     // new one may be started.

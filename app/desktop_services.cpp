@@ -14,7 +14,10 @@ namespace zelvora {
 
 DesktopServices::DesktopServices(QString applicationTitle, QString programDirectory)
     : title_(std::move(applicationTitle)), help_(std::move(programDirectory))
-{}
+{
+    // The win sound holds the draw until it has ended, but not the screen reader.
+    sound_.setIdle(&ServingPause::wait);
+}
 
 void DesktopServices::systemBeep()
 {

@@ -32,7 +32,7 @@ DocumentLocator::DocumentLocator(QStringList dirs) : dirs_(std::move(dirs)) {}
 QStringList DocumentLocator::directoriesOf(const QString& programDirectory)
 {
     const QString own = QDir::cleanPath(QDir(programDirectory).absolutePath());
-    return {own, QDir::cleanPath(own + QStringLiteral("/../share/zelvora"))};
+    return {own, QDir::cleanPath(own + QStringLiteral("/" ZELVORA_DATA_FROM_PROGRAMS))};
 }
 
 QStringList DocumentLocator::defaultDirectories()

@@ -20,7 +20,8 @@ public:
     // Searches dirs, in order, for bare names.
     explicit DocumentLocator(QStringList dirs);
     // Where a program in programDirectory finds its data: that directory itself (the build
-    // tree), then ../share/zelvora (installed); both absolute.
+    // tree), then the installed data directory, found from it by the path the build was
+    // configured with (../share/zelvora by default); both absolute.
     static QStringList directoriesOf(const QString& programDirectory);
     // directoriesOf the running program's directory.
     static QStringList defaultDirectories();

@@ -9,12 +9,15 @@
 #include <QImageReader>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtMath>
 
 #include <sys/stat.h>
 
 #include "document_limits.h"
+#include "help_browser_accessible.h"
 #include "help_pictures.h"
 #include "ui/help_documents.h"
 
@@ -55,6 +58,10 @@ HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    // A caret the arrows move, as in a document: a screen reader reads the line it lands on,
+    // and Tab still goes from link to link.
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    HelpBrowserAccessible::install();
     setLineWrapMode(FixedPixelWidth);
     // A word broken over two lines misreads: "17000" as "1700" and "0".
     setWordWrapMode(QTextOption::WordWrap);
@@ -94,6 +101,31 @@ void HelpBrowser::jumpTo(const QString& anchor)
         horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     } else {
         scrollToAnchor(anchor);
+        placeCaretAt(anchor);
+    }
+}
+
+void HelpBrowser::placeCaretAt(const QString& anchor)
+{
+    // Where Qt's own scrollToAnchor finds it: on a block, or on a run of text within one.
+    const auto placeAt = [this](int position) {
+        QTextCursor caret(document());
+        caret.setPosition(position);
+        setTextCursor(caret);
+        HelpBrowserAccessible::notifyCaretMoved(this);
+    };
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.charFormat().anchorNames().contains(anchor)) {
+            placeAt(block.position());
+            return;
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().anchorNames().contains(anchor)) {
+                placeAt(fragment.position());
+                return;
+            }
+        }
     }
 }
 
@@ -189,6 +221,19 @@ void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type
     pictures_.clear();
     QTextBrowser::doSetSource(name, type);
     measureNarrowestLayout();
+    // A link to a place, or Back and Forward to one, reads on from there.
+    if (name.hasFragment())
+        placeCaretAt(name.fragment());
+}
+
+bool HelpBrowser::focusNextPrevChild(bool next)
+{
+    // Tab selects the next link without telling it; a screen reader hears of the selection.
+    const QTextCursor before = textCursor();
+    const bool moved = QTextBrowser::focusNextPrevChild(next);
+    if (moved && hasFocus() && textCursor() != before)
+        HelpBrowserAccessible::notifyCaretMoved(this);
+    return moved;
 }
 
 void HelpBrowser::followLink(const QUrl& link)

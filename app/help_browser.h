@@ -52,9 +52,12 @@ public slots:
 
 protected:
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Puts the caret at the start of the named anchor, where a screen reader reads on from.
+    void placeCaretAt(const QString& anchor);
     // What the pane shows for the document at path: its text, or why it is not shown.
     QString documentText(const QString& path);
     void measureNarrowestLayout();

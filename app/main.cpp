@@ -13,7 +13,7 @@
 #include "display_check.h"
 #include "help_client.h"
 #include "ui/application_style.h"
-#include "ui/t_form1.h"
+#include "ui/game_window.h"
 
 int main(int, char** argv)
 {
@@ -36,7 +36,7 @@ int main(int, char** argv)
     services.help().setHelpFile(zelvora::HelpClient::gameHelpPath(programDir));
     int result = 0;
     {
-        zelvora::TForm1 form(services);
+        zelvora::GameWindow form(services);
         services.setMainWindow(&form, form.boardArea());
         form.show();
         result = app.exec();

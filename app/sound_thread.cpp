@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sound_thread.h"
 
+#include <algorithm>
+
 #include <canberra.h>
 #include <pthread.h>
 
@@ -136,14 +138,27 @@ void SoundThread::beep()
     state_->toThread.notify_all();
 }
 
-bool SoundThread::playToEnd(const std::string& file, Clock::time_point deadline)
+bool SoundThread::playToEnd(const std::string& file, Clock::time_point deadline, const Idle& idle)
 {
     std::unique_lock lock(state_->mutex);
     const std::uint64_t ticket = state_->nextTicket++;
     state_->jobs.push_back({true, file, ticket});
     state_->toThread.notify_all();
-    if (state_->fromThread.wait_until(lock, deadline, [&] { return state_->answered >= ticket; }))
-        return true;
+    const auto ended = [&] { return state_->answered >= ticket; };
+    if (!idle) {
+        if (state_->fromThread.wait_until(lock, deadline, ended))
+            return true;
+    } else {
+        while (!ended() && Clock::now() < deadline) {
+            lock.unlock();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            idle(static_cast<int>(std::clamp<long long>(left.count(), 1, IdleSliceMs)));
+            lock.lock();
+        }
+        if (ended())
+            return true;
+    }
     state_->missed = true;
     return false;
 }

@@ -22,6 +22,9 @@ public:
     using Clock = std::chrono::steady_clock;
     // Where the time between attempts is read; tests turn it by hand.
     using Now = std::function<Clock::time_point()>;
+    // How a caller that must stay responsive waits a slice of ms milliseconds; without one the
+    // calling thread blocks.
+    using Idle = std::function<void(int ms)>;
 
     static constexpr const char* BeepEventId = "bell";
     // How long destruction waits for the thread to close its context; a thread still held by
@@ -30,6 +33,8 @@ public:
     // The least time between two attempts to reach a sound server: one that is gone costs a
     // failed connection at most this often, and one that has come back is heard this soon.
     static constexpr int RetryIntervalMs = 3000;
+    // The slice an Idle waits between two looks at whether the sound has ended.
+    static constexpr int IdleSliceMs = 5;
 
     // Starts the thread; the context waits for the first sound.
     explicit SoundThread(Now now = &Clock::now);
@@ -45,8 +50,8 @@ public:
     void beep();
     // Plays the sound file (the default beep when file is empty or cannot be played) after
     // what is queued, and waits until it has ended or until deadline. False when the thread
-    // has not answered by then.
-    bool playToEnd(const std::string& file, Clock::time_point deadline);
+    // has not answered by then. With idle, the wait is made of its slices.
+    bool playToEnd(const std::string& file, Clock::time_point deadline, const Idle& idle = {});
     // Drops what is queued and has the thread close its context and end as soon as the server
     // lets it go; destruction then waits for nothing.
     void abandon();

@@ -31,7 +31,7 @@
 #include <QString>
 
 #include "desktop_services.h"
-#include "ui/t_form1.h"
+#include "ui/game_window.h"
 
 namespace {
 
@@ -104,10 +104,10 @@ struct Draw {
     double winSound = 0;
     int totalWin = 0;
 
-    double overheadPerStep() const { return (reveal - nominal) / zelvora::DrawDeck::DrawCount; }
+    double overheadPerStep() const { return (reveal - nominal) / zelvora::DrawCount; }
 };
 
-Draw playOne(zelvora::TForm1& form, TimedServices& timed)
+Draw playOne(zelvora::GameWindow& form, TimedServices& timed)
 {
     timed.calls.clear();
     const std::int32_t before = form.game().stake();
@@ -120,8 +120,7 @@ Draw playOne(zelvora::TForm1& form, TimedServices& timed)
     int pumps = 0;
     Clock::time_point revealEnd = start;
     for (const auto& c : timed.calls) {
-        const bool inReveal =
-            pumps < 2 * zelvora::DrawDeck::DrawCount || c.kind == TimedServices::Kind::Beep;
+        const bool inReveal = pumps < 2 * zelvora::DrawCount || c.kind == TimedServices::Kind::Beep;
         if (c.kind == TimedServices::Kind::Pause && inReveal) {
             d.nominal += c.ms;
             d.slept += msBetween(c.start, c.end);
@@ -191,12 +190,12 @@ void prepareEnvironment()
 }
 
 // A window with five picks on Game 1, shown and painted, ready for Play.
-std::unique_ptr<zelvora::TForm1> makeWindow(TimedServices& timed)
+std::unique_ptr<zelvora::GameWindow> makeWindow(TimedServices& timed)
 {
-    auto form = std::make_unique<zelvora::TForm1>(timed);
+    auto form = std::make_unique<zelvora::GameWindow>(timed);
     form->show();
     for (int n : {7, 19, 33, 52, 68}) {
-        form->cellClick(n);
+        form->onCellClicked(n);
     }
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
@@ -231,7 +230,7 @@ int main(int argc, char** argv)
     zelvora::DesktopServices real(QStringLiteral("Bench_pacing"),
                                   QCoreApplication::applicationDirPath());
     TimedServices timed(real);
-    constexpr int Steps = zelvora::DrawDeck::DrawCount;
+    constexpr int Steps = zelvora::DrawCount;
 
     std::printf("bench_pacing: platform %s, sound environment %s\n",
                 qPrintable(QApplication::platformName()),

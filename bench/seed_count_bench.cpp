@@ -29,12 +29,12 @@ void seedCount(benchmark::State& bench)
     for (auto _ : bench) {
         const auto result = SeedCount::count(first, first + Slice, cards, threads, {});
         benchmark::DoNotOptimize(result.drawn[21]);
-        first = (first + Slice) % (SeedCount::AllSeeds - Slice);
+        first = (first + Slice) % (ClockSeeds - Slice);
     }
     bench.SetItemsProcessed(bench.iterations() * Slice);
     // The whole day's count at this rate, in seconds.
     bench.counters["day_s"] =
-        benchmark::Counter(static_cast<double>(bench.iterations()) * Slice / SeedCount::AllSeeds,
+        benchmark::Counter(static_cast<double>(bench.iterations()) * Slice / ClockSeeds,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -10,7 +10,7 @@ namespace {
 // PCG32's default stream selector; any odd increment would do, but it must never change.
 constexpr std::uint64_t StreamIncrement = (0xda3e39cb94b95bdbULL << 1u) | 1u;
 constexpr std::uint64_t Multiplier = 6364136223846793005ULL;
-constexpr std::int64_t MsPerDay = 86'400'000;
+constexpr std::int64_t MsPerDay = ClockSeeds;
 
 }  // namespace
 

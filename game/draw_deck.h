@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/board.h"
+
 namespace zelvora {
 
 // A seedable PCG32 generator (XSH-RR, 64-bit state), written out so the same seed gives the same
@@ -29,8 +31,7 @@ private:
 // The numbers 1..80 at positions 1..80, arranged for one draw by shuffle.
 class DrawDeck {
 public:
-    static constexpr int Size = 80;
-    static constexpr int DrawCount = 20;
+    static constexpr int Size = BoardNumbers;
     using Drawn = std::array<int, DrawCount>;
 
     DrawDeck();

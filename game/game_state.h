@@ -4,17 +4,13 @@
 #include <array>
 #include <cstdint>
 
+#include "game/board.h"
 #include "game/draw_deck.h"
 
 namespace zelvora {
 
 struct DrawResult;
 
-// The most numbers Game 1 and Game 2 may hold together; also every card's capacity.
-constexpr int MaxPicks = 15;
-constexpr int BoardNumbers = 80;
-// The board shows its numbers in rows of this many, 1 to 10 in the first.
-constexpr int BoardRowLength = 10;
 constexpr int StartingStake = 1000;
 constexpr int DefaultRevealDelayMs = 400;
 constexpr int GameCount = 3;

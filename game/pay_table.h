@@ -12,7 +12,7 @@ namespace zelvora {
 // The one pay table of all three games: (picks on the card, hits) -> multiple of the bet.
 class PayTable {
 public:
-    static constexpr int MaxHits = 15;
+    static constexpr int MaxHits = MaxPicks;
     // The listed multiple, 0 for every pair the table does not list (also any out-of-range pair).
     static int payMultiple(int picks, int hits);
 };

@@ -68,4 +68,20 @@ QIcon ApplicationStyle::standardIcon(StandardPixmap icon, const QStyleOption* op
     return arrows;
 }
 
+void ApplicationStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                   QPainter* painter, const QWidget* widget) const
+{
+    // The bar holds the keyboard focus only while it is worked from the keyboard; an item
+    // under the resting pointer is selected too, and stays unlit.
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuBarItem && item != nullptr && (item->state & State_Selected)
+        && (item->state & State_Enabled) && widget != nullptr && widget->hasFocus()) {
+        QStyleOptionMenuItem lit(*item);
+        lit.state |= State_Sunken;
+        QProxyStyle::drawControl(element, &lit, painter, widget);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
 }  // namespace zelvora

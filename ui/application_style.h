@@ -5,16 +5,20 @@
 
 namespace zelvora {
 
-// The platform style for the whole application, with the one change that its standard icons
-// for a bar's overflow button are drawn in code. A menu bar asks for that icon when it is
-// made; the platform style would look it up in the icon theme and read it from image files,
-// which loads the icon engine and every image format plugin before the window can show.
+// The platform style for the whole application, with two changes. Its standard icons for a
+// bar's overflow button are drawn in code: a menu bar asks for that icon when it is made; the
+// platform style would look it up in the icon theme and read it from image files, which loads
+// the icon engine and every image format plugin before the window can show. And a menu-bar item
+// reached from the keyboard (Alt, then the arrows) is lit as the platform style lights an item
+// in use: the platform style lights only an item whose menu is open, and these items have none.
 class ApplicationStyle : public QProxyStyle {
 public:
     ApplicationStyle() = default;
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 };
 
 }  // namespace zelvora

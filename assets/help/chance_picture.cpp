@@ -41,18 +41,17 @@ QColor textOn(const QColor& background)
 
 QRect ChancePicture::cellRect(int number)
 {
-    if (number < 1 || number > 80)
+    if (number < 1 || number > BoardNumbers)
         return {};
-    const int row = (number - 1) / 10;
-    const int column = (number - 1) % 10;
-    const int top = Margin + row * (CellHeight + Spacing) + (row >= 4 ? Band - Spacing : 0);
-    return {Margin + column * (CellWidth + Spacing), top, CellWidth, CellHeight};
+    const BoardPlace at = boardPlace(number);
+    const int top = Margin + at.row * (CellHeight + Spacing) + (at.lowerBlock ? Band - Spacing : 0);
+    return {Margin + at.column * (CellWidth + Spacing), top, CellWidth, CellHeight};
 }
 
 double ChancePicture::spreadOf(const Percents& percent)
 {
     double spread = 0.5;
-    for (int n = 1; n <= 80; ++n)
+    for (int n = 1; n <= BoardNumbers; ++n)
         spread = std::max(spread, std::fabs(percent[static_cast<std::size_t>(n)] - Fair));
     return std::ceil(spread * 2.0) / 2.0;
 }
@@ -81,7 +80,7 @@ QImage ChancePicture::render(const Percents& percent, const Labels& label)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 
-    for (int number = 1; number <= 80; ++number) {
+    for (int number = 1; number <= BoardNumbers; ++number) {
         const double chance = percent[static_cast<std::size_t>(number)];
         const QRect cell = cellRect(number);
         const QColor background = shade(chance, spread);
@@ -98,7 +97,7 @@ QImage ChancePicture::render(const Percents& percent, const Labels& label)
     }
 
     // The legend: the scale as a bar, with whole percents marked and 25 % named fair.
-    const int barTop = cellRect(80).bottom() + 1 + 16;
+    const int barTop = cellRect(BoardNumbers).bottom() + 1 + 16;
     const int barLeft = Margin + 110;
     const int barWidth = Width - 2 * barLeft;
     const int barHeight = 12;

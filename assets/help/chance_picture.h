@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include "game/board.h"
+
 namespace zelvora {
 
 // Each number's chance of being drawn, drawn as the board: 8 rows of 10 in two blocks of four
@@ -18,8 +20,8 @@ namespace zelvora {
 class ChancePicture {
 public:
     // Indexed by number 1..80, in percent; each cell is labelled with its text.
-    using Percents = std::array<double, 81>;
-    using Labels = std::array<QString, 81>;
+    using Percents = PerNumber<double>;
+    using Labels = PerNumber<QString>;
 
     static constexpr int Margin = 12;
     // Narrow enough for the picture to fit a viewer beside the game on a full HD screen.

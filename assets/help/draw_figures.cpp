@@ -8,17 +8,17 @@
 
 namespace zelvora {
 
-std::array<SeedCount::CardOrder, 2> DrawFigures::cardsOf(const std::array<double, 81>& weight)
+std::array<SeedCount::CardOrder, 2> DrawFigures::cardsOf(const PerNumber<double>& weight)
 {
     std::array<int, DrawDeck::Size> numbers{};
     std::iota(numbers.begin(), numbers.end(), 1);
     const auto of = [&weight](int n) { return weight[static_cast<std::size_t>(n)]; };
     std::array<SeedCount::CardOrder, 2> cards{};
     std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) { return of(a) > of(b); });
-    std::copy_n(numbers.begin(), SeedCount::MaxCard, cards[MostDrawn].begin());
+    std::copy_n(numbers.begin(), MaxPicks, cards[MostDrawn].begin());
     std::iota(numbers.begin(), numbers.end(), 1);
     std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) { return of(a) < of(b); });
-    std::copy_n(numbers.begin(), SeedCount::MaxCard, cards[LeastDrawn].begin());
+    std::copy_n(numbers.begin(), MaxPicks, cards[LeastDrawn].begin());
     return cards;
 }
 
@@ -52,16 +52,16 @@ std::variant<DrawFigures, std::string> DrawFigures::make(int threads)
     // Counting needs the cards before it knows which numbers come up most, so it takes them from
     // the worked-out chances and counts again only if the count ranks the numbers otherwise.
     figures.cards = cardsOf(figures.chances);
-    figures.counted = SeedCount::count(0, SeedCount::AllSeeds, figures.cards, threads);
+    figures.counted = SeedCount::count(0, ClockSeeds, figures.cards, threads);
     if (auto failure = disagreement(figures.chances, figures.counted))
         return *failure;
-    std::array<double, 81> drawn{};
+    PerNumber<double> drawn{};
     for (std::size_t n = 0; n < drawn.size(); ++n)
         drawn[n] = static_cast<double>(figures.counted.drawn[n]);
     const auto byCount = cardsOf(drawn);
     if (byCount != figures.cards) {
         figures.cards = byCount;
-        figures.counted = SeedCount::count(0, SeedCount::AllSeeds, figures.cards, threads);
+        figures.counted = SeedCount::count(0, ClockSeeds, figures.cards, threads);
     }
     return figures;
 }

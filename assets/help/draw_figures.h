@@ -34,7 +34,7 @@ struct DrawFigures {
                                                    const SeedCount::Result& counted);
     // The 15 numbers drawn most often, most first, and the 15 drawn least often, least first;
     // equal weights go to the lower number first. weight is indexed by number 1..80.
-    static std::array<SeedCount::CardOrder, 2> cardsOf(const std::array<double, 81>& weight);
+    static std::array<SeedCount::CardOrder, 2> cardsOf(const PerNumber<double>& weight);
 };
 
 }  // namespace zelvora

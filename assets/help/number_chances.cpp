@@ -31,7 +31,7 @@ NumberChances::Chances NumberChances::fromExchanges()
                 at[static_cast<std::size_t>(j)] += leaving / Partners;
         }
         double drawn = 0.0;
-        for (int p = 1; p <= DrawDeck::DrawCount; ++p)
+        for (int p = 1; p <= DrawCount; ++p)
             drawn += at[static_cast<std::size_t>(p)];
         chances[static_cast<std::size_t>(number)] = drawn;
     }

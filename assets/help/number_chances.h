@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "game/board.h"
+
 namespace zelvora {
 
 // Each number's chance of being drawn, worked out from the deck's exchange steps with a perfectly
@@ -11,7 +13,7 @@ namespace zelvora {
 class NumberChances {
 public:
     // Indexed by number 1..80; slot 0 is unused. Fractions, not percent.
-    using Chances = std::array<double, 81>;
+    using Chances = PerNumber<double>;
 
     static Chances fromExchanges();
 };

@@ -86,7 +86,7 @@ std::uint64_t PayoutDocument::binomial(int n, int k)
 
 std::uint64_t PayoutDocument::drawsWithHits(int picks, int hits)
 {
-    return binomial(picks, hits) * binomial(BoardSize - picks, DrawSize - hits);
+    return binomial(picks, hits) * binomial(BoardNumbers - picks, DrawCount - hits);
 }
 
 std::string PayoutDocument::formatRatio(Wide numerator, Wide denominator, int decimals)
@@ -123,11 +123,11 @@ std::string PayoutDocument::formatRatio(Wide numerator, Wide denominator, int de
     return grouped;
 }
 
-std::array<double, 81> PayoutDocument::percentDrawn(const DrawFigures& figures)
+PerNumber<double> PayoutDocument::percentDrawn(const DrawFigures& figures)
 {
-    std::array<double, 81> percent{};
+    PerNumber<double> percent{};
     const auto seeds = static_cast<double>(figures.counted.seeds);
-    for (int n = 1; n <= BoardSize; ++n)
+    for (int n = 1; n <= BoardNumbers; ++n)
         percent[static_cast<std::size_t>(n)] = seeds > 0 ? 100.0
                 * static_cast<double>(figures.counted.drawn[static_cast<std::size_t>(n)]) / seeds
                                                          : 0.0;
@@ -136,7 +136,7 @@ std::array<double, 81> PayoutDocument::percentDrawn(const DrawFigures& figures)
 
 std::string PayoutDocument::percentText(const DrawFigures& figures, int number)
 {
-    const std::uint64_t drawn = number >= 1 && number <= BoardSize
+    const std::uint64_t drawn = number >= 1 && number <= BoardNumbers
         ? figures.counted.drawn[static_cast<std::size_t>(number)]
         : 0;
     return formatRatio(Wide{drawn} * 100, figures.counted.seeds, PercentDecimals) + " %";
@@ -144,7 +144,7 @@ std::string PayoutDocument::percentText(const DrawFigures& figures, int number)
 
 std::string PayoutDocument::html(const DrawFigures& figures, const Picture& picture)
 {
-    const std::uint64_t allDraws = binomial(BoardSize, DrawSize);
+    const std::uint64_t allDraws = binomial(BoardNumbers, DrawCount);
     const std::uint64_t seeds = figures.counted.seeds;
     const auto drawnOf = [&](int n) { return figures.counted.drawn[static_cast<std::size_t>(n)]; };
     const auto percentOf = [&](int n) { return percentText(figures, n); };
@@ -232,14 +232,14 @@ std::string PayoutDocument::html(const DrawFigures& figures, const Picture& pict
     // Each number: the picture, then the table.
     int top = 1;
     int bottom = 1;
-    for (int n = 2; n <= BoardSize; ++n) {
+    for (int n = 2; n <= BoardNumbers; ++n) {
         if (drawnOf(n) > drawnOf(top))
             top = n;
         if (drawnOf(n) < drawnOf(bottom))
             bottom = n;
     }
     double apart = 0.0;
-    for (int n = 1; n <= BoardSize && seeds > 0; ++n)
+    for (int n = 1; n <= BoardNumbers && seeds > 0; ++n)
         apart =
             std::max(apart,
                      std::fabs(100.0 * static_cast<double>(drawnOf(n)) / static_cast<double>(seeds)
@@ -260,7 +260,7 @@ std::string PayoutDocument::html(const DrawFigures& figures, const Picture& pict
         << "</b> points.</p>\n"
            "<table class=\"numbers\" border=\"1\" cellpadding=\"1\">\n<tr>";
     constexpr int Columns = 4;
-    constexpr int Rows = BoardSize / Columns;
+    constexpr int Rows = BoardNumbers / Columns;
     for (int c = 0; c < Columns; ++c)
         out << "<th></th><th>Chance</th><th>Draws</th>";
     out << "</tr>\n";

@@ -16,9 +16,6 @@ namespace zelvora {
 // when printed; this game's figures are counts over every seed.
 class PayoutDocument {
 public:
-    static constexpr int BoardSize = 80;
-    static constexpr int DrawSize = 20;
-    static constexpr int MaxPicks = 15;
     // Places after the decimal point of "1 in x", of a number's chance in percent, and of a
     // return in percent.
     static constexpr int ChanceDecimals = 2;
@@ -42,7 +39,7 @@ public:
 
     // Each number's share of all counted draws, in percent, indexed by number 1..80, and the
     // same as the document prints it ("29.85 %").
-    static std::array<double, 81> percentDrawn(const DrawFigures& figures);
+    static PerNumber<double> percentDrawn(const DrawFigures& figures);
     static std::string percentText(const DrawFigures& figures, int number);
 
     static std::string html(const DrawFigures& figures, const Picture& picture);

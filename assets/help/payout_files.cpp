@@ -38,7 +38,7 @@ bool PayoutFiles::write(const std::variant<DrawFigures, std::string>& made,
     const auto& figures = std::get<DrawFigures>(made);
 
     ChancePicture::Labels labels;
-    for (int n = 1; n <= PayoutDocument::BoardSize; ++n)
+    for (int n = 1; n <= BoardNumbers; ++n)
         labels[static_cast<std::size_t>(n)] =
             QString::fromStdString(PayoutDocument::percentText(figures, n));
     const QImage image = ChancePicture::render(PayoutDocument::percentDrawn(figures), labels);

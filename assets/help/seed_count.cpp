@@ -14,7 +14,7 @@ namespace {
 // A draw's hits on both families at once: bit r of the low half is set when the r-th number of
 // the first order is drawn, bit r of the high half the same for the second. The card of k numbers
 // then has as many hits as its k low bits have ones, so one count per pattern is all a draw adds.
-constexpr int PatternBits = SeedCount::MaxCard;
+constexpr int PatternBits = MaxPicks;
 static_assert(PatternBits <= 16, "both families share one 32-bit pattern");
 constexpr std::size_t Patterns = std::size_t{1} << PatternBits;
 constexpr std::uint32_t PatternMask = Patterns - 1;
@@ -23,7 +23,7 @@ constexpr std::uint32_t PatternMask = Patterns - 1;
 constexpr std::uint32_t Chunk = 1u << 18;
 
 struct Tally {
-    std::array<std::uint64_t, DrawDeck::Size + 1> drawn{};
+    PerNumber<std::uint64_t> drawn{};
     std::array<std::vector<std::uint32_t>, 2> patterns{std::vector<std::uint32_t>(Patterns),
                                                        std::vector<std::uint32_t>(Patterns)};
 };
@@ -34,9 +34,9 @@ SeedCount::Result SeedCount::count(std::uint32_t first, std::uint32_t last,
                                    const std::array<CardOrder, 2>& orders, int threads,
                                    const SourceFactory& makeSource)
 {
-    std::array<std::uint32_t, DrawDeck::Size + 1> bitOf{};
+    PerNumber<std::uint32_t> bitOf{};
     for (std::size_t family = 0; family < orders.size(); ++family) {
-        for (int rank = 0; rank < MaxCard; ++rank) {
+        for (int rank = 0; rank < MaxPicks; ++rank) {
             const int number = orders[family][static_cast<std::size_t>(rank)];
             if (number >= 1 && number <= DrawDeck::Size)
                 bitOf[static_cast<std::size_t>(number)] |= 1u << (rank + 16 * family);
@@ -88,7 +88,7 @@ SeedCount::Result SeedCount::count(std::uint32_t first, std::uint32_t last,
                 const std::uint32_t seen = tally.patterns[family][pattern];
                 if (seen == 0)
                     continue;
-                for (int k = 1; k <= MaxCard; ++k) {
+                for (int k = 1; k <= MaxPicks; ++k) {
                     const int hits = std::popcount(pattern & ((1u << k) - 1));
                     result.hits[family][static_cast<std::size_t>(k)]
                                [static_cast<std::size_t>(hits)] += seen;

@@ -12,22 +12,20 @@ namespace zelvora {
 
 // Counts what the game's own DrawDeck draws for a range of seeds: how often each number is
 // drawn, and how many hits each of two nested families of cards gets. A draw is a function of
-// its seed alone and the clock gives 86,400,000 seeds, so the whole range is every draw the game
+// its seed alone and the clock gives ClockSeeds seeds, so the whole range is every draw the game
 // can make.
 class SeedCount {
 public:
-    static constexpr std::uint32_t AllSeeds = 86'400'000;
-    static constexpr int MaxCard = 15;
     // Cards by order of choice: the card of k numbers is the first k of them.
-    using CardOrder = std::array<int, MaxCard>;
+    using CardOrder = std::array<int, MaxPicks>;
     // hits[k][h]: the draws in which the card of k numbers (1..15) has h hits.
-    using HitCounts = std::array<std::array<std::uint64_t, MaxCard + 1>, MaxCard + 1>;
+    using HitCounts = std::array<std::array<std::uint64_t, MaxPicks + 1>, MaxPicks + 1>;
     using SourceFactory = std::function<std::unique_ptr<RandomSource>()>;
 
     struct Result {
         std::uint64_t seeds = 0;
         // Indexed by number 1..80; slot 0 stays 0.
-        std::array<std::uint64_t, DrawDeck::Size + 1> drawn{};
+        PerNumber<std::uint64_t> drawn{};
         std::array<HitCounts, 2> hits{};
     };
 

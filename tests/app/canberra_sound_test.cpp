@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 
 #include "canberra_sound.h"
 #include "pulse_server.h"
@@ -121,6 +123,27 @@ TEST_F(CanberraSoundTest, WinSoundIsHeardForItsLengthAndTheCallReturnsAfterIt)
     // Recorder and file buffering may hold back a few tens of milliseconds.
     EXPECT_LE(heard.lastAudibleMs(), playedAtReturn + 150)
         << "returned while the sound was still playing";
+}
+
+// A caller that must stay responsive waits in short slices of its own, and still returns only
+// once the sound has ended.
+TEST_F(CanberraSoundTest, WithAnIdleTheWinSoundIsWaitedForInSlices)
+{
+    CanberraSound sound;
+    std::vector<int> slices;
+    sound.setIdle([&slices](int ms) {
+        slices.push_back(ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
+    QElapsedTimer timer;
+    timer.start();
+    sound.playWinSound();
+    const qint64 took = timer.elapsed();
+    EXPECT_GE(took, kChingMs() * 8 / 10) << "returned before the sound had played";
+    EXPECT_LE(took, winBoundMs() + 500);
+    ASSERT_FALSE(slices.empty());
+    EXPECT_LE(*std::max_element(slices.begin(), slices.end()), SoundThread::IdleSliceMs);
+    EXPECT_GE(*std::min_element(slices.begin(), slices.end()), 1);
 }
 
 // Each win sound waits for its own end, and a healthy server is never given up.

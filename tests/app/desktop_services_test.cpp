@@ -30,11 +30,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "canberra_sound.h"
 #include "desktop_services.h"
 #include "pulse_server.h"
 #include "test_support.h"
-#include "ui/t_form1.h"
+#include "tests/accessible_tree.h"
+#include "ui/game_window.h"
 #include "wav_file.h"
 
 namespace zelvora {
@@ -55,6 +59,8 @@ TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalTo
         QMessageBox::StandardButtons standard;
         QWidget* parent = nullptr;
         bool modal = false;
+        std::vector<std::string> brokenLinks;
+        bool okInTree = false;
     } seen;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -68,6 +74,11 @@ TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalTo
         seen.standard = box->standardButtons();
         seen.parent = box->parentWidget();
         seen.modal = box->isModal();
+        // A screen reader reaches the text and the button through the box's tree.
+        const AccessibleTree tree(QAccessible::queryAccessibleInterface(box));
+        seen.brokenLinks = tree.faults();
+        seen.okInTree =
+            tree.contains(QAccessible::queryAccessibleInterface(box->button(QMessageBox::Ok)));
         box->button(QMessageBox::Ok)->click();
     });
     services.showMessage(QStringLiteral("Number Already Selected"));
@@ -80,6 +91,8 @@ TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalTo
     EXPECT_EQ(seen.standard, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_EQ(seen.parent, &window);
     EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.brokenLinks, std::vector<std::string>{});
+    EXPECT_TRUE(seen.okInTree);
 }
 
 // A window that counts the player's input as it is handled.
@@ -223,6 +236,39 @@ TEST(DesktopServices, AnAccessibilityQueryIsAnsweredDuringAPause)
     EXPECT_TRUE(answeredInPause) << "the query waited for the end of the pause";
 }
 
+// The win sound holds the draw for its length, and a screen reader is answered meanwhile.
+TEST(DesktopServices, AnAccessibilityQueryIsAnsweredDuringTheWinSound)
+{
+    test::PulseServer server;
+    ASSERT_TRUE(server.start()) << "could not start pulseaudio";
+    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Play"), &window);
+    window.show();
+
+    bool inSound = false;
+    std::promise<std::pair<QString, bool>> answer;
+    std::thread reader([&] {
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+                answer.set_value({iface->text(QAccessible::Name), inSound});
+            },
+            Qt::QueuedConnection);
+    });
+    inSound = true;
+    services.playWinSound();
+    inSound = false;
+    reader.join();
+    services.processMessages();
+    auto got = answer.get_future();
+    ASSERT_EQ(got.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    const auto [name, answeredInSound] = got.get();
+    EXPECT_EQ(name, QStringLiteral("Play"));
+    EXPECT_TRUE(answeredInSound) << "the query waited for the end of the win sound";
+}
+
 class PauseLengthTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(PauseLengthTest, LastsAtLeastItsLengthAndNothingForNone)
@@ -269,11 +315,11 @@ TEST(DesktopServices, NothingServedInAPauseStartsASecondDraw)
         }
         int draws = 0;
     } services(QStringLiteral("zelvora"), test::programDirectory());
-    TForm1 form(services);
+    GameWindow form(services);
     form.show();
     services.setMainWindow(&form);
     form.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(1);
-    form.cellClick(5);
+    form.onCellClicked(5);
     auto* play = form.findChild<QPushButton*>(QStringLiteral("btnPlay"));
     int tries = 0;
     QTimer again;

@@ -33,7 +33,7 @@ SeedCount::Result countedOneByOne(std::uint32_t first, std::uint32_t last,
         for (const int n : drawn)
             ++result.drawn[static_cast<std::size_t>(n)];
         for (std::size_t family = 0; family < 2; ++family) {
-            for (int k = 1; k <= SeedCount::MaxCard; ++k) {
+            for (int k = 1; k <= MaxPicks; ++k) {
                 int hits = 0;
                 for (int r = 0; r < k; ++r)
                     hits += std::count(drawn.begin(), drawn.end(),

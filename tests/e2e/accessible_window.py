@@ -32,6 +32,8 @@ BOTTOM_TEXTS = {
 DESCRIPTION_CHANGED = "object:property-change:accessible-description"
 NAME_CHANGED = "object:property-change:accessible-name"
 TEXT_CHANGED = "object:text-changed"
+FOCUSED = "object:state-changed:focused"
+VALUE_CHANGED = "object:property-change:accessible-value"
 
 
 def check(condition, message):
@@ -47,6 +49,22 @@ def walk(obj):
     yield obj
     for child in children(obj):
         yield from walk(child)
+
+
+def broken_links(root):
+    """Every object below root that its parent does not list at its own index, as a screen
+    reader finds them when it follows the focus up to the window: such an object it takes for
+    a dead one. One line for each."""
+    found = []
+    for obj in walk(root):
+        if obj == root:
+            continue
+        index = obj.getIndexInParent()
+        parent = obj.parent
+        if index < 0 or parent is None or parent.getChildAtIndex(index) != obj:
+            found.append(f"the {obj.getRoleName()} {obj.name!r} in the "
+                         f"{parent.getRoleName() if parent else 'nothing'} is at index {index}")
+    return found
 
 
 def states(obj):

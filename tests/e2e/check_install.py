@@ -10,6 +10,9 @@ Usage:
   check_install.py stage BUILD_DIR PREFIX       install BUILD_DIR into PREFIX (emptied first)
   check_install.py layout PREFIX                check the files under PREFIX
   check_install.py destdir BUILD_DIR WORK_DIR   install with DESTDIR and check that layout
+  check_install.py gamesdir WORK_DIR GAMESDIR   configure and build the programs and their data
+                                                with another games directory into WORK_DIR/build
+                                                and install them into WORK_DIR/prefix
 """
 
 import gzip
@@ -148,6 +151,35 @@ def check_layout(root, prefix):
                  % (root, "\n  ".join(problems), listing))
 
 
+def other_gamesdir(work, gamesdir):
+    """The programs find their data however far from it the games directory is moved.
+
+    Only the programs and what they install are built: no tests, no benchmarks."""
+    build, prefix = work / "build", work / "prefix"
+    shutil.rmtree(prefix, ignore_errors=True)
+    jobs = str(max(1, (os.cpu_count() or 2) // 2))
+    for step in (["cmake", "-S", str(REPO), "-B", str(build), "-G", "Ninja",
+                  "-DCMAKE_BUILD_TYPE=RelWithDebInfo", f"-DZELVORA_INSTALL_GAMESDIR={gamesdir}",
+                  "-DZELVORA_BUILD_TESTS=OFF", "-DZELVORA_BUILD_BENCH=OFF"],
+                 ["cmake", "--build", str(build), "-j", jobs]):
+        res = subprocess.run(step, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if res.returncode != 0:
+            sys.exit(f"{' '.join(step)} failed:\n{res.stdout[-4000:]}")
+    install(build, prefix)
+    programs = prefix / gamesdir
+    for name in ("zelvora", "zelvora-help"):
+        if not os.access(programs / name, os.X_OK):
+            sys.exit(f"{programs / name} was not installed")
+    for name in ("Zelvora.hlp", "Payout.hlp", "K-Ching.wav"):
+        if not (prefix / "share/zelvora" / name).is_file():
+            sys.exit(f"share/zelvora/{name} was not installed")
+        if (programs / name).exists():
+            sys.exit(f"{name} lies beside the programs, so finding it proves nothing")
+    entry = (prefix / "share/applications/zelvora.desktop").read_text().splitlines()
+    if f"Exec={prefix}/{gamesdir}/zelvora" not in entry:
+        sys.exit(f"the desktop entry does not start {prefix}/{gamesdir}/zelvora")
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "stage":
         prefix = pathlib.Path(argv[3])
@@ -164,6 +196,8 @@ def main(argv):
         if pathlib.Path(prefix).exists():
             sys.exit(f"DESTDIR was ignored: {prefix} exists outside it")
         shutil.rmtree(work, ignore_errors=True)
+    elif len(argv) == 4 and argv[1] == "gamesdir":
+        other_gamesdir(pathlib.Path(argv[2]), argv[3])
     else:
         print(__doc__, file=sys.stderr)
         return 2

@@ -53,6 +53,10 @@ sys.exit(orca.main())
 
 # One line per utterance: the text in quotes, then a voice's name and its settings, if any.
 _SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\{.*\}|None)?$", re.M)
+# Orca echoes each key the player presses, and logs this just before it speaks the echo.
+_ECHO = "DEFAULT: Presenting keyboard event"
+# Orca logs this as it moves its focus, the object it follows, as "[role | name]".
+_FOCUS = re.compile(r"ORCA: Changing locusOfFocus from .*? to \[(.*?) \| (.*?)\]\. Notify: True")
 # Orca logs this once its listeners are registered, just before its event loop runs.
 _READY = "ORCA: Starting ATSPI registry."
 TIMEOUT = 60  # a loaded machine is slow to start Orca and espeak-ng, but they start
@@ -178,9 +182,16 @@ class OrcaSession:
         """A point in Orca's log: what is spoken after it is what the calls below look at."""
         return len(self._log())
 
-    def speech_since(self, mark):
-        """Every utterance Orca sent to speech since the mark, in order."""
-        return _SPEECH.findall(self._log()[mark:])
+    def speech_since(self, mark, echoes=False):
+        """Every utterance Orca sent to speech since the mark, in order; without the echoes
+        of the keys pressed ("tab ", "left alt ") unless asked for."""
+        log = self._log()[mark:]
+        if not echoes:
+            # The echo is the first utterance after Orca says it presents the key, before it
+            # has done with that key ("^^^^^ PROCESS ..."); a key it does not echo says none.
+            log = re.sub(re.escape(_ECHO) + r"(?:(?!\^\^\^\^\^).)*?SPEECH OUTPUT: [^\n]*", "",
+                         log, flags=re.S)
+        return _SPEECH.findall(log)
 
     def wait_for_speech(self, pattern, since, timeout=TIMEOUT):
         """Waits for an utterance after the mark that matches the pattern (re.search); returns
@@ -194,8 +205,25 @@ class OrcaSession:
                     return said
             if time.monotonic() > deadline:
                 raise E2EError(f"Orca said nothing matching {pattern!r} within {timeout:g} s; "
-                               f"it said: {self.speech_since(since)!r}")
+                               f"it said: {self.speech_since(since, echoes=True)!r}")
             time.sleep(0.05)
+
+    def wait_for_focus(self, since, timeout=TIMEOUT):
+        """Waits until Orca has moved its focus after the mark and spoken since; returns the
+        role and the name of what it follows now, and a mark at the move."""
+        def moved():
+            self._check_alive()
+            log = self._log()
+            m = None
+            for m in _FOCUS.finditer(log, since):
+                pass
+            if m is None or not _SPEECH.search(log, m.end()):
+                return None
+            return m.group(1), m.group(2), m.start()
+        try:
+            return wait_for("Orca to follow the focus", moved, timeout, interval=0.05)
+        except E2EError as exc:
+            raise E2EError(f"{exc}; Orca said {self.speech_since(since, echoes=True)!r}") from None
 
     def debug_log(self):
         return self._log()

@@ -59,11 +59,14 @@ class Session:
         self.aw = aw
         self.game = game
         self.window = aw.AccessibleWindow(game.proc.pid)
-        self.events = aw.Events(aw.DESCRIPTION_CHANGED, aw.NAME_CHANGED, aw.TEXT_CHANGED)
+        self.events = aw.Events(aw.DESCRIPTION_CHANGED, aw.NAME_CHANGED, aw.TEXT_CHANGED,
+                                aw.FOCUSED, aw.VALUE_CHANGED)
         self.check = aw.check
 
     def run(self):
         self.read_the_window_at_start()
+        self.expect_whole_tree(self.window.frame, "the window")
+        self.focus_the_bet_box()
         self.pick_the_cards()
         self.set_bet_and_pace()
         drawn = self.play_a_draw()
@@ -111,6 +114,41 @@ class Session:
                    f"sound turns off there: {self.slider.description!r}")
         self.menu = {item.name: item for item in aw.children(w.menu_bar)}
         self.check(sorted(self.menu) == ["Help", "Payout"], f"menu items: {sorted(self.menu)}")
+
+    def focus_the_bet_box(self):
+        """The bet box takes the focus as one spin button, found in the tree, and tells its
+        value changes on itself: what a screen reader speaks as it reaches the box."""
+        mark = len(self.events.log)
+        self.bet.queryComponent().grabFocus()
+        self.events.wait_for("the bet box to tell it has the focus",
+                             lambda: any(e[2] == 1 for e in self.events.since(
+                                 mark, self.aw.FOCUSED, self.bet)), TIMEOUT)
+        focused = [o for o in self.aw.walk(self.window.frame)
+                   if self.aw.pyatspi.STATE_FOCUSED in self.aw.states(o)]
+        self.check(focused == [self.bet], f"the focused objects are {focused}, not the bet box")
+        index = self.bet.getIndexInParent()
+        self.check(index >= 0 and self.bet.parent.getChildAtIndex(index) == self.bet,
+                   f"the focused bet box stands at index {index} in its parent")
+        self.bet.queryAction().doAction(self.action_index(self.bet, "Increase"))
+        self.events.wait_for("the bet box to tell its value 2",
+                             lambda: self.events.since(mark, self.aw.VALUE_CHANGED, self.bet)
+                             and self.bet.queryValue().currentValue == 2, TIMEOUT)
+        # Nothing else claims the focus meanwhile: the edit's text changes are the box's.
+        self.check(not [e for e in self.events.since(mark, self.aw.FOCUSED)
+                        if e[2] == 1 and e[1] != self.bet],
+                   "another object took the focus from the bet box")
+
+    @staticmethod
+    def action_index(obj, name):
+        action = obj.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if name not in names:
+            raise E2EError(f"the {obj.getRoleName()} {obj.name!r} offers {names}, no {name!r}")
+        return names.index(name)
+
+    def expect_whole_tree(self, root, what):
+        broken = self.aw.broken_links(root)
+        self.check(not broken, f"in {what}: " + "; ".join(broken))
 
     def pick_the_cards(self):
         for n in CARD_A:
@@ -242,9 +280,19 @@ class Session:
 
         doc = self.events.wait_for(f"the document, with {heading!r}, in the viewer", document,
                                    TIMEOUT)
-        self.check(doc.getRole() in (self.aw.pyatspi.ROLE_LABEL, self.aw.pyatspi.ROLE_TEXT,
-                                     self.aw.pyatspi.ROLE_DOCUMENT_TEXT),
+        # A text with a caret, read line by line, not a label read only as a whole.
+        self.check(doc.getRole() == self.aw.pyatspi.ROLE_TEXT,
                    f"the help document is a {doc.getRoleName()}")
+        self.check(self.aw.pyatspi.STATE_READ_ONLY in self.aw.states(doc)
+                   and self.aw.pyatspi.STATE_MULTI_LINE in self.aw.states(doc),
+                   "the help document is not a read-only multi-line text")
+        text = doc.queryText()
+        line, start, end = text.getTextAtOffset(0, self.aw.pyatspi.TEXT_BOUNDARY_LINE_START)
+        self.check(start == 0 and line.strip() == heading,
+                   f"the document's first line reads {line!r} ({start}-{end})")
+        frames = [c for c in self.aw.children(viewer) if c.getRole() != self.aw.pyatspi.ROLE_LABEL]
+        for frame in frames:
+            self.expect_whole_tree(frame, "the help viewer")
 
     def exit(self):
         self.aw.press(self.buttons["Exit"])
@@ -285,6 +333,7 @@ class Session:
         texts = [o.name for o in self.aw.walk(alert) if o.getRole() == self.aw.pyatspi.ROLE_LABEL
                  and self.aw.showing(o)]
         self.check(texts == [message], f"the message box reads {texts}, not {message!r}")
+        self.expect_whole_tree(alert, "the message box")
         ok = self.window.control(self.aw.pyatspi.ROLE_PUSH_BUTTON, "OK", under=alert)
         self.aw.press(ok)
         self.events.wait_for("the message box to close", lambda: not self.window.alerts(),

@@ -155,14 +155,16 @@ def scenario_limit(x, game):
 
 
 def document_title(game, name):
-    """The <title> of a help document, found where the game finds it."""
-    for folder in (game.bin_dir, game.bin_dir.parent / "share" / "zelvora"):
+    """The <title> of a help document, found where the game finds it: beside it, or in the
+    share/zelvora of the install prefix, however deep under it the programs lie."""
+    folders = [game.bin_dir] + [up / "share" / "zelvora" for up in game.bin_dir.resolve().parents]
+    for folder in folders:
         path = folder / name
         if path.is_file():
             m = re.search(r"<title>(.*?)</title>", path.read_text(errors="replace"), re.S | re.I)
             check(m is not None, f"{path} has no <title>")
             return html.unescape(" ".join(m.group(1).split()))
-    raise E2EError(f"{name} is neither in {game.bin_dir} nor in its share/zelvora")
+    raise E2EError(f"{name} is neither in {game.bin_dir} nor in a share/zelvora above it")
 
 
 def wait_viewer_showing(game, name, timeout=20):
@@ -567,7 +569,8 @@ def scenario_exit_during_draw(x, game):
 
 def scenario_installed(x, game):
     """The game started from an install prefix finds its own viewer and documents there."""
-    check(game.bin_dir.name == "games", f"{game.bin_dir} is not an installed games directory")
+    check(not (game.bin_dir / "Zelvora.hlp").exists(),
+          f"{game.bin_dir} holds the documents itself: it is no installed games directory")
     if game.artifacts:
         game.artifacts.mkdir(parents=True, exist_ok=True)
         x.save_png(game.artifacts / "installed-game.png")

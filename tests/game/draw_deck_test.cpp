@@ -173,7 +173,7 @@ TEST(DrawDeckTest, EveryShuffleFollowsTheExchangeProcedure)
         ASSERT_EQ(deck.numberAt(partners.back()), 80) << "seed " << seed;
 
         const DrawDeck::Drawn drawn = deck.drawnNumbers();
-        for (int p = 1; p <= DrawDeck::DrawCount; ++p)
+        for (int p = 1; p <= DrawCount; ++p)
             ASSERT_EQ(drawn[static_cast<std::size_t>(p - 1)], deck.numberAt(p)) << "seed " << seed;
         const bool has80 = std::find(drawn.begin(), drawn.end(), 80) != drawn.end();
         ASSERT_EQ(has80, partners.back() <= 20)

@@ -124,23 +124,23 @@ INSTANTIATE_TEST_SUITE_P(
         // The cell tells its state; the list tells only the number added, and the new line.
         EventCase{"Pick",
                   nullptr,
-                  [](auto& t) { t.form->cellClick(7); },
+                  [](auto& t) { t.form->onCellClicked(7); },
                   {"LNum7 description 'picked on card A'", "LChosenA name 'Chosen Numbers:  7'",
                    "LChosenA text 15 '' '  7'", "LPlaying name 'Playing 1/1'",
                    "LPlaying text 0 '' 'Playing 1/1'"}},
         EventCase{"PickOnCardB",
                   [](auto& t) {
-                      t.form->cellClick(7);
+                      t.form->onCellClicked(7);
                       t.form->onSelectGame2Clicked();
                   },
-                  [](auto& t) { t.form->cellClick(33); },
+                  [](auto& t) { t.form->onCellClicked(33); },
                   {"LNum33 description 'picked on card B'", "LChosenB name 'Chosen Numbers:  33'",
                    "LChosenB text 15 '' '  33'", "LPlaying name 'Playing 1/1  1/1  1/2'",
                    "LPlaying text 11 '' '  1/1  1/2'"}},
         // A refused pick changes nothing, so it tells nothing (its message box speaks).
         EventCase{"RefusedPick",
-                  [](auto& t) { t.form->cellClick(7); },
-                  [](auto& t) { t.form->cellClick(7); },
+                  [](auto& t) { t.form->onCellClicked(7); },
+                  [](auto& t) { t.form->onCellClicked(7); },
                   {}},
         // The stake tells only the figure that changed; the same text again tells nothing.
         EventCase{"Reset",

@@ -5,10 +5,12 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 
+#include "tests/accessible_tree.h"
 #include "tests/ui/form_fixture.h"
 
 namespace zelvora {
@@ -137,18 +139,81 @@ TEST_F(AccessibilityTest, TheSliderSaysWhichEndIsFastAndWhereTheSoundTurnsOff)
     const QString about = accessible("TrackBar1")->text(QAccessible::Description);
     EXPECT_TRUE(about.contains("Fast at the left end")) << about.toStdString();
     EXPECT_TRUE(about.contains("slow at the right end")) << about.toStdString();
-    EXPECT_TRUE(about.contains(QString("Below %1").arg(TForm1::SoundOffBelow)))
+    EXPECT_TRUE(about.contains(QString("Below %1").arg(GameWindow::SoundOffBelow)))
         << about.toStdString();
     EXPECT_TRUE(about.contains("the sound turns off")) << about.toStdString();
     // The tooltip stays the window's own text.
     EXPECT_EQ(slider()->toolTip(), "Sound will turn off to speed game");
 }
 
-// The edit takes the keyboard focus for the bet box, so it answers to the same name: a
-// screen reader announces the focused object.
-TEST_F(AccessibilityTest, TheBetBoxAndItsFocusedEditAreBothNamedBet)
+// ---- the tree a screen reader walks ----
+
+// Every object links to its parent and back, in every phase of a game, and every control of the
+// window is in the tree: a screen reader following the focus meets no object its parent
+// disowns.
+TEST_F(AccessibilityTest, EveryObjectOfTheWindowIsTheChildOfItsParentInEveryPhase)
 {
-    EXPECT_EQ(accessible(betBox()->lineEdit())->text(QAccessible::Name), "Bet $");
+    const auto expectWholeTree = [&](const char* phase) {
+        SCOPED_TRACE(phase);
+        const AccessibleTree tree(accessible(form.get()));
+        for (const std::string& fault : tree.faults()) {
+            ADD_FAILURE() << fault;
+        }
+        for (QWidget* child : form->findChildren<QWidget*>()) {
+            // The menu bar's overflow button never shows in a window of this fixed size, and
+            // Qt's menu bar lists only its items.
+            if (!child->isWindow()
+                && child->objectName() != QLatin1String("qt_menubar_ext_button")) {
+                EXPECT_TRUE(tree.contains(accessible(child)))
+                    << AccessibleTree::describe(accessible(child));
+            }
+        }
+        // The board's caption and the menu items have no widget of their own.
+        EXPECT_TRUE(tree.contains(accessible("Panel1")->child(0)));
+        EXPECT_TRUE(tree.contains(accessible(form->menuBar())->child(1)));
+    };
+    expectWholeTree("at start");
+    pick({3, 14});
+    form->onSelectGame2Clicked();
+    pick({25});
+    expectWholeTree("after picks");
+    services.atPump(5, [&] { expectWholeTree("during a draw"); });
+    form->onPlayClicked();
+    expectWholeTree("after a draw");
+}
+
+// Tab through the window: whatever takes the focus is in the tree, says it is focused and is
+// the window's focused child; the bet box is focused as the spin box itself, with its value.
+TEST_F(AccessibilityTest, TheFocusedObjectIsInTheTreeAtEveryTabStopAndTheBetBoxIsItsSpinBox)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    button("btnClear")->setFocus(Qt::TabFocusReason);
+    bool metBetBox = false;
+    for (int stop = 0; stop < 12; ++stop) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QAccessibleInterface* iface = accessible(focused);
+        SCOPED_TRACE(AccessibleTree::describe(iface));
+        const AccessibleTree tree(accessible(form.get()));
+        EXPECT_TRUE(tree.contains(iface));
+        EXPECT_TRUE(iface->state().focused);
+        EXPECT_EQ(accessible(form.get())->focusChild(), iface);
+        if (focused == betBox()) {
+            metBetBox = true;
+            EXPECT_EQ(iface->role(), QAccessible::SpinBox);
+            EXPECT_EQ(iface->text(QAccessible::Name), "Bet $");
+            EXPECT_EQ(iface->valueInterface()->currentValue().toInt(), 1);
+            QAccessibleTextInterface* text = iface->textInterface();
+            EXPECT_EQ(text->text(0, text->characterCount()), "1");
+        }
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_TRUE(metBetBox);
+}
+
+TEST_F(AccessibilityTest, TheBetBoxIsSetThroughItsValue)
+{
     QAccessibleValueInterface* value = accessible("SpinEdit1")->valueInterface();
     ASSERT_NE(value, nullptr);
     value->setCurrentValue(12);
@@ -245,7 +310,7 @@ TEST_P(PressRefusalTest, IsRefusedWithTheClicksMessage)
 {
     const RefusalCase& c = GetParam();
     for (int n : c.picked) {
-        form->cellClick(n);
+        form->onCellClicked(n);
     }
     services.clearCalls();
     press(c.pressed);

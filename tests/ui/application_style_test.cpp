@@ -2,13 +2,21 @@
 // The application style's own overflow arrows: drawn in the palette's button text colour (the
 // greyed one when disabled) on a clear ground, sharp at twice the density, pointing the way the
 // bar runs and mirrored for right-to-left; every other icon is the platform style's.
+#include <QAction>
 #include <QImage>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPixmap>
 #include <QStyleOption>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "tests/ui/form_fixture.h"
 #include "ui/application_style.h"
 
 namespace zelvora {
@@ -99,6 +107,111 @@ TEST(ApplicationStyle, EveryOtherIconIsThePlatformStyles)
         const QImage theirs = platform.standardIcon(which).pixmap(16, 16).toImage();
         EXPECT_EQ(ours, theirs) << which;
     }
+}
+
+// ---- the menu bar's items, lit while the bar is worked from the keyboard ----
+
+struct MenuBarCase {
+    const char* name;
+    std::function<void(QWindow*)> keys;
+    int lit;  // the item lit afterwards, or -1 for none
+};
+
+void PrintTo(const MenuBarCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MenuBarLightTest : public FormTest, public ::testing::WithParamInterface<MenuBarCase> {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        // The application's style, as the game runs with it, on the window's menu bar only.
+        form->menuBar()->setStyle(&style);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        button("btnPlay")->setFocus();
+    }
+    QImage look()
+    {
+        return form->menuBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage item(const QImage& bar, int index)
+    {
+        QMenuBar* menu = form->menuBar();
+        return bar.copy(menu->actionGeometry(menu->actions().at(index)));
+    }
+
+    ApplicationStyle style;
+};
+
+TEST_P(MenuBarLightTest, LightsOnlyTheItemReachedFromTheKeyboard)
+{
+    const MenuBarCase& c = GetParam();
+    const QImage unlit = look();
+    c.keys(form->windowHandle());
+    const QImage after = look();
+    for (int i = 0; i < 2; ++i) {
+        if (i == c.lit) {
+            EXPECT_NE(item(after, i), item(unlit, i)) << "item " << i << " is not lit";
+        } else {
+            EXPECT_EQ(item(after, i), item(unlit, i)) << "item " << i << " is lit";
+        }
+    }
+    if (c.lit < 0) {
+        // Nothing lit: the bar is exactly as it was, to the pixel.
+        EXPECT_EQ(after, unlit);
+    } else {
+        // Lit in the style's own colour for an item in use.
+        const QColor highlight = form->menuBar()->palette().color(QPalette::Highlight);
+        const QImage lit = item(after, c.lit);
+        int inHighlight = 0;
+        for (int y = 0; y < lit.height(); ++y)
+            for (int x = 0; x < lit.width(); ++x)
+                inHighlight += lit.pixelColor(x, y) == highlight ? 1 : 0;
+        EXPECT_GT(inHighlight, lit.width() * lit.height() / 4);
+    }
+    // Whatever is lit is the item F1 and Return act on.
+    QAction* active = form->menuBar()->activeAction();
+    EXPECT_EQ(active ? form->menuBar()->actions().indexOf(active) : -1, c.lit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MenuBarLightTest,
+    ::testing::Values(MenuBarCase{"Alt", [](QWindow* w) { QTest::keyClick(w, Qt::Key_Alt); }, 0},
+                      MenuBarCase{"AltThenRight",
+                                  [](QWindow* w) {
+                                      QTest::keyClick(w, Qt::Key_Alt);
+                                      QTest::keyClick(w, Qt::Key_Right);
+                                  },
+                                  1},
+                      MenuBarCase{"AltRightRightWrapsToTheFirst",
+                                  [](QWindow* w) {
+                                      QTest::keyClick(w, Qt::Key_Alt);
+                                      QTest::keyClick(w, Qt::Key_Right);
+                                      QTest::keyClick(w, Qt::Key_Right);
+                                  },
+                                  0},
+                      MenuBarCase{"AltThenEscapeLeavesNothingLit",
+                                  [](QWindow* w) {
+                                      QTest::keyClick(w, Qt::Key_Alt);
+                                      QTest::keyClick(w, Qt::Key_Escape);
+                                  },
+                                  -1}),
+    [](const ::testing::TestParamInfo<MenuBarCase>& info) { return std::string(info.param.name); });
+
+// The pointer resting on an item selects it but does not put the bar in use: it stays unlit,
+// as the window looks with the pointer anywhere else.
+TEST_F(MenuBarLightTest, AnItemUnderThePointerStaysUnlit)
+{
+    const QImage unlit = look();
+    QMenuBar* bar = form->menuBar();
+    QTest::mouseMove(form->windowHandle(), button("btnPlay")->mapTo(form.get(), QPoint(5, 5)));
+    QTest::mouseMove(form->windowHandle(),
+                     bar->mapTo(form.get(), bar->actionGeometry(bar->actions().at(1)).center()));
+    ASSERT_NE(bar->activeAction(), nullptr);
+    EXPECT_EQ(look(), unlit);
 }
 
 }  // namespace

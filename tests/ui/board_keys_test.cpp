@@ -169,7 +169,7 @@ TEST_P(BoardPickTest, PicksOrIsRefusedExactlyAsAClick)
 {
     const PickCase& c = GetParam();
     for (int n : c.before) {
-        form->cellClick(n);
+        form->onCellClicked(n);
     }
     if (c.afterADraw) {
         form->onPlayClicked();
@@ -263,7 +263,7 @@ TEST_F(BoardKeysTest, AClickGivesNoCellTheFocusAndTabNeverEntersTheBoard)
 // The focus event itself is sent only while Qt's bridge is active (accessibility_events_test).
 TEST_F(BoardKeysTest, TheFocusedCellIsFocusedFocusableAndReadByItsNumberAndState)
 {
-    form->cellClick(24);
+    form->onCellClicked(24);
     goTo(14);
     press(Qt::Key_Down);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(cell(24));

@@ -315,7 +315,7 @@ TEST_F(CommandsTest, SwitchingGamesSendsLaterPicksToTheChosenCard)
 struct BeepFirstCase {
     const char* what;
     std::function<void(CommandsTest&)> setup;
-    std::function<void(TForm1&)> command;
+    std::function<void(GameWindow&)> command;
     std::string atBeep;  // stake line and whether each list is enabled, at the beep
 };
 
@@ -331,15 +331,15 @@ std::vector<BeepFirstCase> beepFirstCases()
              t.form->onResetClicked();
              t.form->onPlayClicked();
          },
-         [](TForm1& f) { f.onResetClicked(); }, "beep   STAKE $999 A on B on"},
+         [](GameWindow& f) { f.onResetClicked(); }, "beep   STAKE $999 A on B on"},
         {"Game 1",
          [](CommandsTest& t) {
              t.pick({5});
              t.form->onSelectGame2Clicked();
          },
-         [](TForm1& f) { f.onSelectGame1Clicked(); }, "beep   STAKE: $ 1000 A off B on"},
+         [](GameWindow& f) { f.onSelectGame1Clicked(); }, "beep   STAKE: $ 1000 A off B on"},
         {"Game 2", [](CommandsTest& t) { t.pick({5}); },
-         [](TForm1& f) { f.onSelectGame2Clicked(); }, "beep   STAKE: $ 1000 A on B off"},
+         [](GameWindow& f) { f.onSelectGame2Clicked(); }, "beep   STAKE: $ 1000 A on B off"},
     };
 }
 
@@ -580,9 +580,9 @@ TEST_F(KeyboardTest, AHeldReturnPressesOnce)
 TEST_F(KeyboardTest, ReturnInTheBetBoxPressesNothing)
 {
     pick({5});
-    betBox()->lineEdit()->setFocus();
+    betBox()->setFocus();
     services.clearCalls();
-    QTest::keyClick(betBox()->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(betBox(), Qt::Key_Return);
     EXPECT_TRUE(services.calls().empty());
     EXPECT_EQ(services.pumps(), 0);
 }
@@ -591,10 +591,11 @@ TEST_F(KeyboardTest, ReturnInTheBetBoxPressesNothing)
 TEST_F(AcceleratorTest, PlayFromTheKeyboardWhileTheBetBoxHoldsAnOutOfRangeText)
 {
     pick({5});
-    betBox()->lineEdit()->setFocus();
+    betBox()->setFocus();
     betBox()->lineEdit()->selectAll();
-    QTest::keyClicks(betBox()->lineEdit(), "250");
-    altKey(betBox()->lineEdit(), Qt::Key_P);
+    // The keys go where the keyboard sends them: to the box, which holds the focus.
+    QTest::keyClicks(betBox(), "250");
+    altKey(betBox(), Qt::Key_P);
     EXPECT_EQ(services.pumps(), 40);
     EXPECT_EQ(labelText("Lhit"), "Deduct $100 for EACH game");
     EXPECT_EQ(betBox()->text(), "100");

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QWidget>
 
-#include "ui/t_form1.h"
+#include "ui/game_window.h"
 
 namespace zelvora {
 
@@ -17,7 +17,8 @@ namespace zelvora {
 // watched controls, with whether the board was locked at that moment, as "btnPlay off locked".
 class EnableOrderRecorder : public QObject {
 public:
-    EnableOrderRecorder(const TForm1& form, std::initializer_list<QWidget*> controls) : form_(form)
+    EnableOrderRecorder(const GameWindow& form, std::initializer_list<QWidget*> controls)
+        : form_(form)
     {
         for (QWidget* w : controls) {
             w->installEventFilter(this);
@@ -40,7 +41,7 @@ protected:
     }
 
 private:
-    const TForm1& form_;
+    const GameWindow& form_;
 };
 
 }  // namespace zelvora

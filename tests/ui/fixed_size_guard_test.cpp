@@ -176,13 +176,13 @@ TEST_F(GameWindowGuardTest, AMaximiseRequestLeavesTheGameWindowWholeAndWorking)
     QWindow* handle = form->windowHandle();
     ASSERT_NE(handle, nullptr);
     const QSize size = form->size();
-    QWidget* client = widget(QStringLiteral("Form1Client"));
+    QWidget* client = widget(QStringLiteral("ClientArea"));
     ASSERT_NE(client, nullptr);
     for (Qt::WindowState request : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
         handle->setWindowStates(request);
         ASSERT_TRUE(settle([&] { return !unpinned(handle) && form->size() == size; }))
             << "request " << int(request);
-        EXPECT_EQ(client->size(), QSize(TForm1::ClientWidth, TForm1::ClientHeight));
+        EXPECT_EQ(client->size(), QSize(GameWindow::ClientWidth, GameWindow::ClientHeight));
     }
     QTest::mouseClick(cell(7), Qt::LeftButton);
     EXPECT_EQ(form->cellState(7), CellState::PickedA);

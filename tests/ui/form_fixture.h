@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -16,7 +17,8 @@
 
 #include "game/draw_deck.h"
 #include "tests/ui/fake_window_services.h"
-#include "ui/t_form1.h"
+#include "ui/cell_names.h"
+#include "ui/game_window.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bevel.h"
 #include "ui/widgets/number_cell.h"
@@ -25,16 +27,9 @@
 
 namespace zelvora {
 
-// The cell names written with a lower-case n.
 inline QString cellName(int number)
 {
-    static const int lower[] = {1, 27, 35, 36, 38, 43, 48, 51, 62, 69};
-    for (int n : lower) {
-        if (n == number) {
-            return QStringLiteral("Lnum") + QString::number(number);
-        }
-    }
-    return QStringLiteral("LNum") + QString::number(number);
+    return cellObjectName(number);
 }
 
 // A live window on the offscreen platform with a recording fake behind it.
@@ -42,7 +37,7 @@ class FormTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        form = std::make_unique<TForm1>(services);
+        form = std::make_unique<GameWindow>(services);
         form->show();
     }
     void TearDown() override
@@ -77,7 +72,7 @@ public:
     void pick(std::initializer_list<int> numbers)
     {
         for (int n : numbers) {
-            form->cellClick(n);
+            form->onCellClicked(n);
         }
     }
 
@@ -109,8 +104,16 @@ public:
         return out;
     }
 
+    // The window's presentation, which only its own handlers call.
+    void showActiveGame(int game) { form->showActiveGame(game); }
+    void showStake(std::int32_t stake) { form->showStake(stake); }
+    void showDrawStart(int bet) { form->showDrawStart(bet); }
+    void markDrawn(int number) { form->markDrawn(number); }
+    void showDrawEnd(const DrawResult& result) { form->showDrawEnd(result); }
+    void showNewGame() { form->showNewGame(); }
+
     FakeWindowServices services;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<GameWindow> form;
 };
 
 }  // namespace zelvora

@@ -56,7 +56,7 @@ struct ControlRow {
 
 constexpr int Normal = QFont::Normal;
 constexpr int Bold = QFont::Bold;
-const char* const Client = "Form1Client";
+const char* const Client = "ClientArea";
 
 std::vector<ControlRow> controlTable()
 {
@@ -261,9 +261,18 @@ TEST_F(LayoutTest, EightyCellsFollowTheRowAndColumnRule)
         EXPECT_EQ(c->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(form->cellState(n), CellState::Fresh);
     }
-    EXPECT_EQ(form->findChild<QWidget*>("LNum27"), nullptr);
-    EXPECT_NE(form->findChild<QWidget*>("Lnum27"), nullptr);
-    EXPECT_NE(form->findChild<QWidget*>("LNum28"), nullptr);
+    // Written out here, not taken from the window: the ten design names with a lower-case n.
+    int lower = 0;
+    for (int n : {1, 27, 35, 36, 38, 43, 48, 51, 62, 69}) {
+        EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("Lnum%1").arg(n)), nullptr) << n;
+        EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("LNum%1").arg(n)), nullptr) << n;
+        ++lower;
+    }
+    int upper = 0;
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        upper += form->findChild<QWidget*>(QStringLiteral("LNum%1").arg(n)) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(upper + lower, BoardNumbers);
 }
 
 TEST_F(LayoutTest, WindowHasAFixedClientAreaBelowTheMenuBarAndNoMaximise)
@@ -273,7 +282,7 @@ TEST_F(LayoutTest, WindowHasAFixedClientAreaBelowTheMenuBarAndNoMaximise)
     QWidget* client = form->centralWidget();
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->objectName(), Client);
-    EXPECT_EQ(client->size(), QSize(TForm1::ClientWidth, TForm1::ClientHeight));
+    EXPECT_EQ(client->size(), QSize(GameWindow::ClientWidth, GameWindow::ClientHeight));
     EXPECT_EQ(client->size(), QSize(573, 375));
     EXPECT_EQ(client->y(), form->menuBar()->geometry().bottom() + 1);
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
@@ -390,9 +399,6 @@ protected:
         for (int i = 0; i < steps; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* f = QApplication::focusWidget();
-            if (f == betBox()->lineEdit()) {
-                f = betBox();
-            }
             visited.push_back(f ? f->objectName().toStdString() : "(none)");
         }
         return visited;
@@ -437,10 +443,10 @@ TEST_P(BetBoxInWindowTest, TypedBetIsClampedOnLeavingAndTheDrawUsesIt)
 {
     const BetCase& c = GetParam();
     pick({5});
-    betBox()->lineEdit()->setFocus(Qt::TabFocusReason);
+    betBox()->setFocus(Qt::TabFocusReason);
     betBox()->lineEdit()->selectAll();
-    QTest::keyClicks(betBox()->lineEdit(), QString::fromLatin1(c.typed));
-    QTest::keyClick(betBox()->lineEdit(), Qt::Key_Tab);
+    QTest::keyClicks(betBox(), QString::fromLatin1(c.typed));
+    QTest::keyClick(betBox(), Qt::Key_Tab);
     EXPECT_EQ(betBox()->text(), QString::fromLatin1(c.shownAfterLeaving));
     const int before = form->game().stake();
     form->onPlayClicked();
@@ -465,7 +471,7 @@ TEST_F(LayoutTest, BetBoxArrowsAndKeysStopAtTheBounds)
     bet->setValue(100);
     QTest::mouseClick(bet->upButton(), Qt::LeftButton);
     EXPECT_EQ(bet->value(), 100);
-    QTest::keyClick(bet->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(bet, Qt::Key_Down);
     EXPECT_EQ(bet->value(), 99);
 }
 
@@ -504,7 +510,7 @@ TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack)
     QApplication::setPalette(scheme);
     {
         FakeWindowServices services;
-        TForm1 form(services);
+        GameWindow form(services);
         for (const char* name : {"LBHits", "LCHits", "Label1"}) {
             EXPECT_EQ(form.findChild<OpaqueLabel*>(name)->textColor(), navyText) << name;
         }

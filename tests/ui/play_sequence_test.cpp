@@ -70,7 +70,7 @@ TEST_F(PlaySequenceTest, AWinningDrawMakesExactlyTheseCallsInThisOrder)
     form->onPlayClicked();
 
     std::vector<std::string> want{"clockSeed d0"};
-    for (int k = 1; k <= DrawDeck::DrawCount; ++k) {
+    for (int k = 1; k <= DrawCount; ++k) {
         const std::string before = " d" + std::to_string(k - 1);
         const std::string after = " d" + std::to_string(k);
         for (const std::string& line : {"pause 400" + before, "pump" + before, "pause 400" + after,
@@ -168,7 +168,7 @@ TEST_F(PlaySequenceTest, PlayWithEmptyCardsChargesNothingAndKeepsTheLines)
     EXPECT_FALSE(label("Lwon")->isVisibleTo(form.get()));
     EXPECT_FALSE(label("Lwon2")->isVisibleTo(form.get()));
     services.clearCalls();
-    form->cellClick(30);
+    form->onCellClicked(30);
     EXPECT_TRUE(services.calls().empty());
     EXPECT_EQ(form->game().card(3).count, 0);
 }

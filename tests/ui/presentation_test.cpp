@@ -33,7 +33,7 @@ public:
     void fifteenPicks()
     {
         for (int n = 1; n <= 15; ++n) {
-            form->cellClick(n);
+            form->onCellClicked(n);
         }
     }
 };
@@ -57,7 +57,7 @@ std::vector<ClickCase> clickCases()
         {"added to Game 1", [](PresentationTest&) {}, 8, {}, CellState::PickedA, true},
         {"added to Game 2",
          [](PresentationTest& t) {
-             t.form->cellClick(3);
+             t.form->onCellClicked(3);
              t.form->onSelectGame2Clicked();
              t.services.clearCalls();
          },
@@ -66,14 +66,14 @@ std::vector<ClickCase> clickCases()
          CellState::PickedB,
          true},
         {"already selected beeps, then tells",
-         [](PresentationTest& t) { t.form->cellClick(8); },
+         [](PresentationTest& t) { t.form->onCellClicked(8); },
          8,
          {"beep", "message Number Already Selected"},
          CellState::PickedA,
          false},
         {"a Game 1 number clicked while Game 2 is active",
          [](PresentationTest& t) {
-             t.form->cellClick(8);
+             t.form->onCellClicked(8);
              t.form->onSelectGame2Clicked();
              t.services.clearCalls();
          },
@@ -95,7 +95,7 @@ std::vector<ClickCase> clickCases()
          false},
         {"locked board ignores silently",
          [](PresentationTest& t) {
-             t.form->cellClick(8);
+             t.form->onCellClicked(8);
              t.form->onPlayClicked();
              t.services.clearCalls();
          },
@@ -105,7 +105,7 @@ std::vector<ClickCase> clickCases()
          false},
         {"locked board ignores a picked cell too",
          [](PresentationTest& t) {
-             t.form->cellClick(8);
+             t.form->onCellClicked(8);
              t.form->onPlayClicked();
              t.services.clearCalls();
          },
@@ -151,9 +151,9 @@ TEST_F(PresentationTest, CellStatesHaveTheirCaptionsAndColours)
     pick({9});
     expectCell(4, "A", Red, White);
     expectCell(9, "B", Red, White);
-    form->showDrawStart(1);
+    showDrawStart(1);
     expectCell(4, "4", Gray, Black);
-    form->markDrawn(9);
+    markDrawn(9);
     expectCell(9, "9", Yellow, Black);
     EXPECT_EQ(form->cellState(9), CellState::Drawn);
     form->onNewGameClicked();
@@ -222,16 +222,16 @@ TEST_P(PlayingLineTest, PlayingLineFollowsTheCountsNotTheGameThatTookThePick)
     const PlayingCase& c = GetParam();
     checkBox("chkGame3")->setChecked(c.game3);
     for (int n : c.game1First) {
-        form->cellClick(n);
+        form->onCellClicked(n);
     }
     if (!c.game2.empty() || !c.game1Again.empty()) {
         form->onSelectGame2Clicked();
         for (int n : c.game2) {
-            form->cellClick(n);
+            form->onCellClicked(n);
         }
         form->onSelectGame1Clicked();
         for (int n : c.game1Again) {
-            form->cellClick(n);
+            form->onCellClicked(n);
         }
     }
     EXPECT_EQ(labelText("LPlaying").toStdString(), c.line);
@@ -264,21 +264,21 @@ TEST_F(PresentationTest, AfterNewGameThreeBlanksStandBeforeTheFirstPick)
 
 TEST_F(PresentationTest, ShowActiveGameSwitchesWhichListIsGreyed)
 {
-    form->showActiveGame(2);
+    showActiveGame(2);
     EXPECT_FALSE(label("LChosenA")->isEnabled());
     EXPECT_TRUE(label("LChosenB")->isEnabled());
-    form->showActiveGame(1);
+    showActiveGame(1);
     EXPECT_TRUE(label("LChosenA")->isEnabled());
     EXPECT_FALSE(label("LChosenB")->isEnabled());
 }
 
 TEST_F(PresentationTest, ShowStakeWritesTheRunTimeFormatIncludingNegatives)
 {
-    form->showStake(-3);
+    showStake(-3);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-3");
-    form->showStake(1000);
+    showStake(1000);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1000");
-    form->showStake(-2147483647 - 1);
+    showStake(-2147483647 - 1);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-2147483648");
 }
 
@@ -290,7 +290,7 @@ TEST_F(PresentationTest, ShowDrawStartLocksTheLookAndDimsEveryCell)
     label("LAHits")->setText("x");
     label("LBHits")->setText("y");
     label("LCHits")->setText("z");
-    form->showDrawStart(7);
+    showDrawStart(7);
     EXPECT_TRUE(label("LChosenA")->isEnabled());
     EXPECT_TRUE(label("LChosenB")->isEnabled());
     EXPECT_FALSE(label("Lwon")->isVisibleTo(form.get()));
@@ -309,7 +309,7 @@ TEST_F(PresentationTest, ShowDrawStartLocksTheLookAndDimsEveryCell)
 
 TEST_F(PresentationTest, ShowDrawStartWithNoPicksKeepsTheStakeAndChargeLines)
 {
-    form->showDrawStart(7);
+    showDrawStart(7);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE: $ 1000");
     EXPECT_EQ(labelText("Lhit"), "");
     expectHeader("K E N O", Red, Gray);
@@ -347,16 +347,16 @@ TEST_P(ShowDrawEndTest, ShowsTheHitLinesOfTheGamesInPlayAndTheWin)
     const DrawEndCase& c = GetParam();
     checkBox("chkGame3")->setChecked(c.game3);
     for (int n : c.game1) {
-        form->cellClick(n);
+        form->onCellClicked(n);
     }
     if (!c.game2.empty()) {
         form->onSelectGame2Clicked();
         for (int n : c.game2) {
-            form->cellClick(n);
+            form->onCellClicked(n);
         }
     }
-    form->showDrawStart(1);
-    form->showDrawEnd(c.result);
+    showDrawStart(1);
+    showDrawEnd(c.result);
     EXPECT_EQ(labelText("LAHits").toStdString(), c.aHits);
     EXPECT_EQ(labelText("LBHits").toStdString(), c.bHits);
     EXPECT_EQ(labelText("LCHits").toStdString(), c.cHits);
@@ -432,7 +432,7 @@ TEST_F(PresentationTest, ShowNewGameRestoresTheOpenLook)
     form->onSelectGame2Clicked();
     pick({9});
     form->onPlayClicked();
-    form->showNewGame();
+    showNewGame();
     EXPECT_TRUE(label("LChosenA")->isEnabled());
     EXPECT_FALSE(label("LChosenB")->isEnabled());
     for (const char* name : {"LPlaying", "Lhit", "LAHits", "LBHits", "LCHits"}) {
@@ -459,7 +459,7 @@ TEST_F(PresentationTest, ASecondDrawTurnsTheYellowCellsBackToDimmed)
     for (int n : drawn) {
         EXPECT_EQ(form->cellState(n), CellState::Drawn);
     }
-    form->showDrawStart(1);
+    showDrawStart(1);
     for (int n : drawn) {
         EXPECT_EQ(form->cellState(n), CellState::Dimmed);
     }

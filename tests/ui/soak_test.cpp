@@ -62,7 +62,7 @@ constexpr std::uint64_t DefaultSessionSeed = 20261220;
 // Memory is compared against this point, after caches (fonts, glyphs, style) have filled.
 constexpr int BaselineDraws = 100;
 constexpr long long MemoryBound = 4LL << 20;
-constexpr int RevealPumps = 2 * DrawDeck::DrawCount;
+constexpr int RevealPumps = 2 * DrawCount;
 
 const QString NotPlaying3 = QStringLiteral("Not Playing 3rd game");
 const QString LimitText = QStringLiteral("You Have the MAXIMUM 15 numbers selected!");
@@ -304,7 +304,7 @@ protected:
         if (dice->chance(20)) {
             QTest::mouseClick(cells[static_cast<std::size_t>(n)], Qt::LeftButton);
         } else {
-            form->cellClick(n);
+            form->onCellClicked(n);
         }
     }
 
@@ -344,15 +344,15 @@ protected:
 
     void typeBet(const TypedBet& typed)
     {
-        QLineEdit* edit = Bet->lineEdit();
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
+        // Keys go to the box, which holds the focus for its edit.
+        Bet->setFocus();
+        Bet->lineEdit()->selectAll();
+        QTest::keyClick(Bet, Qt::Key_Backspace);
         for (const QChar c : typed.text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit, &press);
+            QCoreApplication::sendEvent(Bet, &press);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit, &release);
+            QCoreApplication::sendEvent(Bet, &release);
         }
         EXPECT_EQ(Bet->text(), typed.text) << where();
         model.betRaw = typed.raw;
@@ -592,8 +592,8 @@ protected:
                 dimmed += grey;
             }
         }
-        EXPECT_EQ(drawn.size(), std::size_t{DrawDeck::DrawCount}) << where() << ", cells drawn";
-        EXPECT_EQ(dimmed, BoardNumbers - DrawDeck::DrawCount) << where() << ", cells dimmed";
+        EXPECT_EQ(drawn.size(), std::size_t{DrawCount}) << where() << ", cells drawn";
+        EXPECT_EQ(dimmed, BoardNumbers - DrawCount) << where() << ", cells dimmed";
         return drawn;
     }
 

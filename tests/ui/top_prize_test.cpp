@@ -45,9 +45,8 @@ TEST_F(TopPrizeTest, FifteenCaughtAtTheHighestBetPaysFiveMillionAndShowsIt)
     for (std::size_t i = 0; i < 15; ++i)
         QTest::mouseClick(cell(drawn[i]), Qt::LeftButton);
 
-    QLineEdit* bet = betBox()->lineEdit();
-    bet->selectAll();
-    QTest::keyClicks(bet, QStringLiteral("100"));
+    betBox()->lineEdit()->selectAll();
+    QTest::keyClicks(betBox(), QStringLiteral("100"));
     QTest::mouseClick(button(QStringLiteral("btnPlay")), Qt::LeftButton);
     ASSERT_FALSE(form->drawRunning());
 

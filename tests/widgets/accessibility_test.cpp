@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -365,9 +367,100 @@ TEST_F(BetBoxAccessibleTest, TellsTheValueTheBoxReadsWithItsRangeAndText)
     box.setText("1.5");
     EXPECT_EQ(value->currentValue().toInt(), 1);
     EXPECT_EQ(iface->text(QAccessible::Value), "1.5");
-    // Its edit and arrows are parts of the box, not children.
-    EXPECT_EQ(iface->childCount(), 0);
-    EXPECT_EQ(iface->child(0), nullptr);
+    // Its text is the edit's, read through the box.
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), "1.5");
+    box.lineEdit()->setCursorPosition(1);
+    EXPECT_EQ(text->cursorPosition(), 1);
+}
+
+// The edit and the two arrows are the box's children, and each knows its place in it. The edit
+// is the text the box shows and never claims the focus: a screen reader told of its text
+// changes must not move its focus off the spin box, which tells the value.
+TEST_F(BetBoxAccessibleTest, ItsEditAndArrowsAreItsChildrenBothWays)
+{
+    const std::vector<std::pair<QWidget*, QString>> parts{
+        {box.lineEdit(), QString()},
+        {box.upButton(), QStringLiteral("Up")},
+        {box.downButton(), QStringLiteral("Down")}};
+    ASSERT_EQ(iface->childCount(), static_cast<int>(parts.size()));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        QAccessibleInterface* part = accessible(parts[i].first);
+        EXPECT_EQ(iface->child(static_cast<int>(i)), part) << i;
+        EXPECT_EQ(iface->indexOfChild(part), static_cast<int>(i)) << i;
+        EXPECT_EQ(part->parent(), iface) << i;
+        if (!parts[i].second.isEmpty()) {
+            EXPECT_EQ(part->text(QAccessible::Name), parts[i].second);
+        }
+    }
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.setFocus();
+    box.setText("42");
+    QAccessibleInterface* edit = accessible(box.lineEdit());
+    EXPECT_EQ(edit->role(), QAccessible::StaticText);
+    EXPECT_FALSE(edit->state().focused);
+    EXPECT_FALSE(edit->state().focusable);
+    EXPECT_TRUE(iface->state().focused);
+    EXPECT_EQ(wholeText(edit), "42");
+}
+
+// The box's text interface reads and moves the edit's text by any offsets a screen reader
+// sends, clamped to the text; its caret and selection are the edit's.
+class BetBoxTextRangeTest : public BetBoxAccessibleTest,
+                            public ::testing::WithParamInterface<TextRangeCase> {};
+
+TEST_P(BetBoxTextRangeTest, ReadsAnyRangeClampedToTheText)
+{
+    box.setText("1234");
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 4);
+    EXPECT_EQ(text->text(GetParam().start, GetParam().end), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, BetBoxTextRangeTest,
+                         ::testing::Values(TextRangeCase{0, 4, "1234"},
+                                           TextRangeCase{0, -1, "1234"}, TextRangeCase{1, 3, "23"},
+                                           TextRangeCase{-7, 2, "12"}, TextRangeCase{3, 1000, "4"},
+                                           TextRangeCase{9, 12, ""}, TextRangeCase{3, 1, ""},
+                                           TextRangeCase{std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max(), "1234"}));
+
+TEST_F(BetBoxAccessibleTest, ItsCaretSelectionAndCharactersAreTheEdits)
+{
+    box.setText("250");
+    QAccessibleTextInterface* text = iface->textInterface();
+    text->setSelection(0, 1, 99);
+    EXPECT_EQ(box.lineEdit()->selectedText(), "50");
+    EXPECT_EQ(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 3);
+    text->removeSelection(0);
+    EXPECT_EQ(text->selectionCount(), 0);
+    text->setCursorPosition(-4);
+    EXPECT_EQ(box.lineEdit()->cursorPosition(), 0);
+    text->setCursorPosition(2);
+    EXPECT_EQ(text->cursorPosition(), 2);
+    // Each character stands where the edit draws it, left to right, and is found there.
+    QRect previous;
+    for (int i = 0; i < 3; ++i) {
+        const QRect at = text->characterRect(i);
+        ASSERT_FALSE(at.isEmpty()) << i;
+        EXPECT_TRUE(box.lineEdit()->rect().contains(box.lineEdit()->mapFromGlobal(at.center())))
+            << i;
+        if (i > 0) {
+            EXPECT_GE(at.left(), previous.right()) << i;
+        }
+        EXPECT_EQ(text->offsetAtPoint(at.topLeft() + QPoint(1, at.height() / 2)), i) << i;
+        previous = at;
+    }
+    EXPECT_TRUE(text->characterRect(3).isEmpty());
+    EXPECT_EQ(text->offsetAtPoint(box.mapToGlobal(QPoint(-50, -50))), -1);
 }
 
 struct SetValueCase {
@@ -435,15 +528,17 @@ TEST_F(BetBoxAccessibleTest, ADisabledBoxCannotBeSetOrStepped)
     EXPECT_TRUE(iface->state().editable);
 }
 
-TEST_F(BetBoxAccessibleTest, IsFocusedWhileItsEditHoldsTheFocus)
+// The box itself takes the focus, also when its edit is clicked or focused: the focused
+// object a screen reader is told of is the spin box.
+TEST_F(BetBoxAccessibleTest, IsTheFocusedObjectWhereverTheFocusIsPut)
 {
     box.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
-    box.setFocus();
-    ASSERT_TRUE(box.lineEdit()->hasFocus());
+    box.lineEdit()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &box);
     EXPECT_TRUE(iface->state().focused);
     EXPECT_TRUE(iface->state().focusable);
-    box.lineEdit()->clearFocus();
+    box.clearFocus();
     EXPECT_FALSE(iface->state().focused);
 }
 

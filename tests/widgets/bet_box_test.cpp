@@ -140,9 +140,9 @@ protected:
     void focusBoxAndClear()
     {
         box->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), box->lineEdit());
+        ASSERT_EQ(QApplication::focusWidget(), box);
         box->lineEdit()->selectAll();
-        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
         ASSERT_EQ(box->text(), QString());
     }
 
@@ -164,8 +164,9 @@ TEST_F(BetBoxTest, StartsAtOneAndIsATabStop)
     EXPECT_TRUE(box->downButton()->autoRepeat());
     other->setFocus();
     key(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), box->lineEdit());
-    EXPECT_TRUE(box->hasFocus());
+    // The box holds the focus for its edit, which shows the caret.
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_TRUE(box->lineEdit()->hasFocus());
     key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), other) << "the arrows must not be tab stops";
 }
@@ -190,7 +191,7 @@ TEST_P(BetBoxStepTest, ArrowClickSteps)
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(box->text(), c.after);
     // The arrows are no focus stops of their own; a click on them puts the focus in the box.
-    EXPECT_EQ(QApplication::focusWidget(), box->lineEdit());
+    EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
 TEST_P(BetBoxStepTest, UpDownKeyStepsAndStaysInTheBox)
@@ -200,7 +201,7 @@ TEST_P(BetBoxStepTest, UpDownKeyStepsAndStaysInTheBox)
     box->setFocus(Qt::TabFocusReason);
     key(c.direction > 0 ? Qt::Key_Up : Qt::Key_Down);
     EXPECT_EQ(box->text(), c.after);
-    EXPECT_EQ(QApplication::focusWidget(), box->lineEdit());
+    EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, BetBoxStepTest,
@@ -291,7 +292,7 @@ TEST_P(BetBoxTypingTest, LeavingByTabClampsAWholeNumberOnly)
     // value is already what the box will show.
     EXPECT_EQ(box->clampedValue(), c.valueAfterLeaving);
     key(Qt::Key_Tab);
-    ASSERT_NE(QApplication::focusWidget(), box->lineEdit());
+    ASSERT_NE(QApplication::focusWidget(), box);
     EXPECT_EQ(box->text(), c.shownAfterLeaving);
     EXPECT_EQ(box->value(), c.valueAfterLeaving);
 }
@@ -340,7 +341,7 @@ TEST_P(BetBoxDisableTest, DisablingTheFocusedBoxClamps)
     EXPECT_FALSE(box->isEnabled());
     EXPECT_EQ(box->text(), QStringLiteral("100"));
     EXPECT_EQ(box->value(), 100);
-    EXPECT_NE(QApplication::focusWidget(), box->lineEdit());
+    EXPECT_NE(QApplication::focusWidget(), box);
 }
 
 INSTANTIATE_TEST_SUITE_P(Itself, BetBoxDisableTest, ::testing::Values(false));

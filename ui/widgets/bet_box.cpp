@@ -27,20 +27,36 @@ constexpr int EdgeWidth = 2;
 
 }  // namespace
 
+namespace {
+
+// Before the edit is made: an interface asked for while it is built must already be ours.
+QLineEdit* newEdit(QWidget* box)
+{
+    WidgetAccessibility::install();
+    return new QLineEdit(box);
+}
+
+}  // namespace
+
 BetBox::BetBox(QWidget* parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), up_(new QToolButton(this)),
+    : QWidget(parent), edit_(newEdit(this)), up_(new QToolButton(this)),
       down_(new QToolButton(this))
 {
+    // The box holds the keyboard focus and hands the keys to its edit, as Qt's own spin boxes
+    // do: a screen reader then meets one focused spin button, with its name and value, and not
+    // a bare text inside it.
     setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(edit_);
+    setAttribute(Qt::WA_InputMethodEnabled);
     edit_->setFocusPolicy(Qt::StrongFocus);
+    edit_->setFocusProxy(this);
     edit_->setText(QString::number(Minimum));
     // The box draws its own sunken edge, the same whatever the style, around edit and arrows.
     edit_->setFrame(false);
-    edit_->installEventFilter(this);
 
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
+    up_->setAccessibleName(QStringLiteral("Up"));
+    down_->setAccessibleName(QStringLiteral("Down"));
     for (QToolButton* arrow : {up_, down_}) {
         arrow->setFocusPolicy(Qt::NoFocus);
         arrow->setAutoRepeat(true);
@@ -53,10 +69,13 @@ BetBox::BetBox(QWidget* parent)
     applyColors();
     layoutChildren();
 
-    WidgetAccessibility::install();
     connect(edit_, &QLineEdit::textChanged, this, [this] {
         if (QAccessible::isActive())
             BetBoxAccessible::notifyValueChanged(this);
+    });
+    connect(edit_, &QLineEdit::cursorPositionChanged, this, [this](int, int position) {
+        if (QAccessible::isActive() && hasFocus())
+            BetBoxAccessible::notifyCursorMoved(this, position);
     });
 }
 
@@ -175,26 +194,54 @@ void BetBox::applyClamp()
         edit_->setText(clamped);
 }
 
-bool BetBox::eventFilter(QObject* watched, QEvent* event)
+bool BetBox::event(QEvent* event)
 {
-    if (watched == edit_) {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const auto mods = key->modifiers() & ~Qt::KeypadModifier;
-            if (mods == Qt::NoModifier
-                && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-                stepBy(key->key() == Qt::Key_Up ? 1 : -1);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            // Switching to another window or opening the edit's context menu does not leave
-            // the box; the player comes back to the text as typed.
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                applyClamp();
-        }
+    switch (event->type()) {
+    // The edit claims the keys it edits with (Home, Ctrl+A, ...) before any shortcut.
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod: return edit_->event(event);
+    default: break;
     }
-    return QWidget::eventFilter(watched, event);
+    return QWidget::event(event);
+}
+
+QVariant BetBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    return edit_->inputMethodQuery(query);
+}
+
+void BetBox::keyPressEvent(QKeyEvent* event)
+{
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        stepBy(event->key() == Qt::Key_Up ? 1 : -1);
+        event->accept();
+        return;
+    }
+    // What the edit ignores (Return, Escape, ...) goes on to the window, as from the edit.
+    edit_->event(event);
+}
+
+void BetBox::keyReleaseEvent(QKeyEvent* event)
+{
+    edit_->event(event);
+}
+
+void BetBox::focusInEvent(QFocusEvent* event)
+{
+    edit_->event(event);
+    QWidget::focusInEvent(event);
+}
+
+void BetBox::focusOutEvent(QFocusEvent* event)
+{
+    // Switching to another window or opening the edit's context menu does not leave the box;
+    // the player comes back to the text as typed.
+    const auto reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        applyClamp();
+    edit_->event(event);
+    QWidget::focusOutEvent(event);
 }
 
 void BetBox::changeEvent(QEvent* event)

@@ -14,7 +14,8 @@ namespace zelvora {
 
 // The bet entry: a one-line edit for a whole number with an up/down arrow pair at its right
 // edge. The text is free while it is being typed; it is brought into Minimum..Maximum when the
-// focus leaves, and anything that is not a whole number reads as Minimum.
+// focus leaves, and anything that is not a whole number reads as Minimum. The box itself
+// takes the keyboard focus; its edit shows the caret and edits the text.
 class BetBox : public QWidget {
     Q_OBJECT
 
@@ -62,8 +63,14 @@ public:
 
     QSize sizeHint() const override;
 
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

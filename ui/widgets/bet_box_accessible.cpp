@@ -27,7 +27,6 @@ QString BetBoxAccessible::text(QAccessible::Text t) const
 QAccessible::State BetBoxAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
-    state.focused = box()->lineEdit()->hasFocus();
     state.editable = box()->isEnabled();
     return state;
 }
@@ -36,6 +35,8 @@ void* BetBoxAccessible::interface_cast(QAccessible::InterfaceType t)
 {
     if (t == QAccessible::ValueInterface)
         return static_cast<QAccessibleValueInterface*>(this);
+    if (t == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
     return QAccessibleWidget::interface_cast(t);
 }
 
@@ -91,6 +92,17 @@ void BetBoxAccessible::notifyValueChanged(BetBox* box)
 {
     QAccessibleValueChangeEvent event(box, box->value());
     QAccessible::updateAccessibility(&event);
+}
+
+void BetBoxAccessible::notifyCursorMoved(BetBox* box, int position)
+{
+    QAccessibleTextCursorEvent event(box, position);
+    QAccessible::updateAccessibility(&event);
+}
+
+QLineEdit* BetBoxAccessible::textEdit() const
+{
+    return box()->lineEdit();
 }
 
 }  // namespace zelvora

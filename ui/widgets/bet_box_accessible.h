@@ -3,22 +3,24 @@
 
 #include <QAccessibleWidget>
 
+#include "ui/widgets/line_edit_text.h"
+
 namespace zelvora {
 
 class BetBox;
 
-// The bet box as assistive technology sees it: a spin box with the value the box reads, its
-// range and its text, and actions that step it. Its edit and arrows are parts of it, not
-// children; the edit takes the keyboard focus for it. While the box is disabled (a draw runs)
-// neither the value nor a step can be set through it, as the keyboard cannot.
-class BetBoxAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// The bet box as assistive technology sees it: the focused spin box, with the value the box
+// reads, its range, its text and caret (those of its edit), and actions that step it. Its
+// edit and arrows are its children. While the box is disabled (a draw runs) neither the value
+// nor a step can be set through it, as the keyboard cannot.
+class BetBoxAccessible : public QAccessibleWidget,
+                         public QAccessibleValueInterface,
+                         public LineEditText {
 public:
     explicit BetBoxAccessible(BetBox* box);
 
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override;
+    using LineEditText::text;
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
 
@@ -33,6 +35,10 @@ public:
     QVariant minimumStepSize() const override;
 
     static void notifyValueChanged(BetBox* box);
+    static void notifyCursorMoved(BetBox* box, int position);
+
+protected:
+    QLineEdit* textEdit() const override;
 
 private:
     BetBox* box() const;

@@ -2,12 +2,14 @@
 #include "ui/widgets/widget_accessibility.h"
 
 #include <QAccessible>
+#include <QLineEdit>
 
 #include "ui/widgets/announcement.h"
 #include "ui/widgets/announcement_accessible.h"
 #include "ui/widgets/announcer.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bet_box_accessible.h"
+#include "ui/widgets/bet_box_edit_accessible.h"
 #include "ui/widgets/number_cell.h"
 #include "ui/widgets/number_cell_accessible.h"
 #include "ui/widgets/opaque_label.h"
@@ -36,6 +38,9 @@ QAccessibleInterface* WidgetAccessibility::create(const QString&, QObject* objec
         return new NumberCellAccessible(cell);
     if (auto* box = qobject_cast<BetBox*>(object))
         return new BetBoxAccessible(box);
+    if (auto* edit = qobject_cast<QLineEdit*>(object);
+        edit && qobject_cast<BetBox*>(edit->parent()))
+        return new BetBoxEditAccessible(edit);
     if (auto* label = dynamic_cast<OpaqueLabel*>(object))
         return new OpaqueLabelAccessible(label);
     if (auto* panel = dynamic_cast<Panel*>(object))

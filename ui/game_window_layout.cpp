@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's construction: each control's role, kind, parent, design name (its objectName, by
 // which tests and tools find it), place, size, text and look, in creation order.
-#include "ui/t_form1.h"
+#include "ui/game_window.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
@@ -24,6 +23,7 @@
 
 #include "ui/board_keys.h"
 #include "ui/button_keys.h"
+#include "ui/cell_names.h"
 #include "ui/compact_check_style.h"
 #include "ui/design_colours.h"
 #include "ui/design_fonts.h"
@@ -206,26 +206,17 @@ QAction* action(QMenuBar* bar, const char* name, const char* text)
     return action;
 }
 
-// The ten cells whose design names are written with a lower-case n.
-QString cellName(int number)
-{
-    static constexpr std::array<int, 10> Lower{1, 27, 35, 36, 38, 43, 48, 51, 62, 69};
-    const bool lower = std::find(Lower.begin(), Lower.end(), number) != Lower.end();
-    return (lower ? QStringLiteral("Lnum") : QStringLiteral("LNum")) + QString::number(number);
-}
-
 // Rows of ten at a pitch of 24, so neighbouring borders overlap; the 40 extra pixels between
 // the upper and lower block leave the band for the board's caption.
 QRect cellPlace(int number)
 {
-    const int row = (number - 1) / 10;
-    const int column = (number - 1) % 10;
-    return {24 + 24 * column, row < 4 ? 8 + 24 * row : 48 + 24 * row, 25, 25};
+    const BoardPlace at = boardPlace(number);
+    return {24 + 24 * at.column, (at.lowerBlock ? 48 : 8) + 24 * at.row, 25, 25};
 }
 
 }  // namespace
 
-TForm1::TForm1(WindowServices& services, QWidget* parent)
+GameWindow::GameWindow(WindowServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services),
       commentary_([this](const QString& text) { announce(text); })
 {
@@ -250,10 +241,10 @@ TForm1::TForm1(WindowServices& services, QWidget* parent)
     newGameButton->setFocus();
 }
 
-void TForm1::createControls()
+void GameWindow::createControls()
 {
     auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("Form1Client"));
+    client->setObjectName(QStringLiteral("ClientArea"));
     client->setFixedSize(ClientWidth, ClientHeight);
     QPalette palette = client->palette();
     palette.setColor(QPalette::Window, Green);
@@ -299,7 +290,7 @@ void TForm1::createControls()
     selectGame2Button->setEnabled(false);
 }
 
-void TForm1::createBottomPanel()
+void GameWindow::createBottomPanel()
 {
     Panel* const bottom = bottomPanel;
     // Owned by the window, so they outlive the controls that use them.
@@ -349,10 +340,8 @@ void TForm1::createBottomPanel()
     playGame3Box  = checkBox  (bottom, "chkGame3",  {376, 16,  81, 17},  "Play Game 3",     checkStyle);
     // clang-format on
 
-    // The bet box answers to the caption above it, and so does its edit, which takes the
-    // keyboard focus for it.
+    // The bet box answers to the caption above it.
     betBox->setAccessibleName(betCaption->text());
-    betBox->lineEdit()->setAccessibleName(betCaption->text());
     speedSlider->setAccessibleName(QString::fromLatin1(SpeedName));
     speedSlider->setAccessibleDescription(QString::fromLatin1(SpeedDescription).arg(SoundOffBelow));
 
@@ -362,31 +351,31 @@ void TForm1::createBottomPanel()
 }
 
 // Each cell at start shows its number in the window's text colour on white.
-void TForm1::createCells()
+void GameWindow::createCells()
 {
     const QFont font = sansFont(16, QFont::Bold);
     const QColor windowText = systemWindowText();
     for (int n = 1; n <= BoardNumbers; ++n) {
-        auto* cell = placed(new NumberCell(n, board), cellName(n), cellPlace(n));
+        auto* cell = placed(new NumberCell(n, board), cellObjectName(n), cellPlace(n));
         cell->setFont(font);
         cell->setFocusPolicy(Qt::NoFocus);
         cell->setText(QString::number(n));
         cell->setTextColor(windowText);
         cell->setBackgroundColor(White);
         cell->setStateDescription(spokenState(CellState::Fresh));
-        connect(cell, &NumberCell::clicked, this, &TForm1::cellClick);
+        connect(cell, &NumberCell::clicked, this, &GameWindow::onCellClicked);
         cells[static_cast<std::size_t>(n)] = cell;
     }
 }
 
 // The bottom panel first, then the two game buttons; the cells are no tab stops.
-std::vector<QWidget*> TForm1::tabOrder() const
+std::vector<QWidget*> GameWindow::tabOrder() const
 {
     return {newGameButton, playButton,  exitButton,   soundBox,          betBox,
             resetButton,   speedSlider, playGame3Box, selectGame1Button, selectGame2Button};
 }
 
-void TForm1::setUpTabOrder()
+void GameWindow::setUpTabOrder()
 {
     const std::vector<QWidget*> order = tabOrder();
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
@@ -394,17 +383,17 @@ void TForm1::setUpTabOrder()
     }
 }
 
-void TForm1::connectControls()
+void GameWindow::connectControls()
 {
-    connect(playButton, &QPushButton::clicked, this, &TForm1::onPlayClicked);
-    connect(newGameButton, &QPushButton::clicked, this, &TForm1::onNewGameClicked);
-    connect(resetButton, &QPushButton::clicked, this, &TForm1::onResetClicked);
-    connect(selectGame1Button, &QPushButton::clicked, this, &TForm1::onSelectGame1Clicked);
-    connect(selectGame2Button, &QPushButton::clicked, this, &TForm1::onSelectGame2Clicked);
-    connect(exitButton, &QPushButton::clicked, this, &TForm1::onExitClicked);
-    connect(speedSlider, &QSlider::valueChanged, this, &TForm1::onSpeedChanged);
-    connect(payoutAction, &QAction::triggered, this, &TForm1::onPayoutClicked);
-    connect(helpAction, &QAction::triggered, this, &TForm1::onHelpClicked);
+    connect(playButton, &QPushButton::clicked, this, &GameWindow::onPlayClicked);
+    connect(newGameButton, &QPushButton::clicked, this, &GameWindow::onNewGameClicked);
+    connect(resetButton, &QPushButton::clicked, this, &GameWindow::onResetClicked);
+    connect(selectGame1Button, &QPushButton::clicked, this, &GameWindow::onSelectGame1Clicked);
+    connect(selectGame2Button, &QPushButton::clicked, this, &GameWindow::onSelectGame2Clicked);
+    connect(exitButton, &QPushButton::clicked, this, &GameWindow::onExitClicked);
+    connect(speedSlider, &QSlider::valueChanged, this, &GameWindow::onSpeedChanged);
+    connect(payoutAction, &QAction::triggered, this, &GameWindow::onPayoutClicked);
+    connect(helpAction, &QAction::triggered, this, &GameWindow::onHelpClicked);
     // F6 onto the board and back; the arrows, Space and Enter there.
     new BoardKeys(this, cells, tabOrder());
     auto* keys = new ButtonKeys(this);
@@ -419,11 +408,11 @@ void TForm1::connectControls()
     // F1 opens help only on a highlighted menu-bar item; everywhere else it does nothing.
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     helpKey->setContext(Qt::WindowShortcut);
-    connect(helpKey, &QShortcut::activated, this, &TForm1::onHelpKeyPressed);
+    connect(helpKey, &QShortcut::activated, this, &GameWindow::onHelpKeyPressed);
 }
 
 // Placed in the centre of the screen when first shown: the frame's centre on the screen's.
-void TForm1::showEvent(QShowEvent* event)
+void GameWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (centring_ == Centring::NotShown) {
@@ -436,14 +425,14 @@ void TForm1::showEvent(QShowEvent* event)
 // window's properties and tree and tells no one. So each native event of the window that may
 // bring the frame (the frame extents' property change among them) until then has the frame
 // looked at again, once Qt has handled that event.
-bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+bool GameWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     if (centring_ == Centring::AwaitingFrame && FrameExtents::mayHaveChanged(eventType, message))
-        QMetaObject::invokeMethod(this, &TForm1::centreOnceFramed, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &GameWindow::centreOnceFramed, Qt::QueuedConnection);
     return QMainWindow::nativeEvent(eventType, message, result);
 }
 
-void TForm1::centreOnceFramed()
+void GameWindow::centreOnceFramed()
 {
     if (centring_ != Centring::AwaitingFrame)
         return;
@@ -459,7 +448,7 @@ void TForm1::centreOnceFramed()
     setGeometry(QRect(frame.topLeft() + QPoint(margins->left(), margins->top()), size()));
 }
 
-void TForm1::centreOnScreen()
+void GameWindow::centreOnScreen()
 {
     if (const QScreen* where = screen()) {
         QRect frame = frameGeometry();

@@ -34,7 +34,7 @@ class Panel;
 // The game's one window. Handlers turn input into calls on the GameState and then set the
 // looks of the controls; everything the platform does (sound, help, pacing, message boxes,
 // the clock) goes through WindowServices so tests can drive a whole draw deterministically.
-class TForm1 : public QMainWindow {
+class GameWindow : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -46,8 +46,8 @@ public:
     // Below this slider position the reveal is too fast for a beep per number.
     static constexpr int SoundOffBelow = 300;
 
-    explicit TForm1(WindowServices& services, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit GameWindow(WindowServices& services, QWidget* parent = nullptr);
+    ~GameWindow() override;
 
     const GameState& game() const { return game_; }
     // Fresh for any number outside 1..80.
@@ -58,16 +58,8 @@ public:
     // A close request arrived during a draw; the program ends once that draw is over.
     bool ending() const { return ending_; }
 
-    // The board presentation, also used by the commands.
-    void showActiveGame(int game);
-    void showStake(std::int32_t stake);
-    void showDrawStart(int bet);
-    void markDrawn(int number);
-    void showDrawEnd(const DrawResult& result);
-    void showNewGame();
-
 public slots:
-    void cellClick(int number);
+    void onCellClicked(int number);
     void onPlayClicked();
     void onNewGameClicked();
     void onResetClicked();
@@ -84,9 +76,20 @@ protected:
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    // The tests' fixture drives the presentation below directly.
+    friend class FormTest;
+
     static constexpr char BoardCaption[] = "Select KENO Numbers";
 
-    // Construction (t_form1_layout.cpp).
+    // The board's and the status lines' looks, set by the Play sequence and the commands.
+    void showActiveGame(int game);
+    void showStake(std::int32_t stake);
+    void showDrawStart(int bet);
+    void markDrawn(int number);
+    void showDrawEnd(const DrawResult& result);
+    void showNewGame();
+
+    // Construction (game_window_layout.cpp).
     void createControls();
     void createBottomPanel();
     void createCells();
@@ -111,39 +114,46 @@ private:
 
     WindowServices& services_;
 
-    // One member per control, in the order of the original design's declaration.
-    Panel* bottomPanel = nullptr;
-    QPushButton* newGameButton = nullptr;
-    QPushButton* playButton = nullptr;
+    // The controls, by the part of the window they are in.
+    QMenuBar* mainMenu = nullptr;
+    QAction* payoutAction = nullptr;
+    QAction* helpAction = nullptr;
+
     Panel* board = nullptr;
     // Indexed by board number; slot 0 is unused.
     std::array<NumberCell*, BoardNumbers + 1> cells{};
-    QPushButton* exitButton = nullptr;
-    QCheckBox* soundBox = nullptr;
-    OpaqueLabel* game1HitLine = nullptr;
-    OpaqueLabel* playingLine = nullptr;
-    BetBox* betBox = nullptr;
-    OpaqueLabel* betCaption = nullptr;
-    OpaqueLabel* wonAmount = nullptr;
-    OpaqueLabel* chargeLine = nullptr;
-    OpaqueLabel* game1CardList = nullptr;
-    OpaqueLabel* stakeLine = nullptr;
-    Bevel* stakeFrame = nullptr;
-    OpaqueLabel* wonLabel = nullptr;
-    Bevel* game1CardFrame = nullptr;
-    QPushButton* resetButton = nullptr;
-    QMenuBar* mainMenu = nullptr;
+
     QPushButton* selectGame1Button = nullptr;
+    OpaqueLabel* game1CardList = nullptr;
+    Bevel* game1CardFrame = nullptr;
     QPushButton* selectGame2Button = nullptr;
     OpaqueLabel* game2CardList = nullptr;
     Bevel* game2CardFrame = nullptr;
-    QAction* payoutAction = nullptr;
-    QAction* helpAction = nullptr;
+
+    Panel* bottomPanel = nullptr;
+    // The status lines.
+    OpaqueLabel* playingLine = nullptr;
+    OpaqueLabel* chargeLine = nullptr;
+    OpaqueLabel* game1HitLine = nullptr;
     OpaqueLabel* game2HitLine = nullptr;
     OpaqueLabel* game3HitLine = nullptr;
+    OpaqueLabel* stakeLine = nullptr;
+    Bevel* stakeFrame = nullptr;
+    OpaqueLabel* wonLabel = nullptr;
+    OpaqueLabel* wonAmount = nullptr;
+    // The commands.
+    QPushButton* playButton = nullptr;
+    QPushButton* newGameButton = nullptr;
+    QPushButton* resetButton = nullptr;
+    QPushButton* exitButton = nullptr;
+    // The options and the bet.
+    QCheckBox* soundBox = nullptr;
+    QCheckBox* playGame3Box = nullptr;
     QSlider* speedSlider = nullptr;
     OpaqueLabel* speedCaption = nullptr;
-    QCheckBox* playGame3Box = nullptr;
+    BetBox* betBox = nullptr;
+    OpaqueLabel* betCaption = nullptr;
+
     // Speaks to a screen reader; shows nothing.
     Announcer* announcer = nullptr;
 

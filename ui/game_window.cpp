@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's behaviour: the looks of the board and the status lines, the cell click, the Play
 // sequence and the other commands.
-#include "ui/t_form1.h"
+#include "ui/game_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -41,12 +41,12 @@ std::size_t index(int number)
 }  // namespace
 
 // Destroying the window tells the help viewer to quit.
-TForm1::~TForm1()
+GameWindow::~GameWindow()
 {
     services_.quitHelp();
 }
 
-void TForm1::onWindowCreated()
+void GameWindow::onWindowCreated()
 {
     game_ = GameState();
     setUsable(playGame3Box, game_.canChangePlayGame3());
@@ -55,17 +55,17 @@ void TForm1::onWindowCreated()
     game_.setPlayGame3(playGame3Box->isChecked());
 }
 
-QWidget* TForm1::boardArea() const
+QWidget* GameWindow::boardArea() const
 {
     return board;
 }
 
-CellState TForm1::cellState(int number) const
+CellState GameWindow::cellState(int number) const
 {
     return isBoardNumber(number) ? cellStates_[index(number)] : CellState::Fresh;
 }
 
-void TForm1::setCellState(int number, CellState state)
+void GameWindow::setCellState(int number, CellState state)
 {
     if (!isBoardNumber(number)) {
         return;
@@ -74,7 +74,7 @@ void TForm1::setCellState(int number, CellState state)
     applyCellLook(number);
 }
 
-void TForm1::applyCellLook(int number)
+void GameWindow::applyCellLook(int number)
 {
     struct Look {
         const char* caption;  // nullptr: the number itself
@@ -101,7 +101,7 @@ void TForm1::applyCellLook(int number)
     cell->setStateDescription(spokenState(state));
 }
 
-QString TForm1::spokenState(CellState state)
+QString GameWindow::spokenState(CellState state)
 {
     switch (state) {
     case CellState::Fresh: return QStringLiteral("not picked");
@@ -113,7 +113,7 @@ QString TForm1::spokenState(CellState state)
     return {};
 }
 
-QString TForm1::spokenDrawn(int number) const
+QString GameWindow::spokenDrawn(int number) const
 {
     QString text = QString::number(number);
     for (const int game : {1, 2}) {
@@ -128,7 +128,7 @@ QString TForm1::spokenDrawn(int number) const
     return text;
 }
 
-QString TForm1::spokenDrawEnd() const
+QString GameWindow::spokenDrawEnd() const
 {
     QStringList parts;
     for (const OpaqueLabel* line : {game1HitLine, game2HitLine, game3HitLine}) {
@@ -143,12 +143,12 @@ QString TForm1::spokenDrawEnd() const
     return parts.join(QStringLiteral("; "));
 }
 
-void TForm1::announce(const QString& text)
+void GameWindow::announce(const QString& text)
 {
     announcer->announce(text);
 }
 
-void TForm1::cellClick(int number)
+void GameWindow::onCellClicked(int number)
 {
     const PickOutcome outcome = game_.pickNumber(number);
     switch (outcome.kind) {
@@ -188,18 +188,18 @@ void TForm1::cellClick(int number)
     setUsable(selectGame2Button, game_.canSelectGame2());
 }
 
-void TForm1::showActiveGame(int game)
+void GameWindow::showActiveGame(int game)
 {
     game1CardList->setEnabled(game == 1);
     game2CardList->setEnabled(game == 2);
 }
 
-void TForm1::showStake(std::int32_t stake)
+void GameWindow::showStake(std::int32_t stake)
 {
     stakeLine->setText(QStringLiteral("  STAKE $") + QString::number(stake));
 }
 
-void TForm1::showDrawStart(int bet)
+void GameWindow::showDrawStart(int bet)
 {
     game1CardList->setEnabled(true);
     game2CardList->setEnabled(true);
@@ -222,12 +222,12 @@ void TForm1::showDrawStart(int bet)
     }
 }
 
-void TForm1::markDrawn(int number)
+void GameWindow::markDrawn(int number)
 {
     setCellState(number, CellState::Drawn);
 }
 
-void TForm1::showDrawEnd(const DrawResult& result)
+void GameWindow::showDrawEnd(const DrawResult& result)
 {
     const auto hitLine = [&result](int game) {
         return QStringLiteral("Game ") + QString::number(game) + QStringLiteral(" Hit:  ")
@@ -253,7 +253,7 @@ void TForm1::showDrawEnd(const DrawResult& result)
     }
 }
 
-void TForm1::showNewGame()
+void GameWindow::showNewGame()
 {
     showActiveGame(1);
     playingLine->setText(QString());
@@ -274,7 +274,7 @@ void TForm1::showNewGame()
     }
 }
 
-void TForm1::onPlayClicked()
+void GameWindow::onPlayClicked()
 {
     // Play is disabled for the whole draw; this also keeps a direct call from nesting a draw.
     if (drawRunning_) {
@@ -332,7 +332,7 @@ void TForm1::onPlayClicked()
     }
 }
 
-void TForm1::onNewGameClicked()
+void GameWindow::onNewGameClicked()
 {
     if (drawRunning_) {
         return;
@@ -349,7 +349,7 @@ void TForm1::onNewGameClicked()
     announce(QStringLiteral("New Game: both cards empty, picks go on card A"));
 }
 
-void TForm1::onResetClicked()
+void GameWindow::onResetClicked()
 {
     if (drawRunning_) {
         return;
@@ -360,7 +360,7 @@ void TForm1::onResetClicked()
     announce(stakeLine->text().trimmed());
 }
 
-void TForm1::onSelectGame1Clicked()
+void GameWindow::onSelectGame1Clicked()
 {
     if (drawRunning_) {
         return;
@@ -371,7 +371,7 @@ void TForm1::onSelectGame1Clicked()
     announce(QStringLiteral("Game 1: picks go on card A"));
 }
 
-void TForm1::onSelectGame2Clicked()
+void GameWindow::onSelectGame2Clicked()
 {
     if (drawRunning_) {
         return;
@@ -386,12 +386,12 @@ void TForm1::onSelectGame2Clicked()
     announce(QStringLiteral("Game 2: picks go on card B"));
 }
 
-void TForm1::onExitClicked()
+void GameWindow::onExitClicked()
 {
     close();
 }
 
-void TForm1::onSpeedChanged(int position)
+void GameWindow::onSpeedChanged(int position)
 {
     game_.setRevealDelayMs(position);
     const bool sound = position >= SoundOffBelow;
@@ -399,17 +399,17 @@ void TForm1::onSpeedChanged(int position)
     game_.setSoundOn(sound);
 }
 
-void TForm1::onHelpClicked()
+void GameWindow::onHelpClicked()
 {
     services_.showHelpFile(QLatin1String(GameHelpDocument));
 }
 
-void TForm1::onPayoutClicked()
+void GameWindow::onPayoutClicked()
 {
     services_.showHelpFile(QLatin1String(PayScheduleDocument));
 }
 
-void TForm1::onHelpKeyPressed()
+void GameWindow::onHelpKeyPressed()
 {
     // A menu is in use when it was entered from the keyboard (the bar then holds the focus) or
     // its item is held down with the mouse; an item merely lit by the passing pointer is not.
@@ -420,7 +420,7 @@ void TForm1::onHelpKeyPressed()
     }
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void GameWindow::closeEvent(QCloseEvent* event)
 {
     if (drawRunning_) {
         // Accepted without a question, but the draw finishes first; repeats change nothing.
@@ -431,7 +431,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TForm1::setUsable(QWidget* control, bool usable)
+void GameWindow::setUsable(QWidget* control, bool usable)
 {
     if (usable) {
         control->setEnabled(true);
@@ -440,7 +440,7 @@ void TForm1::setUsable(QWidget* control, bool usable)
     }
 }
 
-void TForm1::disable(QWidget* control)
+void GameWindow::disable(QWidget* control)
 {
     // Qt would hand the focus of a disabled control on to the next in the tab chain, which
     // after Play is Exit: a Space meant for Play would then end the program. The focus stays
@@ -452,7 +452,7 @@ void TForm1::disable(QWidget* control)
     control->setEnabled(false);
 }
 
-void TForm1::finishEnding()
+void GameWindow::finishEnding()
 {
     // The window goes away at once, so nothing more reaches it, and the loop is told to end.
     close();

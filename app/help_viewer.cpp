@@ -71,12 +71,17 @@ bool HelpViewer::present(const QString& fileName)
     const auto path = locator_.resolve(fileName);
     if (!path)
         return false;
+    // The title names the document shown only once the window is placed and in front: laying
+    // a long page out takes a moment, and whoever watches the title must not act before it.
+    titleHeld_ = true;
     const HelpBrowser::Opened opened = browser_->openDocument(*path);
-    if (opened == HelpBrowser::Opened::Unreadable)
-        return false;
-    if (!isVisible())
-        placeOnScreen();
-    bringToFront();
+    if (opened != HelpBrowser::Opened::Unreadable) {
+        if (!isVisible())
+            placeOnScreen();
+        bringToFront();
+    }
+    titleHeld_ = false;
+    updateTitle();
     // A refused document is not shown, but the viewer says why.
     return opened == HelpBrowser::Opened::Shown;
 }
@@ -230,6 +235,8 @@ bool HelpViewer::showContext(const QString& fileName, const QString& contextId)
 
 void HelpViewer::updateTitle()
 {
+    if (titleHeld_)
+        return;
     const QString title = browser_->documentTitle();
     setWindowTitle(title.isEmpty() ? QStringLiteral("Zelvora Help")
                                    : QStringLiteral("Zelvora Help \u2014 ") + title);

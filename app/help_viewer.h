@@ -82,6 +82,7 @@ private:
     QPushButton* forward_ = nullptr;
     QPushButton* close_ = nullptr;
     QLayout* buttonRow_ = nullptr;
+    bool titleHeld_ = false;
 };
 
 }  // namespace zelvora

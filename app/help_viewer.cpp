@@ -131,13 +131,20 @@ QRect HelpViewer::screenArea() const
 void HelpViewer::placeBesideGame()
 {
     // Until the window manager has framed this window, the game's frame is the best guess.
-    const QMargins frame =
-        ownFrame_.value_or(HelpPlacement::frameMargins(gamePlace_->frame, gamePlace_->client));
-    const QRect placed = HelpPlacement::place(QSize(DefaultWidth, DefaultHeight), readableSize(),
-                                              frame, *gamePlace_, screenArea());
+    const QMargins gameMargins = HelpPlacement::frameMargins(gamePlace_->frame, gamePlace_->client);
+    const QMargins frame = ownFrame_.value_or(gameMargins);
+    GameWindowPlace game = *gamePlace_;
+    // A game that tells no frame round its window may not know it yet (Qt learns it from the
+    // window manager some time after the window shows): the manager that framed this window
+    // framed the game's too, so its frame is the better guess than none.
+    if (gameMargins.isNull())
+        game.frame = game.client.marginsAdded(frame);
+    const QRect target = HelpPlacement::place(QSize(DefaultWidth, DefaultHeight), readableSize(),
+                                              frame, game, screenArea());
     // Larger than its place, the window would stick out of the screen.
-    setMinimumSize(layout()->totalMinimumSize().boundedTo(placed.size()));
-    setGeometry(placed);
+    setMinimumSize(layout()->totalMinimumSize().boundedTo(target.size()));
+    if (target != geometry())
+        setGeometry(target);
     placedGeometry_ = geometry();
 }
 
@@ -177,10 +184,10 @@ void HelpViewer::checkOwnFrame()
         return;
     }
     ownFrame_ = HelpPlacement::frameMargins(outer, inner);
-    // A resizable window may have borders the game's fixed one lacks (a grip at the bottom):
-    // placed again with its own, unless the player has moved it meanwhile.
-    if (isVisible() && gamePlace_ && geometry() == placedGeometry_
-        && *ownFrame_ != HelpPlacement::frameMargins(gamePlace_->frame, gamePlace_->client))
+    // Placed again with its own frame, unless the player has moved it meanwhile: a resizable
+    // window may have borders the game's fixed one lacks (a grip at the bottom), and a game
+    // that told no frame is given one like this.
+    if (isVisible() && gamePlace_ && geometry() == placedGeometry_)
         placeBesideGame();
 }
 

@@ -833,14 +833,24 @@ TEST_F(HelpViewerProcess, AReadOnlyRuntimeDirectoryIsPassedOver)
 {
     const bool root = geteuid() == 0;
     const uid_t user = root ? 65534 : getuid();
-    // Not in the test's own temporary directory: another user could not reach it.
-    QTemporaryDir home(QFile::decodeName(savedTemp_.startsWith('/') ? savedTemp_ : "/tmp")
-                       + QStringLiteral("/zelvora-user-XXXXXX"));
+    // Under /tmp, which everyone may enter: the test's own temporary directory, and the build
+    // itself, may lie in a folder another user cannot reach (a clone under a mode-700 home).
+    QTemporaryDir home(QStringLiteral("/tmp/zelvora-user-XXXXXX"));
+    ASSERT_TRUE(home.isValid());
     const QString runtime = home.filePath(QStringLiteral("runtime"));
     const QString temp = home.filePath(QStringLiteral("temp"));
     const QString journal = home.filePath(QStringLiteral("journal"));
-    for (const QString& dir : {runtime, temp})
+    const QString bin = home.filePath(QStringLiteral("bin"));
+    for (const QString& dir : {runtime, temp, bin})
         ASSERT_TRUE(QDir().mkpath(dir));
+    // The probe, the viewer it starts from its own folder, and the documents and pictures the
+    // viewer shows, copied where that user can read them.
+    const QDir built(test::programDirectory());
+    for (const QString& file :
+         built.entryList({QStringLiteral("*.hlp"), QStringLiteral("*.png")}, QDir::Files)
+             + QStringList{QStringLiteral("help_probe"), test::JournalViewer})
+        ASSERT_TRUE(QFile::copy(built.filePath(file), QDir(bin).filePath(file)))
+            << file.toStdString();
     for (const QString& path : {home.path(), runtime, temp}) {
         ASSERT_EQ(chown(QFile::encodeName(path).constData(), user, user), 0);
         ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0700), 0);
@@ -860,7 +870,7 @@ TEST_F(HelpViewerProcess, AReadOnlyRuntimeDirectoryIsPassedOver)
                     _exit(3);
             });
         }
-        probe.start(QDir(test::programDirectory()).filePath(QStringLiteral("help_probe")),
+        probe.start(QDir(bin).filePath(QStringLiteral("help_probe")),
                     {QStringLiteral("Zelvora.hlp")});
         const bool finished = probe.waitForFinished(30000);
         stderrText->clear();

@@ -293,22 +293,17 @@ TEST_F(HelpViewerWindow, OpensBesideTheGameAndFollowsItUntilThePlayerMovesIt)
 TEST_F(HelpViewerWindow, TurnedToAWiderPageItIsPlacedAgainUnlessThePlayerPlacedIt)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    // The game framed as the viewer will be, so that the viewer, once it sees its own frame,
-    // has no reason of its own to move.
-    QWidget probe;
-    probe.show();
-    QTRY_VERIFY(probe.frameGeometry() != probe.geometry());
-    const QRect outer = probe.frameGeometry();
-    const QRect inner = probe.geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    probe.close();
     // Partly off the screen's left edge, the game leaves a room right of it that is wide
     // enough for how-to-play alone.
-    const QRect client(area.x() + area.width() - 400 - 573 - frame.right(), area.y() + frame.top(),
-                       573, 22 + 375);
-    viewer_.setGamePlace(
-        {client.marginsAdded(frame), client, QRect(client.x() + 136, client.y() + 22, 289, 257)});
+    const GameWindowPlace game = gameWindowAt(area.topLeft() + QPoint(area.width() - 400 - 579, 0));
+    // A moment after it first shows, the viewer learns its own frame and places itself again
+    // for the page it shows then. Here that is over before the test begins: told no frame,
+    // the viewer first guesses none round the game, and moves when it knows better.
+    viewer_.setGamePlace({game.client, game.client, game.board});
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    const QRect guessed = viewer_.geometry();
+    QTRY_VERIFY(viewer_.geometry() != guessed);
+    viewer_.setGamePlace(game);
     auto settle = [] {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();

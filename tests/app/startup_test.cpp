@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,23 +43,42 @@ void expectCleanRefusal(const char* program, const NoDisplay& setting,
         << setting.what;
 }
 
-const NoDisplay settings[] = {
-    {"no display variable at all", nullptr},
-    {"a display nobody serves", ":97"},
-};
+// A display number no server has taken: from the top of the range, where servers that choose
+// their own number (Xvfb -displayfd counts up from 0) do not go, so tests beside this one
+// cannot take it meanwhile.
+const QByteArray& unservedDisplay()
+{
+    static const QByteArray display = [] {
+        for (int number = 59999; number > 50000; --number) {
+            const QByteArray n = QByteArray::number(number);
+            if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(n))
+                && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(QString::fromLatin1(n))))
+                return ":" + n;
+        }
+        return QByteArray();
+    }();
+    return display;
+}
+
+std::vector<NoDisplay> settings()
+{
+    return {{"no display variable at all", nullptr},
+            {"a display nobody serves", unservedDisplay().constData()}};
+}
 
 TEST(NoDisplay, GameExitsWithOneClearLine)
 {
-    ASSERT_FALSE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X97"))) << "display :97 exists here";
-    for (const NoDisplay& setting : settings)
+    ASSERT_FALSE(unservedDisplay().isEmpty()) << "every display number is taken";
+    for (const NoDisplay& setting : settings())
         expectCleanRefusal("zelvora", setting);
 }
 
 TEST(NoDisplay, HelpViewerExitsWithOneClearLine)
 {
+    ASSERT_FALSE(unservedDisplay().isEmpty()) << "every display number is taken";
     // Started as the game starts it.
     QTemporaryDir runtime;
-    for (const NoDisplay& setting : settings)
+    for (const NoDisplay& setting : settings())
         expectCleanRefusal(
             "zelvora-help", setting,
             HelpProtocol::viewerArguments(runtime.filePath(QStringLiteral("s")), getpid()));

@@ -11,7 +11,7 @@ import pathlib
 import re
 import time
 
-from xsession import E2EError, wait_for
+from xsession import E2EError, process_report, wait_for
 
 CLIENT_W, CLIENT_H = 573, 375
 
@@ -124,7 +124,12 @@ class GameWindow:
             found = self.x.windows_of(self.proc.pid, "^Zelvora$")
             return found[0][0] if found else None
 
-        self.wid = wait_for("the Zelvora window", find, timeout, interval=0.1)
+        try:
+            self.wid = wait_for("the Zelvora window", find, timeout, interval=0.1)
+        except E2EError as exc:
+            raise E2EError(f"{exc}; the game meanwhile: {process_report(self.proc.pid)}; "
+                           f"visible windows: {self.x.visible_windows()}; "
+                           f"{self.x.describe_desktop()}") from None
         self.refresh_geometry()
         self.wait_until_painted()
         return self

@@ -361,10 +361,16 @@ def case_help(p):
     viewer = wait_for("the help viewer's window", lambda: p.game.viewer_windows(), TIMEOUT)
     wid = viewer[0][0]
     p.orca.wait_for_application("zelvora-help")
-    # As with the game: a window shown before its bridge was up is announced only anew.
-    p.x.run(["xdotool", "windowminimize", "--sync", wid])
+    # As with the game: a window shown before its bridge was up is announced only anew. The
+    # game first, then the viewer, each time until Orca has followed: the programs tell Orca of
+    # their windows each on its own, and a late word from the game made Orca take the game
+    # for the active window after the viewer had the focus, and ignore the viewer.
+    mark = p.orca.mark()
+    p.x.activate(p.game.wid)
+    p.wait_speech(r"^Zelvora frame", mark)
+    mark = p.orca.mark()
     p.x.activate(wid)
-    p.wait_speech(r"\S", mark)
+    p.wait_speech(r"^Zelvora Help\b", mark)
     lines = document_lines(p.bin_dir / "Zelvora.hlp")
     heard = []
     for _ in range(6):

@@ -33,6 +33,35 @@ def wait_for(what, probe, timeout, interval=0.05):
         time.sleep(interval)
 
 
+def process_report(pid):
+    """What a process's threads are doing: name, state, where each waits in the kernel and the
+    CPU time it has had, to tell a program starved of time from one blocked on something."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    threads = []
+    for task in sorted(pathlib.Path(f"/proc/{pid}/task").glob("*")):
+        try:
+            stat = (task / "stat").read_text()
+            wchan = (task / "wchan").read_text().strip() or "-"
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        cpu = (int(fields[11]) + int(fields[12])) / ticks
+        threads.append(f"{name} {fields[0]} in {wchan} after {cpu:.2f} s of CPU")
+    report = "; ".join(threads) or "gone"
+    # Where each thread is, when a debugger is at hand.
+    if threads and shutil.which("gdb"):
+        try:
+            trace = subprocess.run(["gdb", "-batch", "-nx", "-p", str(pid), "-ex",
+                                    "thread apply all bt 25"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True, timeout=60).stdout
+            report += "\n" + "\n".join(line for line in trace.splitlines()
+                                       if line.startswith(("#", "Thread ")))
+        except subprocess.TimeoutExpired:
+            report += "\n(gdb took over a minute)"
+    return report
+
+
 class Image:
     """A screenshot as RGB bytes; pixel() takes screen coordinates."""
 
@@ -84,6 +113,7 @@ class XSession:
         self.home = self.tmp / "home"
         self.home.mkdir()
         self.procs = []
+        self.wm = None
         self.display = None
         self.env = None
 
@@ -116,13 +146,14 @@ class XSession:
         os.close(write_end)
         self.procs.append(xvfb)
         number = b""
-        deadline = time.monotonic() + 30
+        # Only a hung server takes this long, however loaded the machine.
+        deadline = time.monotonic() + 90
         os.set_blocking(read_end, False)
         while not number.endswith(b"\n"):
             if xvfb.poll() is not None:
                 raise E2EError("Xvfb exited before it chose a display")
             if time.monotonic() > deadline:
-                raise E2EError("Xvfb chose no display within 30 s")
+                raise E2EError(f"Xvfb chose no display within 90 s: {process_report(xvfb.pid)}")
             try:
                 chunk = os.read(read_end, 16)
             except BlockingIOError:
@@ -149,12 +180,17 @@ class XSession:
             "QT_SCALE_FACTOR": "1",
             # No sound server here, and none may be started on the game's behalf.
             "PULSE_SERVER": "unix:" + str(self.runtime / "no-pulse-server"),
+            # No session bus either. Without an address libdbus forks dbus-launch from the
+            # game's threaded process to make one; once on a busy machine that child never
+            # answered and the game hung before its window. An address nobody serves fails at
+            # once.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + str(self.runtime / "no-session-bus"),
         }
         # A sanitizer build's settings (suppressions, abort on error) reach the game too.
         self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
 
     def _start_wm(self):
-        self.spawn(["openbox", "--sm-disable"])
+        self.wm = self.spawn(["openbox", "--sm-disable"])
         wait_for("openbox to manage the screen",
                  lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                                  check=False), 20)
@@ -185,6 +221,18 @@ class XSession:
         log.close()
         self.procs.append(proc)
         return proc
+
+    def describe_desktop(self):
+        """The window manager's state and every window of the screen, mapped or not: for a
+        window that was expected and never showed."""
+        if self.wm is None:
+            wm = "none started"
+        elif self.wm.poll() is not None:
+            wm = f"ended with {self.wm.returncode}"
+        else:
+            wm = process_report(self.wm.pid)
+        tree = self.run(["xwininfo", "-root", "-tree"], check=False)
+        return f"openbox: {wm}\nwindows:\n{tree}\nopenbox's output: {self.log_of('openbox')}"
 
     def log_of(self, program):
         path = self.tmp / (program + ".log")

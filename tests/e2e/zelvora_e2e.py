@@ -88,11 +88,21 @@ def scenario_start(x, game):
     check("MAXIMIZE" not in actions, f"the window manager offers to maximise it: {actions}")
     check("_NET_WM_ACTION_MINIMIZE" in actions and "_NET_WM_ACTION_CLOSE" in actions,
           f"minimise or close is missing: {actions}")
-    left, top, _, _ = x.geometry(game.wid)
     screen_w, screen_h = x.SCREEN
-    centre = (left + w / 2, top + h / 2)
-    check(abs(centre[0] - screen_w / 2) <= 20 and abs(centre[1] - screen_h / 2) <= 20,
-          f"the window opened at {left},{top}, not in the centre of the screen")
+    seen = []
+
+    def centred():
+        # Centred as it shows, and again by its frame once the window manager has framed it:
+        # the place in between is no fault (e2e.centred checks the last one to the pixel).
+        left, top, _, _ = x.geometry(game.wid)
+        seen.append((left, top))
+        return abs(left + w / 2 - screen_w / 2) <= 20 and abs(top + h / 2 - screen_h / 2) <= 20
+
+    try:
+        wait_for("the window in the centre of the screen", centred, 30)
+    except E2EError:
+        raise E2EError(f"the window opened at {seen[-1]}, not in the centre of the screen "
+                       f"(places seen: {sorted(set(seen))})") from None
     shot = x.screenshot()
     check(game.states(shot) == ALL_FRESH, f"cells at start: {game.states(shot)}")
     check(close_to(game.board_background(shot), OLIVE, 10),
@@ -528,30 +538,44 @@ def close_during_draw(game, close, what):
     show, and checks that the draw ran to its end before the window went and the program
     ended cleanly."""
     game.click_control("btnPlay")  # the starting pace: 0.8 s a number
+    # (when a screenshot was begun, the numbers it showed): each bounds when the draw can end.
+    seen = []
 
     def drawn_count():
-        return game.states().get("drawn", 0)
+        taken = time.monotonic()
+        count = game.states(game.x.screenshot()).get("drawn", 0)
+        # Numbers are never taken back during a draw: fewer is a screen the window has left.
+        if seen and count < seen[-1][1]:
+            raise E2EError(f"{count} numbers after {seen[-1][1]}: the window has gone")
+        seen.append((taken, count))
+        return count
 
     wait_for("the first numbers of the draw", lambda: drawn_count() >= 2, 20, interval=0.1)
-    at_close = drawn_count()
     closed = time.monotonic()
     close()
-    seen = [at_close]
     while game.shown():
         if time.monotonic() - closed > 40:
             raise E2EError(f"the window did not close within 40 s of {what}")
         try:
-            seen.append(drawn_count())
+            drawn_count()
         except E2EError:
             break  # the window went while it was being read
         time.sleep(0.1)
-    closed_after = time.monotonic() - closed
-    check(max(seen) > at_close, f"no number was revealed after {what} (saw {seen})")
-    # Every number still to come needs two pauses of at least 400 ms each.
-    remaining = 20 - at_close - 1
-    check(closed_after >= remaining * STARTING_STEP_S * 0.95,
-          f"the window closed {closed_after:.1f} s after {what} with {remaining}+ numbers to go")
-    check(max(seen) >= 17, f"the window closed before the draw ended (last counts {seen[-5:]})")
+    gone = time.monotonic()
+    counts = [count for _, count in seen]
+    at_close = max(count for taken, count in seen if taken < closed)
+    check(max(counts) > at_close, f"no number was revealed after {what} (saw {counts})")
+    # A shot begun at t that shows c numbers leaves 20 - c to come after t, each two pauses of
+    # at least 400 ms after the one before: the last cannot show before t + (19 - c) * 0.8 s.
+    # A loaded machine only makes them later; but what the screen shows may lag a number behind
+    # the game (a paint, a compositor's frame), and timers may fire a little early.
+    taken, count = max(seen, key=lambda shot: shot[0] + (18 - shot[1]) * STARTING_STEP_S)
+    earliest_end = taken + (18 - count) * STARTING_STEP_S * 0.95
+    check(gone >= earliest_end,
+          f"the window closed {gone - closed:.1f} s after {what}, but a screenshot "
+          f"{taken - closed:.1f} s after it showed {count} numbers, and the rest needed at "
+          f"least {earliest_end - taken:.1f} s more (counts seen: {counts})")
+    check(max(counts) >= 17, f"the window closed before the draw ended (last counts {counts[-5:]})")
     rc = game.wait_closed(20)
     check(rc == 0, f"zelvora exited with {rc}")
 
@@ -598,25 +622,59 @@ def scenario_installed(x, game):
 
 # --- what only a real screen shows ----------------------------------------------------------
 
-def spy(x, wid, *props):
-    """Starts recording every change of the window's properties; stop() returns the text."""
+def record_events(x, wid):
+    """Starts recording the window's structure and property events (xev) and returns once the
+    recorder is listening: it has reported a change of a mark property made after it started.
+    Each event is printed as it came, with the geometry it carried; a property's changes only
+    by name, as its value may have changed again before anyone read it. stop() returns the
+    text."""
     import subprocess
-    proc = subprocess.Popen(["xprop", "-spy", "-id", wid, *props], env=x.env,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    import threading
+    mark = "_ZELVORA_E2E_RECORDER_READY"
+    # Line-buffered, so that what it records can be read while it runs.
+    proc = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", wid, "-event", "structure",
+                             "-event", "property"],
+                            env=x.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            text=True)
+    lines = []
+    reader = threading.Thread(target=lambda: lines.extend(iter(proc.stdout.readline, "")),
+                              daemon=True)
+    reader.start()
+
+    def marked():
+        # Set again on every try: a change made before the recorder listened goes unseen.
+        if any(f"({mark})" in line for line in list(lines)):
+            return True
+        x.run(["xprop", "-id", wid, "-f", mark, "8s", "-set", mark, "yes"])
+        return False
+    try:
+        wait_for("the event recorder to listen", marked, 20, interval=0.2)
+    except E2EError:
+        proc.kill()
+        raise
 
     def stop():
         proc.terminate()
-        return proc.communicate(timeout=10)[0]
+        proc.wait(timeout=10)
+        reader.join(timeout=10)
+        return "".join(lines)
 
     return stop
+
+
+# The window manager telling the window it now lies at the screen's top left corner: where it
+# puts a full-screen window, and never this one otherwise.
+AT_SCREEN_CORNER = re.compile(r"ConfigureNotify event, serial \d+, synthetic YES, window \S+,\s+"
+                              r"event \S+, window \S+, \(0,0\)")
 
 
 def scenario_maximise(x, game):
     """A maximise, a full-screen and a resize request through the window manager leave the
     window where and as it was, in its normal state, and working."""
     place = x.geometry(game.wid)
+    check(place[:2] != (0, 0), f"the window opened at the screen's corner: {place}")
     cells = game.cells()
-    stop = spy(x, game.wid, "_NET_WM_STATE")
+    stop = record_events(x, game.wid)
     for action in ("add,maximized_vert,maximized_horz", "add,fullscreen",
                    "toggle,maximized_vert,maximized_horz", "add,fullscreen"):
         x.run(["wmctrl", "-i", "-r", game.wid, "-b", action])
@@ -630,11 +688,12 @@ def scenario_maximise(x, game):
     time.sleep(0.5)
     check(x.geometry(game.wid) == place,
           f"a resize request moved or resized the window: {x.geometry(game.wid)} != {place}")
-    states = stop()
-    # openbox grants full screen to any window: the request did reach the game.
-    check("_NET_WM_STATE_FULLSCREEN" in states,
-          f"the window manager never granted the full-screen state, so nothing was tested:\n"
-          f"{states}")
+    events = stop()
+    # openbox grants full screen to any window, and puts it at the corner: the request did
+    # reach the game.
+    check(AT_SCREEN_CORNER.search(events) and "(_NET_WM_STATE)" in events,
+          f"the window manager never made the window full-screen, so nothing was tested:\n"
+          f"{events}")
     check(game.alive(), "the game died")
     check(game.cells() == cells or game.states() == {"fresh": 80}, "the board changed")
     pick(game, [8])
@@ -1168,8 +1227,8 @@ def main(argv):
                     x.save_png(artifacts / f"{name}-failure.png")
                     print(f"screen saved to {artifacts / (name + '-failure.png')}",
                           file=sys.stderr)
-                except Exception:
-                    pass
+                except Exception as exc:
+                    print(f"no screenshot of the failure: {exc}", file=sys.stderr)
             log = x.log_of("zelvora")
             if log:
                 print("zelvora's output:\n" + log, file=sys.stderr)

@@ -9,6 +9,7 @@
 #include "game/draw_deck.h"
 #include "serving_pause.h"
 #include "ui/fixed_size_guard.h"
+#include "ui/frame_extents.h"
 
 namespace zelvora {
 
@@ -70,8 +71,13 @@ std::optional<GameWindowPlace> DesktopServices::gamePlace() const
 {
     if (!mainWindow_ || !board_ || !mainWindow_->isVisible())
         return std::nullopt;
-    return GameWindowPlace{mainWindow_->frameGeometry(), mainWindow_->geometry(),
-                           QRect(board_->mapToGlobal(QPoint(0, 0)), board_->size())};
+    // The window manager's own word on the frame where it gives one: Qt's figure can still be
+    // the bare window while the manager is framing it, and the viewer would then be placed
+    // over the game's border and title bar.
+    const QRect inner = mainWindow_->geometry();
+    const auto margins = FrameExtents::of(*mainWindow_);
+    const QRect frame = margins ? inner.marginsAdded(*margins) : mainWindow_->frameGeometry();
+    return GameWindowPlace{frame, inner, QRect(board_->mapToGlobal(QPoint(0, 0)), board_->size())};
 }
 
 std::uint32_t DesktopServices::clockSeed()

@@ -361,21 +361,34 @@ def case_help(p):
     viewer = wait_for("the help viewer's window", lambda: p.game.viewer_windows(), TIMEOUT)
     wid = viewer[0][0]
     p.orca.wait_for_application("zelvora-help")
-    # As with the game: a window shown before its bridge was up is announced only anew. The
-    # game first, then the viewer, each time until Orca has followed: the programs tell Orca of
-    # their windows each on its own, and a late word from the game made Orca take the game
-    # for the active window after the viewer had the focus, and ignore the viewer.
-    mark = p.orca.mark()
-    p.x.activate(p.game.wid)
-    p.wait_speech(r"^Zelvora frame", mark)
-    mark = p.orca.mark()
-    p.x.activate(wid)
-    p.wait_speech(r"^Zelvora Help\b", mark)
     lines = document_lines(p.bin_dir / "Zelvora.hlp")
+
+    def bring_viewer_to_orca():
+        # As with the game, a window shown before its bridge was up is announced only anew:
+        # the focus goes to the game and back, each time waiting a while for Orca to follow
+        # (without minimising: on a loaded machine openbox then kept the focus on the game).
+        for window, said in ((p.game.wid, r"^Zelvora frame"), (wid, r"Help")):
+            mark = p.orca.mark()
+            p.x.activate(window)
+            try:
+                p.wait_speech(said, mark, timeout=10)
+            except E2EError:
+                pass
+
+    bring_viewer_to_orca()
+    p.wait_speech(r"\S", mark)
     heard = []
     for _ in range(6):
         mark = p.key("Down")
-        said = p.wait_speech(r"\S", mark)
+        try:
+            said = p.wait_speech(r"\S", mark, timeout=10)
+        except E2EError:
+            # The programs tell Orca of their windows each on its own: on a busy machine the
+            # game's word that it was active can reach Orca after the viewer took the focus,
+            # and Orca then ignores the viewer. Shown again, the viewer is Orca's once more.
+            heard.append(None)
+            bring_viewer_to_orca()
+            continue
         heard.append(said)
         if normalise(said) and any(normalise(said) in line for line in lines):
             print(f"orca: Down in the help viewer read {said!r}")

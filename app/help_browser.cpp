@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtMath>
 
 #include <sys/stat.h>
 
@@ -62,7 +63,8 @@ HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
     setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     HelpBrowserAccessible::install();
     setLineWrapMode(FixedPixelWidth);
-    setLineWrapColumnOrWidth(NarrowestLayout);
+    // A word broken over two lines misreads: "17000" as "1700" and "0".
+    setWordWrapMode(QTextOption::WordWrap);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::followLink);
     document()->documentLayout()->registerHandler(
         QTextFormat::ImageObject,
@@ -164,10 +166,50 @@ QString HelpBrowser::documentText(const QString& path)
 
 void HelpBrowser::resizeEvent(QResizeEvent* event)
 {
-    // The page as wide as the pane, but never narrower than NarrowestLayout. One mode for
-    // both: switching between Qt's modes left a stale sideways scroll range.
-    setLineWrapColumnOrWidth(qMax(viewport()->width(), NarrowestLayout));
+    // Before Qt's own handling, which sets the scroll range from the page's width.
+    fitToPane();
     QTextBrowser::resizeEvent(event);
+}
+
+void HelpBrowser::fitToPane()
+{
+    // The page as wide as the pane, but never narrower than it can be laid out. One mode for
+    // both: switching between Qt's modes left a stale sideways scroll range.
+    int width = qMax(viewport()->width(), narrowestLayout_);
+    setLineWrapColumnOrWidth(width);
+    // The whole page laid out now: Qt lays out what is in sight first and sets the scroll
+    // range from that, which keeps the width of the page as it was laid out before.
+    // At some widths Qt lays a table out a fraction of a pixel wider than the page, and the
+    // pane would scroll sideways for it: that page is laid out a pixel or two narrower.
+    for (int round = 0; round < 4; ++round) {
+        const int needed = qCeil(document()->documentLayout()->documentSize().width());
+        if (needed <= width || width <= narrowestLayout_)
+            break;
+        width = qMax(narrowestLayout_, width - (needed - width));
+        setLineWrapColumnOrWidth(width);
+    }
+}
+
+void HelpBrowser::measureNarrowestLayout()
+{
+    // Laid out narrower than it can be, the page sticks out by what does not fit; a few
+    // rounds reach the width at which everything does.
+    QTextDocument* page = document();
+    QAbstractTextDocumentLayout* layout = page->documentLayout();
+    const int across = horizontalScrollBar()->value();
+    const int down = verticalScrollBar()->value();
+    int width = 1;
+    for (int round = 0; round < 8; ++round) {
+        page->setTextWidth(width);
+        const int needed = qCeil(layout->documentSize().width());
+        if (needed <= width)
+            break;
+        width = needed;
+    }
+    narrowestLayout_ = width;
+    fitToPane();
+    horizontalScrollBar()->setValue(across);
+    verticalScrollBar()->setValue(down);
 }
 
 void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
@@ -178,6 +220,7 @@ void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type
     pictureDirectory_ = locator_.searches(dir) ? dir : QString();
     pictures_.clear();
     QTextBrowser::doSetSource(name, type);
+    measureNarrowestLayout();
     // A link to a place, or Back and Forward to one, reads on from there.
     if (name.hasFragment())
         placeCaretAt(name.fragment());

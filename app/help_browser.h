@@ -24,9 +24,6 @@ public:
     // document shown, which must be one of the game's document directories.
     static constexpr qint64 MaxPictureBytes = 2 * 1024 * 1024;
     static constexpr int MaxPictureSide = 4096;
-    // Narrower than this, the pane scrolls sideways rather than squeezing the pay table until
-    // Qt breaks the numbers in its cells over two lines.
-    static constexpr int NarrowestLayout = 640;
 
     enum class Opened { Shown, Refused, Unreadable };
 
@@ -40,6 +37,10 @@ public:
     QString currentDocument() const;
     // Scrolls to the named anchor of the current document, or to its top for an empty name.
     void jumpTo(const QString& anchor);
+    // The narrowest width the page shown can be laid out in, margins included: no word is
+    // ever broken, so its widest word, picture or table. Narrower than this, the pane scrolls
+    // sideways; at this width and more, the page reflows to the pane.
+    int narrowestLayout() const { return narrowestLayout_; }
     // The picture src of the document shown, or a null image when it is not one of ours.
     QImage picture(const QString& src);
 
@@ -59,6 +60,8 @@ private:
     void placeCaretAt(const QString& anchor);
     // What the pane shows for the document at path: its text, or why it is not shown.
     QString documentText(const QString& path);
+    void measureNarrowestLayout();
+    void fitToPane();
 
     const DocumentLocator& locator_;
     // Documents this browser has resolved itself; the history may revisit only these.
@@ -66,6 +69,7 @@ private:
     bool showsRefusal_ = false;
     QString pictureDirectory_;
     QHash<QString, QImage> pictures_;
+    int narrowestLayout_ = 0;
 };
 
 }  // namespace zelvora

@@ -23,25 +23,19 @@ struct GameWindowPlace {
     friend bool operator==(const GameWindowPlace&, const GameWindowPlace&) = default;
 };
 
-// Where the help viewer opens: beside the game's window where the screen has room for a
-// readable viewer; else in the strip beside the game or beside the board that covers least of
-// the game's window; else in the largest such strip; and only on a screen too small for any,
-// in the middle of it. Always inside the screen's available area, never larger than wanted.
+// Where the help viewer opens. Readability comes first: the viewer is never smaller than the
+// readable size it asks for (unless the screen itself is), and never larger than the screen's
+// available area. Beside the game's window where the screen has room for it; else over the
+// parts of the game a player needs least while reading, giving up the least needed first:
+// Game 2's column and the commands and options at the bottom, then Game 1's column, then the
+// status lines at the bottom left, and the board last. The title bar and menu stay clear on
+// any screen with room for a readable viewer below them.
 class HelpPlacement {
 public:
-    // A viewer beside the game is narrowed to the room there, down to this frame.
-    static constexpr int ReadableWidth = 480;
-    static constexpr int ReadableHeight = 360;
-    // Beside the board, over part of the game's window, the viewer may be smaller still.
-    static constexpr int SmallestWidth = 320;
-    static constexpr int SmallestHeight = 240;
-    // A screen with no room for that: the largest strip beside the board, down to this.
-    static constexpr int TinyWidth = 160;
-    static constexpr int TinyHeight = 120;
-
-    // The viewer's client geometry for a client of wanted size whose frame adds frameMargins.
-    static QRect place(QSize wanted, QMargins frameMargins, const GameWindowPlace& game,
-                       const QRect& area);
+    // The viewer's client geometry for a client of wanted size, readable down to readable,
+    // whose frame adds frameMargins.
+    static QRect place(QSize wanted, QSize readable, QMargins frameMargins,
+                       const GameWindowPlace& game, const QRect& area);
 
     // The margins a frame adds round its client: the game's are the best guess for the
     // viewer's own until the window manager has framed it. None when they make no sense, or
@@ -51,6 +45,10 @@ public:
     // Of the screens' geometries, the one holding most of the game's frame; -1 when it lies
     // on none of them.
     static qsizetype screenOf(const QRect& gameFrame, const QList<QRect>& screens);
+
+    // Borders and title bars larger than these are no frame.
+    static constexpr int MaxFrameWidth = 80;
+    static constexpr int MaxFrameHeight = 60;
 };
 
 }  // namespace zelvora

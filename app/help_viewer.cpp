@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "help_viewer.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <utility>
 
@@ -41,6 +44,7 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
     // Narrow margins: beside the game on a full HD screen every pixel of width is the page's.
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttons);
+    buttonRow_ = buttons;
     layout->addWidget(browser_, 1);
 
     connect(back_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
@@ -51,6 +55,9 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
     connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
     connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::updateTitle);
+    // Queued: the browser measures the new page once Qt has announced it.
+    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::placeAgainIfTooNarrow,
+            Qt::QueuedConnection);
 
     resize(DefaultWidth, DefaultHeight);
     updateTitle();
@@ -64,12 +71,17 @@ bool HelpViewer::present(const QString& fileName)
     const auto path = locator_.resolve(fileName);
     if (!path)
         return false;
+    // The title names the document shown only once the window is placed and in front: laying
+    // a long page out takes a moment, and whoever watches the title must not act before it.
+    titleHeld_ = true;
     const HelpBrowser::Opened opened = browser_->openDocument(*path);
-    if (opened == HelpBrowser::Opened::Unreadable)
-        return false;
-    if (!isVisible())
-        placeOnScreen();
-    bringToFront();
+    if (opened != HelpBrowser::Opened::Unreadable) {
+        if (!isVisible())
+            placeOnScreen();
+        bringToFront();
+    }
+    titleHeld_ = false;
+    updateTitle();
     // A refused document is not shown, but the viewer says why.
     return opened == HelpBrowser::Opened::Shown;
 }
@@ -127,11 +139,39 @@ void HelpViewer::placeBesideGame()
     // framed the game's too, so its frame is the better guess than none.
     if (gameMargins.isNull())
         game.frame = game.client.marginsAdded(frame);
-    const QRect target =
-        HelpPlacement::place(QSize(DefaultWidth, DefaultHeight), frame, game, screenArea());
+    const QRect target = HelpPlacement::place(QSize(DefaultWidth, DefaultHeight), readableSize(),
+                                              frame, game, screenArea());
+    // Larger than its place, the window would stick out of the screen.
+    setMinimumSize(layout()->totalMinimumSize().boundedTo(target.size()));
     if (target != geometry())
         setGeometry(target);
     placedGeometry_ = geometry();
+}
+
+void HelpViewer::placeAgainIfTooNarrow()
+{
+    // Turned to a page wider than the viewer, it is placed again for it, unless the player
+    // has placed it.
+    if (!isVisible() || !gamePlace_ || !placed_ || geometry() != placedGeometry_
+        || width() >= readableSize().width()
+        || QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    placeBesideGame();
+}
+
+QSize HelpViewer::readableSize() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = 2 * browser_->frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, browser_);
+    const int page = qMax(browser_->narrowestLayout(), NarrowestPage);
+    const QFontMetrics metrics(browser_->document()->defaultFont());
+    const int lines =
+        ReadableLines * metrics.lineSpacing() + qCeil(2 * browser_->document()->documentMargin());
+    const int spacing = qMax(layout()->spacing(), 0);
+    return {margins.left() + margins.right() + frame + scrollBar + page,
+            margins.top() + margins.bottom() + buttonRow_->sizeHint().height() + spacing + frame
+                + lines};
 }
 
 void HelpViewer::checkOwnFrame()
@@ -202,6 +242,8 @@ bool HelpViewer::showContext(const QString& fileName, const QString& contextId)
 
 void HelpViewer::updateTitle()
 {
+    if (titleHeld_)
+        return;
     const QString title = browser_->documentTitle();
     setWindowTitle(title.isEmpty() ? QStringLiteral("Zelvora Help")
                                    : QStringLiteral("Zelvora Help \u2014 ") + title);

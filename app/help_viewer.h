@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +26,11 @@ public:
     // Wide enough for the pay table's fifteen columns.
     static constexpr int DefaultWidth = 820;
     static constexpr int DefaultHeight = 600;
+    // A page that could be laid out narrower still is given at least this width: fewer words
+    // a line read badly.
+    static constexpr int NarrowestPage = 300;
+    // Fewer lines than this at a time is no longer reading.
+    static constexpr int ReadableLines = 8;
 
     explicit HelpViewer(DocumentLocator locator, QWidget* parent = nullptr);
 
@@ -43,6 +49,9 @@ public:
     void setGamePlace(const GameWindowPlace& place) { gamePlace_ = place; }
 
     HelpBrowser& browser() { return *browser_; }
+    // The smallest client in which the page shown reads without sideways scrolling and shows
+    // ReadableLines lines.
+    QSize readableSize() const;
 
 private:
     // How often, and how many times, a newly placed viewer looks whether the window manager
@@ -54,6 +63,7 @@ private:
     void placeOnScreen();
     QRect screenArea() const;
     void placeBesideGame();
+    void placeAgainIfTooNarrow();
     void checkOwnFrame();
     void bringToFront();
     void updateTitle();
@@ -71,6 +81,8 @@ private:
     QPushButton* back_ = nullptr;
     QPushButton* forward_ = nullptr;
     QPushButton* close_ = nullptr;
+    QLayout* buttonRow_ = nullptr;
+    bool titleHeld_ = false;
 };
 
 }  // namespace zelvora

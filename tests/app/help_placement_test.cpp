@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Where the help viewer opens, worked out from the game's window and the screen: beside the
-// game where there is room, never over the board, always on the screen.
+// game where there is room, else over what the player needs least; readable, on the screen.
 #include <QString>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
+#include <string>
 
 #include "help_placement.h"
 #include "help_protocol.h"
@@ -39,67 +41,179 @@ GameWindowPlace centredOn(const QRect& area)
     return gameAt(shift.x(), shift.y());
 }
 
+// The smallest clients the viewer reads in, as it works them out under Xvfb with Debian's
+// fonts: how-to-play reflows down to its floor of 300 pixels a line, the pay table's board
+// picture is 622 wide; 8 lines high.
+const QSize HowToPlay(324, 158);
+const QSize PayTable(654, 158);
+
+// The parts of the game's window a viewer over it may cover, by their places in the client.
+std::set<std::string> covered(const QRect& viewer, const GameWindowPlace& game)
+{
+    const QPoint c = game.client.topLeft() + QPoint(0, 22);
+    const struct {
+        const char* name;
+        QRect place;
+    } parts[] = {
+        {"title and menu", QRect(game.frame.topLeft(), QPoint(game.frame.right(), c.y() - 1))},
+        {"board", game.board},
+        {"Game 1", QRect(c + QPoint(16, 16), QSize(105, 145))},
+        {"Game 2", QRect(c + QPoint(440, 16), QSize(105, 145))},
+        {"status lines", QRect(c + QPoint(8, 258 + 8), QSize(169, 97))},
+        {"commands", QRect(c + QPoint(176, 258 + 8), QSize(377, 100))},
+    };
+    std::set<std::string> found;
+    for (const auto& part : parts) {
+        if (viewer.intersects(part.place))
+            found.insert(part.name);
+    }
+    return found;
+}
+
 struct PlacementCase {
     const char* what;
     QRect area;
     GameWindowPlace game;
+    QSize readable;
     // The viewer's frame.
     QRect expected;
+    std::set<std::string> covers;
 };
 
-TEST(HelpPlacement, OpensBesideTheGameElseBesideTheBoardCoveringTheLeastOfTheGame)
+// Every screen of the table: the viewer is as wide as its page needs (or as the screen, where
+// that is narrower), on the screen, and covers only what it must, the least needed first.
+TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
 {
     const QRect fullHd(0, 0, 1920, 1080);
+    const QRect xga(0, 0, 1024, 768);
+    const QRect sxga(0, 0, 1280, 1024);
+    const QRect hd(0, 0, 1366, 768);
+    const QRect vga(0, 0, 640, 480);
+    const QRect svga(0, 0, 800, 600);
     const PlacementCase cases[] = {
-        // 671 pixels right of a centred game: narrowed to them.
-        {"full HD, the game centred", fullHd, centredOn(fullHd), QRect(1249, 329, 671, 625)},
-        {"full HD, the game at the right edge", fullHd, gameAt(1341, 100),
-         QRect(515, 100, 826, 625)},
-        // Level with the game as far as the screen allows.
-        {"full HD, the game in the bottom left corner", fullHd, gameAt(0, 658),
-         QRect(579, 455, 826, 625)},
-        {"full HD, the game at the very top", fullHd, gameAt(500, 0), QRect(1079, 0, 826, 625)},
-        // Less than a readable width beside the game, but room enough to cover none of it.
-        {"1366 by 768", QRect(0, 0, 1366, 768), centredOn(QRect(0, 0, 1366, 768)),
-         QRect(972, 143, 394, 625)},
-        {"1280 by 1024", QRect(0, 0, 1280, 1024), centredOn(QRect(0, 0, 1280, 1024)),
-         QRect(929, 301, 351, 625)},
-        // Not even that: the strip left of the board covers the least of the game (the first
-        // card's column), from the board's top down; higher, or above the board, it would
-        // hide the menu.
-        {"1024 by 768", QRect(0, 0, 1024, 768), centredOn(QRect(0, 0, 1024, 768)),
-         QRect(0, 217, 361, 551)},
-        // Moved to the top, the game leaves room enough below it.
-        {"1024 by 768, the game at the top", QRect(0, 0, 1024, 768), gameAt(222, 0),
-         QRect(198, 422, 826, 346)},
+        // Room beside the game: as before, level with it, narrowed to the room there.
+        {"full HD, the game centred",
+         fullHd,
+         centredOn(fullHd),
+         HowToPlay,
+         QRect(1249, 329, 671, 625),
+         {}},
+        {"full HD, the game centred, the pay table",
+         fullHd,
+         centredOn(fullHd),
+         PayTable,
+         QRect(1249, 329, 671, 625),
+         {}},
+        {"full HD, the game at the right edge",
+         fullHd,
+         gameAt(1341, 100),
+         PayTable,
+         QRect(515, 100, 826, 625),
+         {}},
+        {"full HD, the game in the bottom left corner",
+         fullHd,
+         gameAt(0, 658),
+         PayTable,
+         QRect(579, 455, 826, 625),
+         {}},
+        {"full HD, the game at the very top",
+         fullHd,
+         gameAt(500, 0),
+         PayTable,
+         QRect(1079, 0, 826, 625),
+         {}},
+        {"1366 by 768", hd, centredOn(hd), HowToPlay, QRect(972, 143, 394, 625), {}},
+        {"1280 by 1024", sxga, centredOn(sxga), HowToPlay, QRect(929, 301, 351, 625), {}},
+        // The pay table's page needs more than the room beside: under the game.
+        {"1280 by 1024, the pay table",
+         sxga,
+         centredOn(sxga),
+         PayTable,
+         QRect(350, 723, 826, 301),
+         {}},
+        // Not under it either: over the commands, right of the status lines, under the board.
+        {"1366 by 768, the pay table",
+         hd,
+         centredOn(hd),
+         PayTable,
+         QRect(573, 474, 793, 294),
+         {"commands"}},
+        // No room beside the game: right of the board, over Game 2's column and the options,
+        // the commands on the left of the bottom still in sight.
+        {"1024 by 768",
+         xga,
+         centredOn(xga),
+         HowToPlay,
+         QRect(650, 217, 374, 551),
+         {"Game 2", "commands"}},
+        // Too wide for that: under the board, over the status lines too.
+        {"1024 by 768, the pay table",
+         xga,
+         centredOn(xga),
+         PayTable,
+         QRect(198, 474, 826, 294),
+         {"commands", "status lines"}},
+        {"1024 by 768, the game at the top",
+         xga,
+         gameAt(222, 0),
+         HowToPlay,
+         QRect(198, 422, 826, 346),
+         {}},
+        {"800 by 600", svga, centredOn(svga), HowToPlay, QRect(290, 390, 510, 210), {"commands"}},
+        {"800 by 600, the pay table",
+         svga,
+         centredOn(svga),
+         PayTable,
+         QRect(0, 390, 800, 210),
+         {"commands", "status lines"}},
+        // Under the board too little would show at a time: over the board, never the title
+        // bar, menu or status lines.
+        {"640 by 480",
+         vga,
+         centredOn(vga),
+         HowToPlay,
+         QRect(210, 73, 430, 407),
+         {"Game 2", "board", "commands"}},
+        // The pay table's page is wider than the screen: the screen's width, under the menu.
+        {"640 by 480, the pay table",
+         vga,
+         centredOn(vga),
+         PayTable,
+         QRect(0, 73, 640, 257),
+         {"Game 1", "Game 2", "board"}},
         // A second screen right of the first, its panel along the top.
-        {"a second screen with a panel", QRect(1920, 30, 1280, 994), gameAt(1920 + 100, 30 + 100),
-         QRect(2599, 130, 601, 625)},
-        // Too little room anywhere for a readable viewer: the largest strip, under the board.
-        {"800 by 600", QRect(0, 0, 800, 600), centredOn(QRect(0, 0, 800, 600)),
-         QRect(0, 390, 800, 210)},
+        {"a second screen with a panel",
+         QRect(1920, 30, 1280, 994),
+         gameAt(1920 + 100, 30 + 100),
+         HowToPlay,
+         QRect(2599, 130, 601, 625),
+         {}},
     };
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const QRect client = HelpPlacement::place(Wanted, Frame, c.game, c.area);
+        const QRect client = HelpPlacement::place(Wanted, c.readable, Frame, c.game, c.area);
         const QRect frame = client.marginsAdded(Frame);
         EXPECT_EQ(frame, c.expected);
+        EXPECT_EQ(covered(frame, c.game), c.covers);
         EXPECT_TRUE(c.area.contains(frame)) << "off the screen";
-        EXPECT_FALSE(frame.intersects(c.game.board)) << "over the board";
-        const QRect titleAndMenu(c.game.frame.topLeft(),
-                                 QPoint(c.game.frame.right(), c.game.board.top() - 1));
-        EXPECT_FALSE(frame.intersects(titleAndMenu)) << "over the title bar and menu";
+        EXPECT_GE(client.width(),
+                  qMin(c.readable.width(), c.area.width() - Frame.left() - Frame.right()))
+            << "too narrow to read";
+        EXPECT_GE(client.height(), c.readable.height()) << "too low to read";
         EXPECT_LE(client.width(), Wanted.width());
         EXPECT_LE(client.height(), Wanted.height());
     }
 }
 
-TEST(HelpPlacement, AScreenTooSmallForAnyStripGetsTheViewerInItsMiddle)
+// Smaller than the game itself: all of the screen's width, as high as it goes while the status
+// lines stay clear, and never beyond the screen, whatever the viewer's own smallest size.
+TEST(HelpPlacement, OnAScreenSmallerThanAReadableViewerItTakesTheWholeWidth)
 {
-    const QRect area(0, 0, 500, 400);
+    const QRect area(0, 0, 320, 200);
     const GameWindowPlace game = centredOn(area);
-    const QRect frame = HelpPlacement::place(Wanted, Frame, game, area).marginsAdded(Frame);
-    EXPECT_EQ(frame, area);
+    const QRect frame =
+        HelpPlacement::place(Wanted, HowToPlay, Frame, game, area).marginsAdded(Frame);
+    EXPECT_EQ(frame, QRect(0, 0, 320, 190));
 }
 
 TEST(HelpPlacement, AGameWindowOffTheScreenStillGetsAViewerOnIt)
@@ -108,10 +222,11 @@ TEST(HelpPlacement, AGameWindowOffTheScreenStillGetsAViewerOnIt)
     for (const GameWindowPlace& game :
          {gameAt(-5000, -5000), gameAt(5000, 200), gameAt(-300, 900), gameAt(1800, 1000)}) {
         SCOPED_TRACE(game.frame.topLeft().x());
-        const QRect frame = HelpPlacement::place(Wanted, Frame, game, area).marginsAdded(Frame);
+        const QRect client = HelpPlacement::place(Wanted, PayTable, Frame, game, area);
+        const QRect frame = client.marginsAdded(Frame);
         EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
         EXPECT_FALSE(frame.intersects(game.board));
-        EXPECT_GE(frame.width(), HelpPlacement::ReadableWidth);
+        EXPECT_GE(client.width(), PayTable.width());
     }
 }
 
@@ -159,7 +274,7 @@ TEST(HelpPlacement, FramesWithSidesOfNoWidthAreFramesToo)
                                    QRect(client.x() + 136, client.y() + 22, 289, 257)};
         const QMargins taken = HelpPlacement::frameMargins(game.frame, game.client);
         EXPECT_EQ(taken, c.frame);
-        const QRect placed = HelpPlacement::place(Wanted, taken, game, fullHd);
+        const QRect placed = HelpPlacement::place(Wanted, HowToPlay, taken, game, fullHd);
         EXPECT_EQ(placed, c.expected);
         const QRect frame = placed.marginsAdded(c.frame);
         EXPECT_EQ(frame.left(), game.frame.right() + 1) << "not beside the game";

@@ -219,6 +219,33 @@ TEST_F(HelpViewerWindow, NoNumberOfThePayTableIsBrokenInANarrowViewer)
     EXPECT_EQ(viewer_.browser().horizontalScrollBar()->maximum(), 0);
 }
 
+// How-to-play reflows to any readable width; the pay table is as wide as its board picture.
+TEST_F(HelpViewerWindow, EachPageReadsWithoutSidewaysScrollingAtItsReadableWidth)
+{
+    const struct {
+        const char* document;
+        int atMost;
+    } pages[] = {{"Zelvora.hlp", 400}, {"Payout.hlp", 700}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.document);
+        ASSERT_TRUE(viewer_.showContents(QLatin1String(page.document)));
+        QCoreApplication::processEvents();
+        const QSize readable = viewer_.readableSize();
+        EXPECT_LE(readable.width(), page.atMost);
+        EXPECT_GE(readable.width() - HelpViewer::NarrowestPage, 0);
+        // Every width: at some, Qt lays a table out a fraction of a pixel wider than the page.
+        for (int width = readable.width(); width <= 900; ++width) {
+            viewer_.resize(width, readable.height());
+            QCoreApplication::processEvents();
+            const HelpBrowser& pane = viewer_.browser();
+            ASSERT_EQ(pane.horizontalScrollBar()->maximum(), 0) << "at a width of " << width;
+            // Reflowed to the pane.
+            ASSERT_LE(pane.lineWrapColumnOrWidth(), pane.viewport()->width());
+            ASSERT_GE(pane.lineWrapColumnOrWidth(), pane.viewport()->width() - 2);
+        }
+    }
+}
+
 // The game's window as the game reports it: a frame with a title bar round its client, the
 // board inside.
 GameWindowPlace gameWindowAt(QPoint frameTopLeft)
@@ -258,6 +285,52 @@ TEST_F(HelpViewerWindow, OpensBesideTheGameAndFollowsItUntilThePlayerMovesIt)
     viewer_.setGamePlace(first);
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
     EXPECT_EQ(viewer_.geometry(), chosen);
+}
+
+// Opened on how-to-play in the narrow room beside the game, the viewer moves under the game
+// when it turns to the pay table, which that room is too narrow for; and its smallest size
+// never takes it off the screen.
+TEST_F(HelpViewerWindow, TurnedToAWiderPageItIsPlacedAgainUnlessThePlayerPlacedIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Partly off the screen's left edge, the game leaves a room right of it that is wide
+    // enough for how-to-play alone.
+    const GameWindowPlace game = gameWindowAt(area.topLeft() + QPoint(area.width() - 400 - 579, 0));
+    // A moment after it first shows, the viewer learns its own frame and places itself again
+    // for the page it shows then. Here that is over before the test begins: told no frame,
+    // the viewer first guesses none round the game, and moves when it knows better.
+    viewer_.setGamePlace({game.client, game.client, game.board});
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    const QRect guessed = viewer_.geometry();
+    QTRY_VERIFY(viewer_.geometry() != guessed);
+    viewer_.setGamePlace(game);
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const bool playerMovedIt : {false, true}) {
+        SCOPED_TRACE(playerMovedIt ? "moved by the player" : "as placed");
+        viewer_.close();
+        ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+        settle();
+        const QRect narrow = viewer_.geometry();
+        EXPECT_GE(narrow.width(), viewer_.readableSize().width());
+        if (playerMovedIt)
+            viewer_.move(viewer_.pos() + QPoint(-1, 0));
+        const QRect before = viewer_.geometry();
+        ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+        settle();
+        ASSERT_LT(before.width(), viewer_.readableSize().width()) << "nothing to widen";
+        if (playerMovedIt) {
+            EXPECT_EQ(viewer_.geometry(), before);
+        } else {
+            EXPECT_GE(viewer_.width(), qMin(viewer_.readableSize().width(), area.width() - 6));
+            EXPECT_TRUE(area.contains(viewer_.geometry()));
+        }
+        const QSize smallest = viewer_.minimumSize();
+        EXPECT_LE(smallest.width(), viewer_.width());
+        EXPECT_LE(smallest.height(), viewer_.height());
+    }
 }
 
 // Documents of the test's own, with the traps of test::makeResourceTraps.

@@ -405,6 +405,83 @@ def scenario_help_beside(x, game):
     check(game.wait_closed(20) == 0, "zelvora did not exit cleanly")
 
 
+# Per screen, the game centred as it starts: for each page, what of the game the viewer covers.
+# Where there is no room beside the game, it gives up Game 2's column and the commands first,
+# the status lines next and the board last; never the title bar and menu.
+READABLE_SCREENS = {
+    (1024, 768): {"Zelvora.hlp": {"Game 2", "commands"},
+                  "Payout.hlp": {"commands", "status lines"}},
+    (1280, 1024): {"Zelvora.hlp": set(), "Payout.hlp": set()},
+    (1366, 768): {"Zelvora.hlp": set(), "Payout.hlp": {"commands"}},
+    (800, 600): {"Zelvora.hlp": {"commands"}, "Payout.hlp": {"commands", "status lines"}},
+    (640, 480): {"Zelvora.hlp": {"Game 2", "board", "commands"},
+                 "Payout.hlp": {"Game 1", "Game 2", "board"}},
+}
+# The narrowest client each page reads in without sideways scrolling: how-to-play at its floor
+# of 300 pixels a line, the pay table as wide as its board picture; 4 pixels of margin each
+# side, the pane's frame and its scroll bar.
+READABLE_WIDTH = {"Zelvora.hlp": 324, "Payout.hlp": 654}
+
+
+def scenario_help_readable(x, game):
+    """On each screen of the table, with the game where it starts: the viewer is as wide as
+    its page needs (or as the screen, where that is narrower), wholly on the screen, and
+    covers only the parts of the game the table names. Turned to the wider pay table, it is
+    placed again for it."""
+    screen = (0, 0, *x.SCREEN)
+    expected = READABLE_SCREENS[x.SCREEN]
+
+    def covered(frame):
+        origin = game.on_window(0, 0)
+        game_frame = _frame(x, game.wid)
+        parts = {
+            "title and menu": (*game_frame[:3], origin[1] - game_frame[1]),
+            "board": (*game.on_window(136, 0), 289, 257),
+            "Game 1": (*game.on_window(16, 16), 105, 145),
+            "Game 2": (*game.on_window(440, 16), 105, 145),
+            "status lines": (*game.on_window(8, 266), 169, 97),
+            "commands": (*game.on_window(176, 266), 377, 100),
+        }
+        return {name for name, place in parts.items() if _overlap(frame, place)}
+
+    def faults(wid, name):
+        frame = _steady_frame(x, wid)
+        client = x.geometry(wid)
+        found = []
+        if _overlap(frame, screen) != frame[2] * frame[3]:
+            found.append(f"is not wholly on the screen {screen}")
+        narrowest = min(READABLE_WIDTH[name], x.SCREEN[0] - (frame[2] - client[2]))
+        if client[2] < narrowest:
+            found.append(f"is {client[2]} wide inside, narrower than its page needs, {narrowest}")
+        if covered(frame) != expected[name]:
+            found.append(f"covers {sorted(covered(frame))}, not {sorted(expected[name])}")
+        return frame, found
+
+    def settled(name):
+        title = document_title(game, name)
+        wid = wait_for(f"the viewer to show {name}",
+                       lambda: [w for w in game.viewer_windows() if title in w[2]], 20)[0][0]
+        last = []
+
+        def probe():
+            last[:] = faults(wid, name)
+            return not last[1]
+        try:
+            wait_for(f"the viewer on {name} to be readable", probe, 20)
+        except E2EError:
+            raise E2EError(f"the viewer {last[0]} on {name} " + ", ".join(last[1])) from None
+        _snapshot(x, game, f"help-readable-{x.SCREEN[0]}x{x.SCREEN[1]}-{name.split('.')[0]}")
+
+    game.key("alt+h")
+    settled("Zelvora.hlp")
+    game.focus()
+    game.key("alt+t")
+    settled("Payout.hlp")
+    game.focus()
+    game.key("alt+x")
+    check(game.wait_closed(20) == 0, "zelvora did not exit cleanly")
+
+
 def _proc_state(pid):
     try:
         return pathlib.Path(f"/proc/{pid}/status").read_text().lower()
@@ -1126,6 +1203,8 @@ SCENARIOS = {
     "help": (scenario_help, X11, {}, 1),
     "help-beside": (scenario_help_beside, X11, {}, 1),
     "help-beside-hd": (scenario_help_beside, X11, {}, 1, (1920, 1080)),
+    **{f"help-readable-{w}x{h}": (scenario_help_readable, X11, {}, 1, (w, h))
+       for w, h in READABLE_SCREENS},
     "centred": (scenario_centred, X11, {}, 1),
     "centred-1280x1024": (scenario_centred, X11, {}, 1, (1280, 1024)),
     "viewer-descriptors": (scenario_viewer_descriptors, X11, {"PULSE_SERVER": SOUND_SERVER}, 1),

@@ -239,7 +239,20 @@ def case_draw(p):
     check(first_spoken_at_count is not None and first_spoken_at_count < 20,
           f"no drawn number was spoken before the draw's last number showed; Orca said "
           f"{utterances!r}")
-    check(sorted(n for n, _ in told) == sorted(drawn),
+    unsaid = sorted(drawn - {n for n, _ in told})
+    # Orca itself throws shown notifications away when it is over 50 events behind (its
+    # "flood" pruning), as a machine loaded far beyond its cores can make it. A number it
+    # received and then pruned was told; one it never received, or received and kept but did
+    # not say, was not.
+    log = p.orca.debug_log()
+    def seen(what, n):
+        return re.search(rf"{what} object:state-changed:showing \[notification \| {n}\b", log)
+
+    pruned = [n for n in unsaid if seen("Queueing", n) and not seen("Dequeued", n)]
+    if pruned and "Pruning event queue due to flood" in log:
+        print(f"orca: {pruned} were received by Orca and pruned in its flood, not spoken")
+        unsaid = [n for n in unsaid if n not in pruned]
+    check(not unsaid and len(told) == len({n for n, _ in told}) and {n for n, _ in told} <= drawn,
           f"the numbers spoken before the summary, {[n for n, _ in told]}, are not the 20 "
           f"drawn, {sorted(drawn)}; Orca said {utterances!r}")
     # In the order the window showed them.

@@ -246,7 +246,10 @@ def case_draw(p):
     # not say, was not.
     log = p.orca.debug_log()
     def seen(what, n):
-        return re.search(rf"{what} object:state-changed:showing \[notification \| {n}\b", log)
+        # The notification of a draw's telling names n as one of its items, not as a pick.
+        item = rf"{n}(?:, hit on card [AB])?"
+        return re.search(rf"{what} object:state-changed:showing \[notification \| "
+                         rf"(?:[^\]]*; )?{item}(?:; [^\]]*)?\]", log)
 
     pruned = [n for n in unsaid if seen("Queueing", n) and not seen("Dequeued", n)]
     if pruned and "Pruning event queue due to flood" in log:

@@ -242,7 +242,11 @@ int SoundThread::playAndWait(State& state, ca_context* context, const std::strin
     if (started != CA_SUCCESS)
         return started;
     lock.lock();
-    state.toThread.wait(lock, [&] { return state.awaitedFinished || state.quit; });
+    // A thread left behind waits for the server's answer all the same: its end is what tells
+    // the caller the server lets go again. Ending at once would let a new thread hang on a
+    // server that still answers nothing.
+    state.toThread.wait(lock,
+                        [&] { return state.awaitedFinished || (state.quit && !state.missed); });
     // A play cut short by the end is no fault of the server's.
     return state.awaitedFinished ? state.awaitedError : CA_SUCCESS;
 }

@@ -298,9 +298,10 @@ def _steady_frame(x, wid):
     return wait_for("the window to settle", probe, 15)
 
 
-def scenario_centred(x, game):
-    """The window's frame, title bar and borders included, in the centre of the screen once
-    the window manager has framed it: within a pixel either way, and it stays there."""
+def _wait_centred(x, game):
+    """Waits for the game's frame in the centre of the screen, within a pixel, as the game puts
+    it once the window manager has framed it (on a loaded machine that takes a while); returns
+    that frame, or fails naming the frames seen."""
     screen = (x.SCREEN[0] / 2, x.SCREEN[1] / 2)
     seen = []
 
@@ -311,8 +312,6 @@ def scenario_centred(x, game):
         centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
         return framed and abs(centre[0] - screen[0]) <= 1 and abs(centre[1] - screen[1]) <= 1
 
-    # The game centres its frame once the window manager has put one around it, which on a
-    # loaded machine takes a while: waited for, not timed.
     try:
         wait_for("the frame in the centre of the screen", centred, 30)
     except E2EError:
@@ -322,8 +321,15 @@ def scenario_centred(x, game):
         centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
         raise E2EError(f"the frame {frame} is centred at {centre}, the screen at {screen} "
                        f"(frames seen: {sorted(set(seen))})") from None
+    return seen[-1]
+
+
+def scenario_centred(x, game):
+    """The window's frame, title bar and borders included, in the centre of the screen once
+    the window manager has framed it: within a pixel either way, and it stays there."""
+    centred = _wait_centred(x, game)
     frame = _steady_frame(x, game.wid)
-    check(frame == seen[-1], f"the centred frame {seen[-1]} moved on to {frame}")
+    check(frame == centred, f"the centred frame {centred} moved on to {frame}")
 
 
 def scenario_help_beside(x, game):
@@ -472,6 +478,8 @@ def scenario_help_readable(x, game):
             raise E2EError(f"the viewer {last[0]} on {name} " + ", ".join(last[1])) from None
         _snapshot(x, game, f"help-readable-{x.SCREEN[0]}x{x.SCREEN[1]}-{name.split('.')[0]}")
 
+    # "Where it starts" is the centre, where the game puts its frame once it has one.
+    _wait_centred(x, game)
     game.key("alt+h")
     settled("Zelvora.hlp")
     game.focus()

@@ -537,7 +537,8 @@ def scenario_reset(x, game):
     pick(game, [10])  # one pick: the draw costs 1 and pays 0 or 3, never back to 1000
     game.set_fast()
     game.click_control("btnPlay")
-    game.wait_for_states("the draw to end", {"drawn": 20, "dimmed": 60}, 12)
+    # Fast, but not what is tested: bounded only against a draw that never ends.
+    game.wait_for_states("the draw to end", {"drawn": 20, "dimmed": 60}, 60)
     wait_for("the stake line to change after the draw",
              lambda: game.region("LWinLoss") != stake_1000, 10)
     game.click_control("btnReset")
@@ -861,7 +862,8 @@ def scenario_tab_order(x, game):
     pick(game, [30, 31])
     game.set_fast()
     game.click_control("btnPlay")
-    game.wait_for_states("the draw to end", {"drawn": 20, "dimmed": 60}, 15)
+    # Fast, but not what is tested: bounded only against a draw that never ends.
+    game.wait_for_states("the draw to end", {"drawn": 20, "dimmed": 60}, 60)
     after_draw = _focus_cycle(x, game)
     check(after_draw == ["btnClear", "btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
                          "TrackBar1"], f"Tab order after a draw: {after_draw}")

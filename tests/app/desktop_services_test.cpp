@@ -204,36 +204,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A screen reader's request reaches the window's thread as an event that Qt's D-Bus thread
 // posts, and the screen reader waits for the answer; here a thread stands in for both and
-// reads a cell's accessible name and state while the window's thread is in a long pause.
-TEST(DesktopServices, AnAccessibilityQueryIsAnsweredDuringAPause)
+// reads a button's accessible name while the window's thread waits in wait(). True when the
+// answer came inside it.
+void expectAnsweredDuring(DesktopServices& services, const std::function<void()>& wait)
 {
-    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
     QWidget window;
     auto* button = new QPushButton(QStringLiteral("Play"), &window);
     window.show();
-
-    constexpr int PauseMs = 1000;
-    bool inPause = false;
+    bool waiting = false;
     std::promise<std::pair<QString, bool>> answer;
     std::thread reader([&] {
         QMetaObject::invokeMethod(
             &window,
             [&] {
                 QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
-                answer.set_value({iface->text(QAccessible::Name), inPause});
+                answer.set_value({iface->text(QAccessible::Name), waiting});
             },
             Qt::QueuedConnection);
     });
-    inPause = true;
-    services.pause(PauseMs);
-    inPause = false;
+    waiting = true;
+    wait();
+    waiting = false;
     reader.join();
     services.processMessages();
     auto got = answer.get_future();
     ASSERT_EQ(got.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-    const auto [name, answeredInPause] = got.get();
+    const auto [name, answeredWhileWaiting] = got.get();
     EXPECT_EQ(name, QStringLiteral("Play"));
-    EXPECT_TRUE(answeredInPause) << "the query waited for the end of the pause";
+    EXPECT_TRUE(answeredWhileWaiting) << "the query waited for the end of the wait";
+}
+
+TEST(DesktopServices, AnAccessibilityQueryIsAnsweredDuringAPause)
+{
+    DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
+    expectAnsweredDuring(services, [&] { services.pause(1000); });
 }
 
 // The win sound holds the draw for its length, and a screen reader is answered meanwhile.
@@ -242,31 +246,7 @@ TEST(DesktopServices, AnAccessibilityQueryIsAnsweredDuringTheWinSound)
     test::PulseServer server;
     ASSERT_TRUE(server.start()) << "could not start pulseaudio";
     DesktopServices services(QStringLiteral("zelvora"), test::programDirectory());
-    QWidget window;
-    auto* button = new QPushButton(QStringLiteral("Play"), &window);
-    window.show();
-
-    bool inSound = false;
-    std::promise<std::pair<QString, bool>> answer;
-    std::thread reader([&] {
-        QMetaObject::invokeMethod(
-            &window,
-            [&] {
-                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
-                answer.set_value({iface->text(QAccessible::Name), inSound});
-            },
-            Qt::QueuedConnection);
-    });
-    inSound = true;
-    services.playWinSound();
-    inSound = false;
-    reader.join();
-    services.processMessages();
-    auto got = answer.get_future();
-    ASSERT_EQ(got.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-    const auto [name, answeredInSound] = got.get();
-    EXPECT_EQ(name, QStringLiteral("Play"));
-    EXPECT_TRUE(answeredInSound) << "the query waited for the end of the win sound";
+    expectAnsweredDuring(services, [&] { services.playWinSound(); });
 }
 
 class PauseLengthTest : public ::testing::TestWithParam<int> {};

@@ -65,22 +65,20 @@ protected:
         display_ = QStringLiteral(":") + QString::fromLatin1(number);
         windowManager_.setProcessEnvironment(environment());
         windowManager_.setProcessChannelMode(QProcess::MergedChannels);
-        windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        // openbox names its check window on the root before its start-up ends, and a window
+        // mapped in between can stay unmanaged and unmapped until a later event wakes it. The
+        // start-up command runs once openbox listens: only then may the game come.
+        const QString started = temp_.filePath(QStringLiteral("openbox-started"));
+        windowManager_.start(QStringLiteral("openbox"),
+                             {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                              QStringLiteral("touch '%1'").arg(started)});
         ASSERT_TRUE(windowManager_.waitForStarted(5000));
-        // The manager says it manages the screen by naming its check window on the root.
         ASSERT_TRUE(waitUntil(
             [&] {
-                if (windowManager_.state() == QProcess::NotRunning)
-                    return true;
-                QProcess xprop;
-                xprop.setProcessEnvironment(environment());
-                xprop.start(QStringLiteral("xprop"),
-                            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-                xprop.waitForFinished(5000);
-                return xprop.readAllStandardOutput().contains("window id");
+                return windowManager_.state() == QProcess::NotRunning || QFile::exists(started);
             },
             EventWaitMs))
-            << "openbox did not take the screen";
+            << "openbox did not end its start-up";
         ASSERT_EQ(windowManager_.state(), QProcess::Running)
             << "openbox ended with " << windowManager_.exitCode() << ": "
             << windowManager_.readAll().toStdString();

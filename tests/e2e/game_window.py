@@ -318,9 +318,15 @@ class GameWindow:
     def park_viewer(self, wid):
         """Moves the viewer's window almost off the screen, right of the game's window, so
         it can never cover what the test clicks or reads; it stays mapped and visible."""
-        self.x.run(["xdotool", "windowmove", wid, str(self.x.SCREEN[0] - 60), "0"])
-        wait_for("the viewer to move aside",
-                 lambda: self.x.geometry(wid)[0] >= self.origin[0] + CLIENT_W, 10)
+        # The viewer places itself again once it learns its own frame; a move that came just
+        # before that is undone, so the move is made again until it holds.
+        def aside():
+            if self.x.geometry(wid)[0] >= self.origin[0] + CLIENT_W:
+                return True
+            self.x.run(["xdotool", "windowmove", wid, str(self.x.SCREEN[0] - 60), "0"])
+            return False
+
+        wait_for("the viewer to move aside", aside, 10)
 
     def set_fast(self):
         """Drags the speed to its fast end as a player would: click the slider's left end,

@@ -10,6 +10,7 @@ deadline: on a loaded machine a fixed sleep is either too short or wastes time.
 import os
 import pathlib
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -190,10 +191,21 @@ class XSession:
         self.env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
 
     def _start_wm(self):
-        self.wm = self.spawn(["openbox", "--sm-disable"])
-        wait_for("openbox to manage the screen",
-                 lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                                 check=False), 20)
+        # openbox names its check window on the root well before its start-up ends, and a
+        # window mapped in between was once in a few hundred starts left unmanaged and
+        # unmapped until some later event woke openbox. The start-up command runs once
+        # openbox has managed what was there and listens: only then may the game come.
+        ready = self.tmp / "openbox-started"
+        self.wm = self.spawn(["openbox", "--sm-disable",
+                              "--startup", "touch " + shlex.quote(str(ready))])
+
+        def started():
+            if self.wm.poll() is not None:
+                raise E2EError(f"openbox ended with {self.wm.returncode} as it started: "
+                               f"{self.log_of('openbox')}")
+            return ready.exists()
+
+        wait_for("openbox to end its start-up", started, 20, interval=0.02)
 
     def close(self):
         for proc in reversed(self.procs):

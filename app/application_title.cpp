@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "application_title.h"
+#include "app/application_title.h"
 
 #include <QFileInfo>
 

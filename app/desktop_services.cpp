@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "desktop_services.h"
+#include "app/desktop_services.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "game/draw_deck.h"
-#include "serving_pause.h"
+#include "app/serving_pause.h"
 #include "ui/fixed_size_guard.h"
 #include "ui/frame_extents.h"
 

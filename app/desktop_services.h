@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "canberra_sound.h"
-#include "help_client.h"
+#include "sound/canberra_sound.h"
+#include "app/help_client.h"
 #include "ui/window_services.h"
 
 namespace zelvora {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "help_client.h"
+#include "app/help_client.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,10 +13,10 @@
 #include <unistd.h>
 #include <utility>
 
-#include "document_locator.h"
-#include "help_protocol.h"
-#include "local_connection.h"
-#include "ui/help_documents.h"
+#include "help/document_locator.h"
+#include "help/help_protocol.h"
+#include "help/local_connection.h"
+#include "help/help_documents.h"
 
 namespace zelvora {
 

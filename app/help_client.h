@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "help_placement.h"
+#include "help/help_protocol.h"
 
 class QProcess;
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 
 #include "app_icon.h"
-#include "application_title.h"
-#include "desktop_services.h"
-#include "display_check.h"
-#include "help_client.h"
+#include "app/application_title.h"
+#include "app/desktop_services.h"
+#include "help/display_check.h"
+#include "app/help_client.h"
 #include "ui/application_style.h"
 #include "ui/game_window.h"
 
@@ -43,7 +43,7 @@ int main(int, char** argv)
     }
     // Qt 6.4's Wayland plugin can hang for good while it stops its event thread, the window
     // already gone; the help viewer has quit by now and nothing is left to tidy, so leave.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (zelvora::DisplayCheck::onWayland())
         std::_Exit(result);
     return result;
 }

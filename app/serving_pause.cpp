@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "serving_pause.h"
+#include "app/serving_pause.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

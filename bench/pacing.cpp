@@ -30,7 +30,7 @@
 #include <QSlider>
 #include <QString>
 
-#include "desktop_services.h"
+#include "app/desktop_services.h"
 #include "ui/game_window.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "draw_figures.h"
-#include "seed_count.h"
+#include "tools/payout/draw_figures.h"
+#include "tools/payout/seed_count.h"
 
 namespace {
 

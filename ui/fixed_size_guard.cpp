@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/fixed_size_guard.h"
+#include "help/display_check.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 
 namespace zelvora {
@@ -15,7 +15,7 @@ constexpr Qt::WindowStates Unpinned = Qt::WindowMaximized | Qt::WindowFullScreen
 
 FixedSizeGuard* FixedSizeGuard::install(QWidget* window)
 {
-    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool wayland = DisplayCheck::onWayland();
     return install(window, wayland ? WhileMaximised::TakesTheSize : WhileMaximised::KeepsItsSize);
 }
 

@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 #include "ui/design_colours.h"
-#include "ui/help_documents.h"
+#include "help/help_documents.h"
 #include "ui/widgets/announcer.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/number_cell.h"

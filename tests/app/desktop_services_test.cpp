@@ -33,13 +33,13 @@
 #include <string>
 #include <vector>
 
-#include "canberra_sound.h"
-#include "desktop_services.h"
-#include "pulse_server.h"
-#include "test_support.h"
+#include "sound/canberra_sound.h"
+#include "app/desktop_services.h"
+#include "tests/support/pulse_server.h"
+#include "tests/support/test_support.h"
 #include "tests/accessible_tree.h"
 #include "ui/game_window.h"
-#include "wav_file.h"
+#include "sound/wav_file.h"
 
 namespace zelvora {
 namespace {

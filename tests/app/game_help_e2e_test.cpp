@@ -18,9 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "help_client.h"
-#include "help_placement.h"
-#include "test_support.h"
+#include "app/help_client.h"
+#include "help_viewer/help_placement.h"
+#include "tests/support/test_support.h"
 
 namespace zelvora {
 namespace {

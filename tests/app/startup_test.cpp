@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "display_check.h"
-#include "help_protocol.h"
-#include "test_support.h"
+#include "help/display_check.h"
+#include "help/help_protocol.h"
+#include "tests/support/test_support.h"
 
 namespace zelvora {
 namespace {

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QString>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include "help/document_locator.h"
+
+namespace zelvora {
+
+// The document pane of the help viewer. It shows only documents the viewer has checked
+// itself and only pictures that lie beside them; every other resource (style sheets,
+// background images, anything elsewhere) is answered with an empty one, so that Qt reads
+// nothing on its own. A link is followed only when it leads to one of the game's documents.
+class HelpBrowser : public QTextBrowser {
+    Q_OBJECT
+
+public:
+    // A picture is a PNG file of at most this size, with a bare name, in the directory of the
+    // document shown, which must be one of the game's document directories.
+    static constexpr qint64 MaxPictureBytes = 2 * 1024 * 1024;
+    static constexpr int MaxPictureSide = 4096;
+
+    enum class Opened { Shown, Refused, Unreadable };
+
+    HelpBrowser(const DocumentLocator& locator, QWidget* parent = nullptr);
+
+    // Shows the regular file at absolutePath from its top; a document outside the limits of
+    // DocumentLimits is not laid out, and the pane says why instead.
+    Opened openDocument(const QString& absolutePath);
+    // The absolute path of the document shown, empty before the first and while the pane
+    // shows why a document was refused.
+    QString currentDocument() const;
+    // Scrolls to the named anchor of the current document, or to its top for an empty name.
+    void jumpTo(const QString& anchor);
+    // The narrowest width the page shown can be laid out in, margins included: no word is
+    // ever broken, so its widest word, picture or table. Narrower than this, the pane scrolls
+    // sideways; at this width and more, the page reflows to the pane.
+    int narrowestLayout() const { return narrowestLayout_; }
+    // The picture src of the document shown, or a null image when it is not one of ours.
+    QImage picture(const QString& src);
+
+    QVariant loadResource(int type, const QUrl& name) override;
+
+public slots:
+    // What a click on a link does: only places in the game's own documents are opened.
+    void followLink(const QUrl& link);
+
+protected:
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
+    bool focusNextPrevChild(bool next) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Puts the caret at the start of the named anchor, where a screen reader reads on from.
+    void placeCaretAt(const QString& anchor);
+    // What the pane shows for the document at path: its text, or why it is not shown.
+    QString documentText(const QString& path);
+    void measureNarrowestLayout();
+    void fitToPane();
+
+    const DocumentLocator& locator_;
+    // Documents this browser has resolved itself; the history may revisit only these.
+    QSet<QString> opened_;
+    bool showsRefusal_ = false;
+    QString pictureDirectory_;
+    QHash<QString, QImage> pictures_;
+    int narrowestLayout_ = 0;
+};
+
+}  // namespace zelvora

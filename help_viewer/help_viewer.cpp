@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: MIT
+#include "help_viewer/help_viewer.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QtMath>
+
+#include <utility>
+
+#include "help_viewer/help_browser.h"
+#include "help/display_check.h"
+
+namespace zelvora {
+
+HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
+    : QWidget(parent), locator_(std::move(locator))
+{
+    setObjectName(QStringLiteral("HelpViewer"));
+    browser_ = new HelpBrowser(locator_, this);
+    browser_->setObjectName(QStringLiteral("document"));
+    browser_->setAccessibleName(tr("Help text"));
+    back_ = new QPushButton(tr("&Back"), this);
+    back_->setObjectName(QStringLiteral("back"));
+    forward_ = new QPushButton(tr("&Forward"), this);
+    forward_->setObjectName(QStringLiteral("forward"));
+    close_ = new QPushButton(tr("&Close"), this);
+    close_->setObjectName(QStringLiteral("close"));
+    back_->setEnabled(false);
+    forward_->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(back_);
+    buttons->addWidget(forward_);
+    buttons->addStretch(1);
+    buttons->addWidget(close_);
+    auto* layout = new QVBoxLayout(this);
+    // Narrow margins: beside the game on a full HD screen every pixel of width is the page's.
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(buttons);
+    buttonRow_ = buttons;
+    layout->addWidget(browser_, 1);
+
+    connect(back_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+    connect(forward_, &QPushButton::clicked, browser_, &QTextBrowser::forward);
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
+    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::updateTitle);
+    // Queued: the browser measures the new page once Qt has announced it.
+    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::placeAgainIfTooNarrow,
+            Qt::QueuedConnection);
+
+    resize(DefaultWidth, DefaultHeight);
+    updateTitle();
+    frameCheck_.setSingleShot(true);
+    frameCheck_.setInterval(FrameCheckMs);
+    connect(&frameCheck_, &QTimer::timeout, this, &HelpViewer::checkOwnFrame);
+}
+
+bool HelpViewer::present(const QString& fileName)
+{
+    const auto path = locator_.resolve(fileName);
+    if (!path)
+        return false;
+    // The title names the document shown only once the window is placed and in front: laying
+    // a long page out takes a moment, and whoever watches the title must not act before it.
+    titleHeld_ = true;
+    const HelpBrowser::Opened opened = browser_->openDocument(*path);
+    if (opened != HelpBrowser::Opened::Unreadable) {
+        if (!isVisible())
+            placeOnScreen();
+        bringToFront();
+    }
+    titleHeld_ = false;
+    updateTitle();
+    // A refused document is not shown, but the viewer says why.
+    return opened == HelpBrowser::Opened::Shown;
+}
+
+void HelpViewer::placeOnScreen()
+{
+    // Where the player put the viewer, it stays.
+    if (placed_ && geometry() != placedGeometry_)
+        return;
+    const QRect area = screenArea();
+    const QSize wanted(DefaultWidth, DefaultHeight);
+    if (DisplayCheck::onWayland()) {
+        // Wayland clients cannot place their windows: the compositor does, so only the size
+        // is ours to choose.
+        if (!placed_)
+            resize(wanted.boundedTo(area.size() * 9 / 10));
+    } else if (gamePlace_) {
+        placeBesideGame();
+        if (!ownFrame_) {
+            frameChecks_ = 0;
+            frameCheck_.start();
+        }
+    } else {
+        // No game to stand beside: the middle of the screen, no larger than most of it.
+        QRect middle(QPoint(), wanted.boundedTo(area.size() * 9 / 10));
+        middle.moveCenter(area.center());
+        setGeometry(middle);
+    }
+    placed_ = true;
+    placedGeometry_ = geometry();
+}
+
+QRect HelpViewer::screenArea() const
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (gamePlace_) {
+        QList<QRect> geometries;
+        for (const QScreen* each : screens)
+            geometries << each->geometry();
+        if (const qsizetype at = HelpPlacement::screenOf(gamePlace_->frame, geometries); at >= 0)
+            screen = screens[at];
+    }
+    return screen ? screen->availableGeometry() : QRect(0, 0, DefaultWidth, DefaultHeight);
+}
+
+void HelpViewer::placeBesideGame()
+{
+    // Until the window manager has framed this window, the game's frame is the best guess.
+    const QMargins gameMargins = HelpPlacement::frameMargins(gamePlace_->frame, gamePlace_->client);
+    const QMargins frame = ownFrame_.value_or(gameMargins);
+    GameWindowPlace game = *gamePlace_;
+    // A game that tells no frame round its window may not know it yet (Qt learns it from the
+    // window manager some time after the window shows): the manager that framed this window
+    // framed the game's too, so its frame is the better guess than none.
+    if (gameMargins.isNull())
+        game.frame = game.client.marginsAdded(frame);
+    const QRect target = HelpPlacement::place(QSize(DefaultWidth, DefaultHeight), readableSize(),
+                                              frame, game, screenArea());
+    // Larger than its place, the window would stick out of the screen.
+    setMinimumSize(layout()->totalMinimumSize().boundedTo(target.size()));
+    if (target != geometry())
+        setGeometry(target);
+    placedGeometry_ = geometry();
+}
+
+void HelpViewer::placeAgainIfTooNarrow()
+{
+    // Turned to a page wider than the viewer, it is placed again for it, unless the player
+    // has placed it.
+    if (!isVisible() || !gamePlace_ || !placed_ || geometry() != placedGeometry_
+        || width() >= readableSize().width()
+        || DisplayCheck::onWayland())
+        return;
+    placeBesideGame();
+}
+
+QSize HelpViewer::readableSize() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = 2 * browser_->frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, browser_);
+    const int page = qMax(browser_->narrowestLayout(), NarrowestPage);
+    const QFontMetrics metrics(browser_->document()->defaultFont());
+    const int lines =
+        ReadableLines * metrics.lineSpacing() + qCeil(2 * browser_->document()->documentMargin());
+    const int spacing = qMax(layout()->spacing(), 0);
+    return {margins.left() + margins.right() + frame + scrollBar + page,
+            margins.top() + margins.bottom() + buttonRow_->sizeHint().height() + spacing + frame
+                + lines};
+}
+
+void HelpViewer::checkOwnFrame()
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (outer == inner) {
+        if (++frameChecks_ < FrameChecks)
+            frameCheck_.start();
+        return;
+    }
+    ownFrame_ = HelpPlacement::frameMargins(outer, inner);
+    // Placed again with its own frame, unless the player has moved it meanwhile: a resizable
+    // window may have borders the game's fixed one lacks (a grip at the bottom), and a game
+    // that told no frame is given one like this.
+    if (isVisible() && gamePlace_ && geometry() == placedGeometry_)
+        placeBesideGame();
+}
+
+void HelpViewer::bringToFront()
+{
+    show();
+    // The player may have minimised the viewer: help that was asked for must be seen.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+}
+
+bool HelpViewer::showContents(const QString& fileName)
+{
+    return present(fileName);
+}
+
+bool HelpViewer::runCommand(const QString& fileName, const QString& command)
+{
+    static const QString pattern =
+        QString::fromLatin1(R"re(^\s*JumpID\(\s*"([^"]*)"\s*,\s*"([^"]*)"\s*\)\s*$)re");
+    static const QRegularExpression jump(pattern);
+    const QRegularExpressionMatch match = jump.match(command);
+    if (!match.hasMatch())
+        return false;
+    const QString document = match.captured(1);
+    const QString topic = match.captured(2);
+    // The macro may name another of the game's documents, never a path.
+    if (!document.isEmpty() && !DocumentLocator::isBareName(document))
+        return false;
+    const QString target = document.isEmpty() ? fileName : document;
+    const auto path = locator_.resolve(target);
+    if (!path)
+        return false;
+    if (*path != browser_->currentDocument() && !present(target))
+        return false;
+    bringToFront();
+    browser_->jumpTo(topic);
+    return true;
+}
+
+bool HelpViewer::showContext(const QString& fileName, const QString& contextId)
+{
+    bool isNumber = false;
+    const qint64 id = contextId.toLongLong(&isNumber);
+    if (!isNumber || !present(fileName))
+        return false;
+    if (id != 0)
+        browser_->jumpTo(QStringLiteral("context-") + QString::number(id));
+    return true;
+}
+
+void HelpViewer::updateTitle()
+{
+    if (titleHeld_)
+        return;
+    const QString title = browser_->documentTitle();
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Zelvora Help")
+                                   : QStringLiteral("Zelvora Help \u2014 ") + title);
+}
+
+}  // namespace zelvora

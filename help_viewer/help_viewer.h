@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+#include "help/document_locator.h"
+#include "help_viewer/help_placement.h"
+
+class QPushButton;
+
+namespace zelvora {
+
+class HelpBrowser;
+
+// The help viewer's window: the document with Back, Forward and Close. It carries out the
+// game's requests; closing the window only hides it, the viewer stays ready for the next one.
+class HelpViewer : public QWidget {
+    Q_OBJECT
+
+public:
+    // Wide enough for the pay table's fifteen columns.
+    static constexpr int DefaultWidth = 820;
+    static constexpr int DefaultHeight = 600;
+    // A page that could be laid out narrower still is given at least this width: fewer words
+    // a line read badly.
+    static constexpr int NarrowestPage = 300;
+    // Fewer lines than this at a time is no longer reading.
+    static constexpr int ReadableLines = 8;
+
+    explicit HelpViewer(DocumentLocator locator, QWidget* parent = nullptr);
+
+    // Shows the contents topic (the top) of the document named; false when it cannot be
+    // found or read, or is refused for its size (the window then says why).
+    bool showContents(const QString& fileName);
+    // Runs the jump macro JumpID("document","topic") on the document named; an empty document
+    // is the current one, an empty topic its contents topic. Anything else is refused.
+    bool runCommand(const QString& fileName, const QString& command);
+    // Shows a context of the document named. Our documents have one topic per context id
+    // "context-<id>"; an id without one shows the contents.
+    bool showContext(const QString& fileName, const QString& contextId);
+
+    // Where the game's window is now: the viewer opens beside it, unless the player has
+    // moved or resized the viewer since it was last placed.
+    void setGamePlace(const GameWindowPlace& place) { gamePlace_ = place; }
+
+    HelpBrowser& browser() { return *browser_; }
+    // The smallest client in which the page shown reads without sideways scrolling and shows
+    // ReadableLines lines.
+    QSize readableSize() const;
+
+private:
+    // How often, and how many times, a newly placed viewer looks whether the window manager
+    // has framed it yet.
+    static constexpr int FrameCheckMs = 50;
+    static constexpr int FrameChecks = 200;
+
+    bool present(const QString& fileName);
+    void placeOnScreen();
+    QRect screenArea() const;
+    void placeBesideGame();
+    void placeAgainIfTooNarrow();
+    void checkOwnFrame();
+    void bringToFront();
+    void updateTitle();
+
+    DocumentLocator locator_;
+    bool placed_ = false;
+    // The geometry the viewer last gave itself; another one is the player's doing.
+    QRect placedGeometry_;
+    std::optional<GameWindowPlace> gamePlace_;
+    // This window's own frame, once the window manager has put one round it.
+    std::optional<QMargins> ownFrame_;
+    QTimer frameCheck_;
+    int frameChecks_ = 0;
+    HelpBrowser* browser_ = nullptr;
+    QPushButton* back_ = nullptr;
+    QPushButton* forward_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QLayout* buttonRow_ = nullptr;
+    bool titleHeld_ = false;
+};
+
+}  // namespace zelvora

@@ -1,0 +1,459 @@
+// SPDX-License-Identifier: MIT
+// The viewer's window in-process (offscreen): what it shows, where its links may lead, and
+// that its history and buttons work.
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextLayout>
+#include <QTextObjectInterface>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+
+#include "help/document_locator.h"
+#include "help_viewer/help_browser.h"
+#include "help_viewer/help_placement.h"
+#include "help_viewer/help_viewer.h"
+#include "tests/support/test_support.h"
+
+namespace zelvora {
+namespace {
+
+class HelpViewerWindow : public ::testing::Test {
+protected:
+    HelpViewerWindow() : viewer_(DocumentLocator({QCoreApplication::applicationDirPath()})) {}
+
+    QString staged(const char* name) const
+    {
+        return QDir::cleanPath(
+            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QLatin1String(name)));
+    }
+    QPushButton* button(const char* name)
+    {
+        return viewer_.findChild<QPushButton*>(QLatin1String(name));
+    }
+
+    HelpViewer viewer_;
+};
+
+TEST_F(HelpViewerWindow, ContentsShowsTheDocumentInItsWindow)
+{
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    EXPECT_TRUE(viewer_.isVisible());
+    EXPECT_EQ(viewer_.windowTitle(), QStringLiteral("Zelvora Help \u2014 How to play"));
+    EXPECT_EQ(viewer_.browser().currentDocument(), staged("Zelvora.hlp"));
+    EXPECT_TRUE(viewer_.browser().toPlainText().contains(QStringLiteral("Play Game 3")));
+    ASSERT_NE(button("back"), nullptr);
+    ASSERT_NE(button("forward"), nullptr);
+    ASSERT_NE(button("close"), nullptr);
+    button("close")->click();
+    EXPECT_FALSE(viewer_.isVisible());
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer_));
+    QTest::keyClick(viewer_.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(viewer_.isVisible()) << "Escape did not close the viewer";
+    EXPECT_FALSE(viewer_.showContents(QStringLiteral("Missing.hlp")));
+}
+
+TEST_F(HelpViewerWindow, LinksLeadOnlyBetweenTheGamesDocuments)
+{
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    const QString game = staged("Zelvora.hlp");
+    const QUrl here = QUrl::fromLocalFile(game);
+    const QUrl elsewhere[] = {
+        QUrl(QStringLiteral("https://example.com/Payout.hlp")),
+        QUrl(QStringLiteral("ftp://example.com/")),
+        QUrl::fromLocalFile(QStringLiteral("/etc/passwd")),
+        here.resolved(QUrl(QStringLiteral("K-Ching.wav"))),
+        QUrl(QStringLiteral("mailto:someone@example.com")),
+        QUrl(QStringLiteral("file://host/share/Zelvora.hlp")),
+    };
+    for (const QUrl& link : elsewhere) {
+        viewer_.browser().followLink(link);
+        EXPECT_EQ(viewer_.browser().currentDocument(), game) << link.toString().toStdString();
+    }
+
+    viewer_.browser().followLink(here.resolved(QUrl(QStringLiteral("Payout.hlp#picks-10"))));
+    EXPECT_EQ(viewer_.browser().currentDocument(), staged("Payout.hlp"));
+    EXPECT_EQ(viewer_.windowTitle(), QStringLiteral("Zelvora Help \u2014 Pay table and odds"));
+    EXPECT_TRUE(button("back")->isEnabled());
+
+    button("back")->click();
+    EXPECT_EQ(viewer_.browser().currentDocument(), game);
+    EXPECT_TRUE(button("forward")->isEnabled());
+    button("forward")->click();
+    EXPECT_EQ(viewer_.browser().currentDocument(), staged("Payout.hlp"));
+}
+
+// Refused resources come back empty, never as nothing: for nothing, Qt reads the file itself.
+TEST_F(HelpViewerWindow, NothingIsLoadedThatTheViewerDidNotOpenItself)
+{
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    HelpBrowser& browser = viewer_.browser();
+    const QVariant html = browser.loadResource(
+        QTextDocument::HtmlResource, QUrl::fromLocalFile(QStringLiteral("/etc/hostname")));
+    ASSERT_EQ(html.metaType(), QMetaType::fromType<QString>());
+    EXPECT_TRUE(html.toString().isEmpty());
+    const QVariant image = browser.loadResource(QTextDocument::ImageResource,
+                                                QUrl::fromLocalFile(staged("Zelvora.hlp")));
+    ASSERT_EQ(image.metaType(), QMetaType::fromType<QImage>());
+    EXPECT_TRUE(image.value<QImage>().isNull());
+    const QVariant sheet = browser.loadResource(QTextDocument::StyleSheetResource,
+                                                QUrl(QStringLiteral("https://example.com/a.css")));
+    ASSERT_EQ(sheet.metaType(), QMetaType::fromType<QString>());
+    EXPECT_TRUE(sheet.toString().isEmpty());
+    EXPECT_TRUE(
+        browser
+            .loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(staged("Zelvora.hlp")))
+            .toString()
+            .contains(QStringLiteral("Play Game 3")));
+}
+
+TEST_F(HelpViewerWindow, OnlyTheJumpMacroIsCarriedOut)
+{
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    viewer_.resize(400, 300);
+    QScrollBar* scroll = viewer_.browser().verticalScrollBar();
+    EXPECT_TRUE(viewer_.runCommand(QStringLiteral("Payout.hlp"),
+                                   QStringLiteral("JumpID(\"\",\"picks-12\")")));
+    EXPECT_GT(scroll->value(), 0);
+    EXPECT_TRUE(
+        viewer_.runCommand(QStringLiteral("Payout.hlp"), QStringLiteral("JumpID(\"\",\"\")")));
+    EXPECT_EQ(scroll->value(), scroll->minimum());
+    EXPECT_TRUE(viewer_.runCommand(QStringLiteral("Payout.hlp"),
+                                   QStringLiteral("JumpID(\"Zelvora.hlp\",\"\")")));
+    EXPECT_EQ(viewer_.browser().currentDocument(), staged("Zelvora.hlp"));
+
+    const char* refused[] = {"ExecProgram(\"xterm\",0)", "JumpID(\"/etc/passwd\",\"\")",
+                             "JumpID(\"\")", "", "JumpID(\"\",\"\"); ExecProgram(\"sh\")"};
+    for (const char* command : refused)
+        EXPECT_FALSE(viewer_.runCommand(QStringLiteral("Zelvora.hlp"), QLatin1String(command)))
+            << command;
+    EXPECT_EQ(viewer_.browser().currentDocument(), staged("Zelvora.hlp"));
+}
+
+// Every picture our documents name lies beside them and is shown as the file has it.
+TEST_F(HelpViewerWindow, ThePicturesOfOurDocumentsAreShown)
+{
+    static const QRegularExpression img(QStringLiteral(R"re(<img[^>]*\ssrc="([^"]*)")re"));
+    int pictures = 0;
+    for (const char* name : {"Zelvora.hlp", "Payout.hlp"}) {
+        QFile file(staged(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QString html = QString::fromUtf8(file.readAll());
+        ASSERT_TRUE(viewer_.showContents(QLatin1String(name))) << name;
+        for (auto it = img.globalMatch(html); it.hasNext(); ++pictures) {
+            const QString src = it.next().captured(1);
+            const QImage shown = viewer_.browser().picture(src);
+            ASSERT_FALSE(shown.isNull()) << src.toStdString();
+            EXPECT_EQ(shown,
+                      QImage(staged(src.toUtf8().constData())).convertToFormat(shown.format()))
+                << src.toStdString();
+        }
+    }
+    EXPECT_GT(pictures, 0);
+}
+
+TEST_F(HelpViewerWindow, AMinimisedViewerComesBackForEveryRequest)
+{
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    const std::function<bool()> requests[] = {
+        [&] { return viewer_.showContents(QStringLiteral("Zelvora.hlp")); },
+        [&] {
+            return viewer_.runCommand(QStringLiteral("Zelvora.hlp"),
+                                      QStringLiteral("JumpID(\"\",\"\")"));
+        },
+        [&] { return viewer_.showContext(QStringLiteral("Payout.hlp"), QStringLiteral("0")); },
+    };
+    for (const auto& request : requests) {
+        viewer_.showMinimized();
+        ASSERT_TRUE(viewer_.isMinimized());
+        EXPECT_TRUE(request());
+        EXPECT_FALSE(viewer_.isMinimized());
+        EXPECT_TRUE(viewer_.isVisible());
+    }
+}
+
+// However narrow the player or the screen makes the viewer, no number in the pay table is
+// broken over two lines, where "17000" would read as "1700" and "0": the pane scrolls sideways.
+TEST_F(HelpViewerWindow, NoNumberOfThePayTableIsBrokenInANarrowViewer)
+{
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    for (const int width : {300, 400, 560, 671, 700, 820}) {
+        viewer_.resize(width, 500);
+        QCoreApplication::processEvents();
+        QTextDocument* document = viewer_.browser().document();
+        document->documentLayout()->documentSize();  // lays the whole document out
+        int numbers = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            static const QRegularExpression number(QStringLiteral("^[0-9][0-9,.]*$"));
+            if (!number.match(block.text()).hasMatch())
+                continue;
+            ++numbers;
+            ASSERT_NE(block.layout(), nullptr);
+            EXPECT_EQ(block.layout()->lineCount(), 1)
+                << block.text().toStdString() << " at a width of " << width;
+        }
+        EXPECT_GT(numbers, 100) << "the pay table's numbers were not found";
+    }
+    // As wide as it opens beside a centred game on a full HD screen, it shows the whole width.
+    viewer_.resize(669, 500);
+    QCoreApplication::processEvents();
+    viewer_.browser().document()->documentLayout()->documentSize();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer_.browser().horizontalScrollBar()->maximum(), 0);
+}
+
+// How-to-play reflows to any readable width; the pay table is as wide as its board picture.
+TEST_F(HelpViewerWindow, EachPageReadsWithoutSidewaysScrollingAtItsReadableWidth)
+{
+    const struct {
+        const char* document;
+        int atMost;
+    } pages[] = {{"Zelvora.hlp", 400}, {"Payout.hlp", 700}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.document);
+        ASSERT_TRUE(viewer_.showContents(QLatin1String(page.document)));
+        QCoreApplication::processEvents();
+        const QSize readable = viewer_.readableSize();
+        EXPECT_LE(readable.width(), page.atMost);
+        EXPECT_GE(readable.width() - HelpViewer::NarrowestPage, 0);
+        // Every width: at some, Qt lays a table out a fraction of a pixel wider than the page.
+        for (int width = readable.width(); width <= 900; ++width) {
+            viewer_.resize(width, readable.height());
+            QCoreApplication::processEvents();
+            const HelpBrowser& pane = viewer_.browser();
+            ASSERT_EQ(pane.horizontalScrollBar()->maximum(), 0) << "at a width of " << width;
+            // Reflowed to the pane.
+            ASSERT_LE(pane.lineWrapColumnOrWidth(), pane.viewport()->width());
+            ASSERT_GE(pane.lineWrapColumnOrWidth(), pane.viewport()->width() - 2);
+        }
+    }
+}
+
+// The game's window as the game reports it: a frame with a title bar round its client, the
+// board inside.
+GameWindowPlace gameWindowAt(QPoint frameTopLeft)
+{
+    const QRect frame(frameTopLeft, QSize(579, 422));
+    const QRect client = frame.adjusted(3, 22, -3, -3);
+    return {frame, client, QRect(client.x() + 136, client.y() + 22, 289, 257)};
+}
+
+TEST_F(HelpViewerWindow, OpensBesideTheGameAndFollowsItUntilThePlayerMovesIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const GameWindowPlace first = gameWindowAt(area.topLeft());
+    viewer_.setGamePlace(first);
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    const QRect placed = viewer_.geometry();
+    EXPECT_TRUE(area.contains(placed));
+    EXPECT_FALSE(placed.intersects(first.board)) << "the viewer opened over the board";
+
+    // Shown again, a visible viewer stays put wherever the game has gone.
+    const GameWindowPlace second = gameWindowAt(area.topLeft() + QPoint(0, area.height() - 422));
+    viewer_.setGamePlace(second);
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    EXPECT_EQ(viewer_.geometry(), placed);
+
+    // Closed and asked for again, it opens beside the game where the game is now.
+    viewer_.close();
+    ASSERT_TRUE(viewer_.showContext(QStringLiteral("Zelvora.hlp"), QStringLiteral("0")));
+    EXPECT_NE(viewer_.geometry(), placed);
+    EXPECT_FALSE(viewer_.geometry().intersects(second.board));
+    EXPECT_TRUE(area.contains(viewer_.geometry()));
+
+    // Once the player has moved it, it opens where the player left it.
+    viewer_.move(viewer_.pos() + QPoint(7, 5));
+    const QRect chosen = viewer_.geometry();
+    viewer_.close();
+    viewer_.setGamePlace(first);
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    EXPECT_EQ(viewer_.geometry(), chosen);
+}
+
+// Opened on how-to-play in the narrow room beside the game, the viewer moves under the game
+// when it turns to the pay table, which that room is too narrow for; and its smallest size
+// never takes it off the screen.
+TEST_F(HelpViewerWindow, TurnedToAWiderPageItIsPlacedAgainUnlessThePlayerPlacedIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Partly off the screen's left edge, the game leaves a room right of it that is wide
+    // enough for how-to-play alone.
+    const GameWindowPlace game = gameWindowAt(area.topLeft() + QPoint(area.width() - 400 - 579, 0));
+    // A moment after it first shows, the viewer learns its own frame and places itself again
+    // for the page it shows then. Here that is over before the test begins: told no frame,
+    // the viewer first guesses none round the game, and moves when it knows better.
+    viewer_.setGamePlace({game.client, game.client, game.board});
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    const QRect guessed = viewer_.geometry();
+    QTRY_VERIFY(viewer_.geometry() != guessed);
+    viewer_.setGamePlace(game);
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const bool playerMovedIt : {false, true}) {
+        SCOPED_TRACE(playerMovedIt ? "moved by the player" : "as placed");
+        viewer_.close();
+        ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+        settle();
+        const QRect narrow = viewer_.geometry();
+        EXPECT_GE(narrow.width(), viewer_.readableSize().width());
+        if (playerMovedIt)
+            viewer_.move(viewer_.pos() + QPoint(-1, 0));
+        const QRect before = viewer_.geometry();
+        ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+        settle();
+        ASSERT_LT(before.width(), viewer_.readableSize().width()) << "nothing to widen";
+        if (playerMovedIt) {
+            EXPECT_EQ(viewer_.geometry(), before);
+        } else {
+            EXPECT_GE(viewer_.width(), qMin(viewer_.readableSize().width(), area.width() - 6));
+            EXPECT_TRUE(area.contains(viewer_.geometry()));
+        }
+        const QSize smallest = viewer_.minimumSize();
+        EXPECT_LE(smallest.width(), viewer_.width());
+        EXPECT_LE(smallest.height(), viewer_.height());
+    }
+}
+
+// Documents of the test's own, with the traps of test::makeResourceTraps.
+class HelpViewerResources : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        docs_ = tree_.filePath(QStringLiteral("docs"));
+        outside_ = tree_.filePath(QStringLiteral("outside"));
+        ASSERT_TRUE(test::makeResourceTraps(docs_, outside_));
+    }
+
+    // Red pixels in the document pane as it is painted now.
+    static int redPixels(HelpViewer& viewer)
+    {
+        const QImage shot = viewer.browser().viewport()->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                red += shot.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+        }
+        return red;
+    }
+
+    QTemporaryDir tree_;
+    QString docs_, outside_;
+};
+
+TEST_F(HelpViewerResources, OnlyPicturesBesideTheDocumentsAreLoadedAndNothingElseIsOpened)
+{
+    test::OpenWatch watch(test::resourceTraps(docs_, outside_));
+    ASSERT_TRUE(watch.ok());
+    HelpViewer viewer{DocumentLocator({docs_})};
+    ASSERT_TRUE(viewer.showContents(QStringLiteral("Pictures.hlp")));
+    // The one picture of ours, at its own size; no background took it up.
+    EXPECT_EQ(redPixels(viewer), 40 * 30);
+    EXPECT_EQ(watch.opened(), QStringList());
+
+    // A document named with its directory is shown, but nothing beside it is ours.
+    const QString elsewhere = outside_ + QStringLiteral("/Elsewhere.hlp");
+    ASSERT_TRUE(test::writeFile(elsewhere, "<p><img src=\"canary.png\"></p>"));
+    test::OpenWatch canary({outside_ + QStringLiteral("/canary.png")});
+    ASSERT_TRUE(viewer.showContents(elsewhere));
+    EXPECT_EQ(redPixels(viewer), 0);
+    EXPECT_EQ(canary.opened(), QStringList());
+}
+
+// A picture takes the size its document gives it; with one side given, the other follows the
+// picture's proportions, and a picture that cannot be loaded has none, so that side is 0. The
+// text after a picture stays below it, where the page goes on.
+TEST_F(HelpViewerResources, PicturesTakeTheSizeTheirDocumentGivesThem)
+{
+    const struct {
+        const char* what;
+        const char* picture;
+        QSizeF expected;
+    } cases[] = {
+        {"unloadable, a width only", R"(<img src="Missing.png" width="100">)", {100, 0}},
+        {"unloadable, a height only", R"(<img src="Missing.png" height="50">)", {0, 50}},
+        {"unloadable, no size", R"(<img src="Missing.png">)", {0, 0}},
+        {"unloadable, both sides", R"(<img src="Missing.png" width="100" height="50">)", {100, 50}},
+        // Ours is 40 by 30.
+        {"ours, a width only", R"(<img src="Picture.png" width="80">)", {80, 60}},
+        {"ours, a height only", R"(<img src="Picture.png" height="15">)", {20, 15}},
+        {"ours, no size", R"(<img src="Picture.png">)", {40, 30}},
+    };
+    HelpViewer viewer{DocumentLocator({docs_})};
+    int documents = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Sized%1.hlp").arg(++documents);
+        ASSERT_TRUE(
+            test::writeFile(docs_ + QLatin1Char('/') + name,
+                            QByteArray("<p>before</p><p>") + c.picture + "</p><p>after</p>"));
+        ASSERT_TRUE(viewer.showContents(name));
+        QTextDocument* document = viewer.browser().document();
+        QAbstractTextDocumentLayout* layout = document->documentLayout();
+        QTextObjectInterface* pictures = layout->handlerForObject(QTextFormat::ImageObject);
+        ASSERT_NE(pictures, nullptr);
+        std::optional<QSizeF> size;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.charFormat().isImageFormat())
+                    size = pictures->intrinsicSize(document, fragment.position(),
+                                                   fragment.charFormat());
+            }
+        }
+        ASSERT_TRUE(size) << "no picture in the document";
+        EXPECT_EQ(*size, c.expected) << size->width() << " by " << size->height();
+
+        const QRectF before = layout->blockBoundingRect(document->firstBlock());
+        const QRectF after = layout->blockBoundingRect(document->lastBlock());
+        EXPECT_GE(after.top(), before.bottom() + c.expected.height())
+            << "the text after the picture is at " << after.top();
+        EXPECT_LT(after.top(), 1000) << "the text after the picture is at " << after.top();
+    }
+}
+
+TEST_F(HelpViewerResources, OversizedDocumentsAreRefusedWithTheReasonInTheWindow)
+{
+    ASSERT_TRUE(
+        test::writeFile(docs_ + QStringLiteral("/Good.hlp"), "<title>Good</title><p>fine</p>"));
+    HelpViewer viewer{DocumentLocator({docs_})};
+    for (const auto& [what, html] : test::oversizedDocuments()) {
+        SCOPED_TRACE(what);
+        const QString path = docs_ + QStringLiteral("/Big.hlp");
+        QFile::remove(path);
+        ASSERT_TRUE(test::writeFile(path, html.toUtf8()));
+        EXPECT_FALSE(viewer.showContents(QStringLiteral("Big.hlp")));
+        EXPECT_TRUE(viewer.isVisible());
+        EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Zelvora Help \u2014 Document not shown"));
+        EXPECT_TRUE(viewer.browser().toPlainText().contains(
+            QStringLiteral("Big.hlp is not shown because it")))
+            << viewer.browser().toPlainText().toStdString();
+        EXPECT_EQ(viewer.browser().currentDocument(), QString());
+        EXPECT_FALSE(
+            viewer.runCommand(QStringLiteral("Big.hlp"), QStringLiteral("JumpID(\"\",\"\")")));
+        EXPECT_FALSE(viewer.showContext(QStringLiteral("Big.hlp"), QStringLiteral("0")));
+        ASSERT_TRUE(viewer.showContents(QStringLiteral("Good.hlp")));
+        EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Zelvora Help \u2014 Good"));
+    }
+}
+
+}  // namespace
+}  // namespace zelvora

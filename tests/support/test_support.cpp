@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: MIT
+#include "tests/support/test_support.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "help_viewer/help_browser.h"
+#include "tests/support/help_journal.h"
+
+namespace zelvora::test {
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool processEnded(pid_t pid)
+{
+    if (kill(pid, 0) != 0)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "Z";
+}
+
+QList<QStringList> readJournal(const QString& path)
+{
+    QList<QStringList> entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            entries.append(HelpJournal::decodeLine(line));
+    }
+    return entries;
+}
+
+QList<std::pair<const char*, QString>> oversizedDocuments()
+{
+    const auto nested = [](const char* open, const char* close, int depth) {
+        return QString::fromLatin1(open).repeated(depth) + QStringLiteral("x")
+            + QString::fromLatin1(close).repeated(depth);
+    };
+    const QString row = QStringLiteral("<tr>") + QStringLiteral("<td>x</td>").repeated(200)
+        + QStringLiteral("</tr>");
+    return {
+        {"3000 nested tables", nested("<table><tr><td>", "</td></tr></table>", 3000)},
+        {"500 nested tables", nested("<table><tr><td>", "</td></tr></table>", 500)},
+        {"20 nested tables", nested("<table><tr><td>", "</td></tr></table>", 20)},
+        {"100000 nested divs", QStringLiteral("<div>").repeated(100000)},
+        {"a table of 200 by 2000 cells", "<table>" + row.repeated(2000) + "</table>"},
+        {"a table of 200 by 20 cells", "<table>" + row.repeated(20) + "</table>"},
+        {"absurd cell spacing", "<table cellspacing=\"100000000\"><tr><td>x<td>y</table>"},
+        {"absurd cell padding", "<table cellpadding=\"100000000\"><tr><td>x</table>"},
+        {"absurd width", "<table width=\"2000000000\"><tr><td width=\"2000000000\">x</table>"},
+        {"absurd font", "<p style=\"font-size: 2000px\">" + QStringLiteral("x ").repeated(50000)},
+    };
+}
+
+namespace {
+
+QImage red(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return image;
+}
+
+}  // namespace
+
+bool makeResourceTraps(const QString& docs, const QString& outside)
+{
+    QByteArray big;
+    QBuffer buffer(&big);
+    if (!QDir().mkpath(docs + QStringLiteral("/sub")) || !QDir().mkpath(outside)
+        || !buffer.open(QIODevice::WriteOnly) || !red(40, 30).save(&buffer, "PNG"))
+        return false;
+    big.append(QByteArray(HelpBrowser::MaxPictureBytes, '\0'));
+    const QString page =
+        QStringLiteral(
+            "<html><head><title>Pictures</title><style>@import url(%1/canary.css);"
+            " p { background-image: url(%1/canary.png) } @import url(/dev/zero);</style>"
+            "<link rel=\"stylesheet\" href=\"%1/canary.css\"></head>"
+            "<body background=\"%1/canary.png\"><p><img src=\"Picture.png\"></p><p>"
+            "<img src=\"%1/canary.png\"><img src=\"../outside/canary.png\">"
+            "<img src=\"file://%1/canary.png\"><img src=\"%1/fifo.png\"><img src=\"Pipe.png\">"
+            "<img src=\"Big.png\"><img src=\"Wide.png\"><img src=\"Link.png\">"
+            "<img src=\"sub/Inner.png\"><img src=\"/dev/zero\"><img src=\"canary.png\">"
+            "<img src=\"Picture.gif\"></p>"
+            "<table background=\"%1/canary.png\"><tr>"
+            "<td style=\"background-image: url(Picture.png)\">x</td></tr></table></body></html>")
+            .arg(outside);
+    return red(40, 30).save(docs + QStringLiteral("/Picture.png"))
+        && red(40, 30).save(docs + QStringLiteral("/Picture.gif"), "PNG")
+        && red(40, 30).save(docs + QStringLiteral("/sub/Inner.png"))
+        && red(HelpBrowser::MaxPictureSide + 1, 1).save(docs + QStringLiteral("/Wide.png"))
+        && writeFile(docs + QStringLiteral("/Big.png"), big)
+        && writeFile(docs + QStringLiteral("/Pictures.hlp"), page.toUtf8())
+        && red(40, 30).save(outside + QStringLiteral("/canary.png"))
+        && writeFile(outside + QStringLiteral("/canary.css"), "p { color: red }")
+        && mkfifo(QFile::encodeName(outside + QStringLiteral("/fifo.png")).constData(), 0600) == 0
+        && mkfifo(QFile::encodeName(docs + QStringLiteral("/Pipe.png")).constData(), 0600) == 0
+        && QFile::link(outside + QStringLiteral("/canary.png"), docs + QStringLiteral("/Link.png"));
+}
+
+QStringList resourceTraps(const QString& docs, const QString& outside)
+{
+    return {outside, docs + QStringLiteral("/sub"), docs + QStringLiteral("/Pipe.png"),
+            docs + QStringLiteral("/Big.png")};
+}
+
+bool writeFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(text) == text.size();
+}
+
+QString programDirectory()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+StderrCapture::StderrCapture()
+{
+    QTemporaryFile file;
+    file.setAutoRemove(false);
+    if (!file.open())
+        return;
+    path_ = file.fileName();
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    dup2(fd, STDERR_FILENO);
+    ::close(fd);
+}
+
+StderrCapture::~StderrCapture()
+{
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+        dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    if (!path_.isEmpty())
+        QFile::remove(path_);
+}
+
+QStringList StderrCapture::lines() const
+{
+    std::fflush(stderr);
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QString& line :
+         QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // The offscreen platform of the tests notes what it cannot do; no display says that.
+        if (!line.startsWith(QLatin1String("This plugin does not support ")))
+            lines.append(line);
+    }
+    return lines;
+}
+
+Listener::Listener(const QString& path, int backlog) : path_(path)
+{
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path)
+        return;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::listen(fd_, backlog) == 0;
+}
+
+Listener::~Listener()
+{
+    for (const int fd : accepted_)
+        ::close(fd);
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int Listener::accept()
+{
+    const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0)
+        accepted_.push_back(fd);
+    return fd;
+}
+
+OpenWatch::OpenWatch(const QStringList& paths) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+    for (const QString& path : paths) {
+        const int wd =
+            inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
+        ok_ = ok_ && wd >= 0;
+        watched_.insert(wd, path);
+    }
+}
+
+OpenWatch::~OpenWatch()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QStringList OpenWatch::opened()
+{
+    QStringList paths;
+    alignas(inotify_event) char buffer[16 * 1024];
+    ssize_t n = 0;
+    while ((n = read(fd_, buffer, sizeof buffer)) > 0) {
+        for (const char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            QString path = watched_.value(event->wd);
+            if (event->len > 0)
+                path += QLatin1Char('/') + QFile::decodeName(event->name);
+            if (!paths.contains(path))
+                paths.append(path);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    return paths;
+}
+
+Tmpfs::Tmpfs(const QString& path, const QByteArray& options, bool readOnly)
+    : path_(QFile::encodeName(path))
+{
+    mounted_ =
+        ::mount("tmpfs", path_.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, options.constData())
+        == 0;
+}
+
+Tmpfs::~Tmpfs()
+{
+    if (mounted_)
+        ::umount2(path_.constData(), MNT_DETACH);
+}
+
+bool Tmpfs::useUpInodes()
+{
+    int made = 0;
+    for (;; ++made) {
+        const QByteArray name = path_ + "/inode-" + QByteArray::number(made);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return made > 0 && errno == ENOSPC;
+        ::close(fd);
+    }
+}
+
+}  // namespace zelvora::test

@@ -23,7 +23,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 
 def start_xvfb():
@@ -34,9 +33,21 @@ def start_xvfb():
             continue
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            [
+                "Xvfb",
+                f":{number}",
+                "-displayfd",
+                str(write_end),
+                "-screen",
+                "0",
+                "1280x1024x24",
+                "-nolisten",
+                "tcp",
+            ],
+            pass_fds=[write_end],
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
         os.close(write_end)
         with os.fdopen(read_end) as f:
             ready = f.readline().strip()  # written once the server accepts connections
@@ -50,8 +61,13 @@ def start_xvfb():
 def launch(launcher, command, env, idle_s=0, settle_ms=500, xvfb=None):
     if xvfb is not None and xvfb.poll() is not None:
         sys.exit("desktop.py: the private Xvfb has gone")
-    out = subprocess.run([launcher, "--settle-ms", str(settle_ms), "--idle-s", str(idle_s), "--"] + command,
-                         env=env, capture_output=True, text=True, timeout=120)
+    out = subprocess.run(
+        [launcher, "--settle-ms", str(settle_ms), "--idle-s", str(idle_s), "--"] + command,
+        env=env,
+        capture_output=True,
+        text=True,
+        timeout=120,
+    )
     if out.returncode != 0:
         sys.exit(f"desktop.py: {' '.join(command)}: {out.stderr.strip()}")
     return json.loads(out.stdout)
@@ -70,8 +86,12 @@ def main():
     bin_dir = os.path.join(os.path.abspath(args.build), "bin")
     launcher = os.path.join(bin_dir, "bench_launch")
     game = [os.path.join(bin_dir, "zelvora")]
-    baseline = [os.path.join(os.path.abspath(args.baseline), "bin", "zelvora")] if args.baseline else None
-    for path in (launcher, game[0], os.path.join(bin_dir, "bench_minimal_window")) + tuple(baseline or ()):
+    baseline = (
+        [os.path.join(os.path.abspath(args.baseline), "bin", "zelvora")] if args.baseline else None
+    )
+    for path in (launcher, game[0], os.path.join(bin_dir, "bench_minimal_window")) + tuple(
+        baseline or ()
+    ):
         if not os.access(path, os.X_OK):
             sys.exit(f"desktop.py: {path} is not built")
 
@@ -88,7 +108,11 @@ def main():
         # A first run of each warms the page cache and tells the game window's size, which the
         # bare window then takes too.
         first = run(game)
-        bare = [os.path.join(bin_dir, "bench_minimal_window"), str(first["width"]), str(first["height"])]
+        bare = [
+            os.path.join(bin_dir, "bench_minimal_window"),
+            str(first["width"]),
+            str(first["height"]),
+        ]
         text = bare + ["text"]
         run(bare)
         run(text)
@@ -121,21 +145,34 @@ def main():
     paint = {k: median(runs[k], "first_paint_ms") for k in runs}
     rss = {k: median(runs[k], "max_rss_kib") for k in runs}
     wake = {k: median(idle[k], "idle_switches") for k in idle}
-    print(f"window {first['width']} x {first['height']}, {args.runs} alternating runs each, medians")
-    print(f"  first paint   game {paint['game']:7.1f} ms   bare {paint['bare']:7.1f} ms   "
-          f"ratio {paint['game'] / paint['bare']:.2f}")
-    print(f"  peak RSS      game {rss['game'] / 1024:7.1f} MiB  bare {rss['bare'] / 1024:7.1f} MiB  "
-          f"ratio {rss['game'] / rss['bare']:.2f}")
-    print(f"  with text     bare window with one label: first paint {paint['text']:7.1f} ms "
-          f"(game / it {paint['game'] / paint['text']:.2f}), peak RSS {rss['text'] / 1024:5.1f} MiB "
-          f"(game / it {rss['game'] / rss['text']:.2f})")
+    print(
+        f"window {first['width']} x {first['height']}, {args.runs} alternating runs each, medians"
+    )
+    print(
+        f"  first paint   game {paint['game']:7.1f} ms   bare {paint['bare']:7.1f} ms   "
+        f"ratio {paint['game'] / paint['bare']:.2f}"
+    )
+    print(
+        f"  peak RSS      game {rss['game'] / 1024:7.1f} MiB  bare {rss['bare'] / 1024:7.1f} MiB  "
+        f"ratio {rss['game'] / rss['bare']:.2f}"
+    )
+    print(
+        f"  with text     bare window with one label: first paint {paint['text']:7.1f} ms "
+        f"(game / it {paint['game'] / paint['text']:.2f}), peak RSS {rss['text'] / 1024:5.1f} MiB "
+        f"(game / it {rss['game'] / rss['text']:.2f})"
+    )
     wake_ratio = f"ratio {wake['game'] / wake['bare']:.2f}" if wake["bare"] else "(bare window: 0)"
-    print(f"  idle {args.idle_s} s     game {wake['game']:7.0f} sw   bare {wake['bare']:7.0f} sw   {wake_ratio}"
-          f"   ({args.idle_runs} runs each; context switches of all threads)")
+    print(
+        f"  idle {args.idle_s} s     game {wake['game']:7.0f} sw   "
+        f"bare {wake['bare']:7.0f} sw   {wake_ratio}"
+        f"   ({args.idle_runs} runs each; context switches of all threads)"
+    )
     if baseline:
-        print(f"  baseline      {args.baseline}: first paint {paint['baseline']:7.1f} ms "
-              f"(game / it {paint['game'] / paint['baseline']:.2f}), peak RSS "
-              f"{rss['baseline'] / 1024:5.1f} MiB (game / it {rss['game'] / rss['baseline']:.2f})")
+        print(
+            f"  baseline      {args.baseline}: first paint {paint['baseline']:7.1f} ms "
+            f"(game / it {paint['game'] / paint['baseline']:.2f}), peak RSS "
+            f"{rss['baseline'] / 1024:5.1f} MiB (game / it {rss['game'] / rss['baseline']:.2f})"
+        )
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"startup": runs, "idle": idle}, f, indent=1)

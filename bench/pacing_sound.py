@@ -22,17 +22,32 @@ import time
 
 def start_server(directory):
     socket = os.path.join(directory, "native")
-    env = dict(os.environ, HOME=directory, XDG_RUNTIME_DIR=directory,
-               XDG_CONFIG_HOME=os.path.join(directory, "config"),
-               PULSE_RUNTIME_PATH=os.path.join(directory, "runtime"))
+    env = dict(
+        os.environ,
+        HOME=directory,
+        XDG_RUNTIME_DIR=directory,
+        XDG_CONFIG_HOME=os.path.join(directory, "config"),
+        PULSE_RUNTIME_PATH=os.path.join(directory, "runtime"),
+    )
     env.pop("PULSE_SERVER", None)
     log = open(os.path.join(directory, "server.log"), "w")
     server = subprocess.Popen(
-        ["pulseaudio", "--daemonize=no", "--system=no", "-n", "--exit-idle-time=-1",
-         "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr",
-         "--load=module-null-sink sink_name=bench_sink rate=44100 channels=1",
-         f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}"],
-        env=env, stdout=log, stderr=subprocess.STDOUT)
+        [
+            "pulseaudio",
+            "--daemonize=no",
+            "--system=no",
+            "-n",
+            "--exit-idle-time=-1",
+            "--use-pid-file=no",
+            "--disable-shm=yes",
+            "--log-target=stderr",
+            "--load=module-null-sink sink_name=bench_sink rate=44100 channels=1",
+            f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}",
+        ],
+        env=env,
+        stdout=log,
+        stderr=subprocess.STDOUT,
+    )
     for _ in range(100):
         if os.path.exists(socket):
             return server, "unix:" + socket
@@ -44,14 +59,29 @@ def start_server(directory):
 
 
 def run_pacing(build, address, directory, fast_draws):
-    env = dict(os.environ, BENCH_PACING_KEEP_SOUND="1", PULSE_SERVER=address,
-               PULSE_RUNTIME_PATH=os.path.join(directory, "client-runtime"),
-               XDG_RUNTIME_DIR=directory)
-    out = subprocess.run([os.path.join(build, "bin", "bench_pacing"), "--fast-draws",
-                          str(fast_draws), "--slow-draws", "1"],
-                         env=env, capture_output=True, text=True, timeout=3600)
-    sys.stdout.write("".join(line + "\n" for line in out.stdout.splitlines()
-                             if "propagateSizeHints" not in line))
+    env = dict(
+        os.environ,
+        BENCH_PACING_KEEP_SOUND="1",
+        PULSE_SERVER=address,
+        PULSE_RUNTIME_PATH=os.path.join(directory, "client-runtime"),
+        XDG_RUNTIME_DIR=directory,
+    )
+    out = subprocess.run(
+        [
+            os.path.join(build, "bin", "bench_pacing"),
+            "--fast-draws",
+            str(fast_draws),
+            "--slow-draws",
+            "1",
+        ],
+        env=env,
+        capture_output=True,
+        text=True,
+        timeout=3600,
+    )
+    sys.stdout.write(
+        "".join(line + "\n" for line in out.stdout.splitlines() if "propagateSizeHints" not in line)
+    )
     if out.returncode != 0:
         sys.exit(f"pacing_sound.py: bench_pacing failed: {out.stderr.strip()}")
 
@@ -60,8 +90,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True, help="build directory holding bin/")
     parser.add_argument("--fast-draws", type=int, default=20)
-    parser.add_argument("--no-stopped", action="store_true",
-                        help="only the running server")
+    parser.add_argument("--no-stopped", action="store_true", help="only the running server")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="zelvora-pacing-sound-") as directory:
         server, address = start_server(directory)

@@ -19,71 +19,31 @@ SHADOW = "#808000"
 
 # 6 x 9 letters with two-pixel strokes for the 32-pixel icon.
 FONT_32 = {
-    "K": ["##..##",
-          "##..##",
-          "##.##.",
-          "####..",
-          "###...",
-          "####..",
-          "##.##.",
-          "##..##",
-          "##..##"],
-    "E": ["######",
-          "######",
-          "##....",
-          "##....",
-          "#####.",
-          "##....",
-          "##....",
-          "######",
-          "######"],
-    "N": ["##..##",
-          "###.##",
-          "###.##",
-          "######",
-          "######",
-          "##.###",
-          "##.###",
-          "##..##",
-          "##..##"],
-    "O": [".####.",
-          "######",
-          "##..##",
-          "##..##",
-          "##..##",
-          "##..##",
-          "##..##",
-          "######",
-          ".####."],
+    "K": ["##..##", "##..##", "##.##.", "####..", "###...", "####..", "##.##.", "##..##", "##..##"],
+    "E": ["######", "######", "##....", "##....", "#####.", "##....", "##....", "######", "######"],
+    "N": ["##..##", "###.##", "###.##", "######", "######", "##.###", "##.###", "##..##", "##..##"],
+    "O": [".####.", "######", "##..##", "##..##", "##..##", "##..##", "##..##", "######", ".####."],
 }
 
 # 3 x 5 letters (N needs four columns) for the 16-pixel icon.
 FONT_16 = {
-    "K": ["#.#",
-          "#.#",
-          "##.",
-          "#.#",
-          "#.#"],
-    "E": ["###",
-          "#..",
-          "##.",
-          "#..",
-          "###"],
-    "N": ["#..#",
-          "##.#",
-          "#.##",
-          "#..#",
-          "#..#"],
-    "O": ["###",
-          "#.#",
-          "#.#",
-          "#.#",
-          "###"],
+    "K": ["#.#", "#.#", "##.", "#.#", "#.#"],
+    "E": ["###", "#..", "##.", "#..", "###"],
+    "N": ["#..#", "##.#", "#.##", "#..#", "#..#"],
+    "O": ["###", "#.#", "#.#", "#.#", "###"],
 }
 
 # Where the scattered dots sit (left, top, side), clear of the word and of each other.
-DOTS_32 = [(3, 3, 2), (12, 6, 2), (21, 2, 2), (27, 6, 2), (6, 25, 2),
-           (16, 28, 2), (25, 24, 2), (29, 29, 2)]
+DOTS_32 = [
+    (3, 3, 2),
+    (12, 6, 2),
+    (21, 2, 2),
+    (27, 6, 2),
+    (6, 25, 2),
+    (16, 28, 2),
+    (25, 24, 2),
+    (29, 29, 2),
+]
 DOTS_16 = [(1, 1, 1), (7, 2, 1), (13, 1, 1), (3, 13, 1), (10, 14, 1), (14, 12, 1)]
 
 
@@ -122,10 +82,12 @@ def to_xpm(name, grid):
         raise ValueError("an icon may use at most 16 colours")
     keys = {c: k for c, k in zip(colours, ".#+@$%&*=-;>,')!")}
     size = len(grid)
-    lines = ["/* XPM */",
-             f"/* Made by make_icons.py; edit the script, not this file. */",
-             f"static const char *const {name}[] = {{",
-             f'"{size} {size} {len(colours)} 1",']
+    lines = [
+        "/* XPM */",
+        "/* Made by make_icons.py; edit the script, not this file. */",
+        f"static const char *const {name}[] = {{",
+        f'"{size} {size} {len(colours)} 1",',
+    ]
     lines += [f'"{keys[c]} c {c}",' for c in colours]
     rows = ['"' + "".join(keys[c] for c in row) + '"' for row in grid]
     lines += [r + "," for r in rows[:-1]] + [rows[-1], "};"]
@@ -146,10 +108,12 @@ def to_svg(grid):
             if colour != BLACK:
                 runs.setdefault(colour, []).append(f"M{x} {y}h{end - x}v1h{x - end}z")
             x = end
-    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{size * 4}" height="{size * 4}" '
-             f'viewBox="0 0 {size} {size}" shape-rendering="crispEdges">',
-             "  <title>Zelvora</title>",
-             f'  <rect width="{size}" height="{size}" fill="{BLACK}"/>']
+    parts = [
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{size * 4}" height="{size * 4}" '
+        f'viewBox="0 0 {size} {size}" shape-rendering="crispEdges">',
+        "  <title>Zelvora</title>",
+        f'  <rect width="{size}" height="{size}" fill="{BLACK}"/>',
+    ]
     for colour in sorted(runs):
         parts.append(f'  <path fill="{colour}" d="{"".join(runs[colour])}"/>')
     parts.append("</svg>")
@@ -169,8 +133,9 @@ def outputs():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", type=pathlib.Path, default=pathlib.Path(__file__).resolve().parent)
-    parser.add_argument("--check", action="store_true",
-                        help="report files that differ from what the script draws")
+    parser.add_argument(
+        "--check", action="store_true", help="report files that differ from what the script draws"
+    )
     args = parser.parse_args()
     stale = []
     for name, text in outputs().items():

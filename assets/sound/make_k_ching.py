@@ -23,7 +23,7 @@ PEAK = 0.89  # about -1 dBFS
 # (ratio to the bell's fundamental, amplitude, decay time constant in seconds)
 BELL_PARTIALS = [
     (1.000, 1.00, 0.30),
-    (1.003, 0.45, 0.28),   # detuned twin: a slow beat
+    (1.003, 0.45, 0.28),  # detuned twin: a slow beat
     (2.405, 0.60, 0.17),
     (2.410, 0.25, 0.16),
     (3.920, 0.42, 0.10),
@@ -59,7 +59,9 @@ def clunk(n, rng):
         tl = t - 0.045
         latch = 0.0
         if tl >= 0:
-            latch = 0.9 * mid[i] * math.exp(-tl / 0.006) + 0.25 * math.sin(2 * math.pi * 620.0 * tl) * math.exp(-tl / 0.010)
+            latch = 0.9 * mid[i] * math.exp(-tl / 0.006) + 0.25 * math.sin(
+                2 * math.pi * 620.0 * tl
+            ) * math.exp(-tl / 0.010)
         out[i] = thump + dull + latch
     return out
 
@@ -92,7 +94,9 @@ def main():
         mix[n - 1 - i] *= i / fade
     peak = max(abs(x) for x in mix) or 1.0
     scale = PEAK / peak * 32767.0
-    frames = b"".join(struct.pack("<h", max(-32768, min(32767, int(round(x * scale))))) for x in mix)
+    frames = b"".join(
+        struct.pack("<h", max(-32768, min(32767, int(round(x * scale))))) for x in mix
+    )
     with wave.open(sys.argv[1], "wb") as out:
         out.setnchannels(1)
         out.setsampwidth(2)

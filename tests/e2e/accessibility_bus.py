@@ -43,16 +43,25 @@ class AccessibilityBus:
             raise E2EError(f"{BUS_LAUNCHER} is missing: at-spi2-core is not installed")
         daemon = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-            env=self.x.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            start_new_session=True)
+            env=self.x.env,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+            start_new_session=True,
+        )
         self.x.procs.append(daemon)
         self.address = self._read_address(daemon)
         self.x.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
         self.x.spawn([BUS_LAUNCHER, "--launch-immediately"])
         self.a11y_address = wait_for("the accessibility bus", self._get_address, 30, interval=0.1)
         for prop in ("IsEnabled", "ScreenReaderEnabled"):
-            self.send("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                      "string:org.a11y.Status", f"string:{prop}", "variant:boolean:true")
+            self.send(
+                "org.a11y.Bus",
+                "/org/a11y/bus",
+                "org.freedesktop.DBus.Properties.Set",
+                "string:org.a11y.Status",
+                f"string:{prop}",
+                "variant:boolean:true",
+            )
 
     @staticmethod
     def _read_address(daemon):
@@ -73,8 +82,9 @@ class AccessibilityBus:
         return line.decode().strip()
 
     def send(self, dest, path, method, *args):
-        return self.x.run(["dbus-send", "--session", "--print-reply", f"--dest={dest}", path,
-                           method, *args])
+        return self.x.run(
+            ["dbus-send", "--session", "--print-reply", f"--dest={dest}", path, method, *args]
+        )
 
     def _get_address(self):
         try:
@@ -84,11 +94,14 @@ class AccessibilityBus:
         for line in out.splitlines():
             line = line.strip()
             if line.startswith('string "'):
-                return line[len('string "'):-1] or None
+                return line[len('string "') : -1] or None
         return None
 
     def client_environment(self):
         """What a screen reader in this session needs in its own environment: this test's
         process reads the tree through the same buses as the game, nothing else."""
-        return {"DISPLAY": self.x.display, "DBUS_SESSION_BUS_ADDRESS": self.address,
-                "AT_SPI_BUS_ADDRESS": self.a11y_address}
+        return {
+            "DISPLAY": self.x.display,
+            "DBUS_SESSION_BUS_ADDRESS": self.address,
+            "AT_SPI_BUS_ADDRESS": self.a11y_address,
+        }

@@ -62,8 +62,10 @@ def broken_links(root):
         index = obj.getIndexInParent()
         parent = obj.parent
         if index < 0 or parent is None or parent.getChildAtIndex(index) != obj:
-            found.append(f"the {obj.getRoleName()} {obj.name!r} in the "
-                         f"{parent.getRoleName() if parent else 'nothing'} is at index {index}")
+            found.append(
+                f"the {obj.getRoleName()} {obj.name!r} in the "
+                f"{parent.getRoleName() if parent else 'nothing'} is at index {index}"
+            )
     return found
 
 
@@ -122,14 +124,19 @@ class Events:
 
     def wait_for(self, what, probe, timeout):
         """wait_for, with the bus's events taken in between the probes."""
+
         def pumped():
             self.pump()
             return probe()
+
         return wait_for(what, pumped, timeout)
 
     def since(self, mark, kind=None, source=None):
-        return [e for e in self.log[mark:]
-                if (kind is None or e[0].startswith(kind)) and (source is None or e[1] is source)]
+        return [
+            e
+            for e in self.log[mark:]
+            if (kind is None or e[0].startswith(kind)) and (source is None or e[1] is source)
+        ]
 
 
 class AccessibleWindow:
@@ -164,44 +171,64 @@ class AccessibleWindow:
         return found[0]
 
     def control(self, role, name, under=None):
-        return self.one(lambda o: o.getRole() == role and o.name == name,
-                        f"a {Atspi.role_get_name(role)} named {name!r}", under)
+        return self.one(
+            lambda o: o.getRole() == role and o.name == name,
+            f"a {Atspi.role_get_name(role)} named {name!r}",
+            under,
+        )
 
     def button(self, name):
         return self.control(pyatspi.ROLE_PUSH_BUTTON, name)
 
     def board(self):
         """The panel of 80 cells, led by its caption, and the cells by number."""
-        panel = self.one(lambda o: o.getRole() == pyatspi.ROLE_PANEL and o.childCount == 81,
-                         "a panel of a caption and 80 cells")
+        panel = self.one(
+            lambda o: o.getRole() == pyatspi.ROLE_PANEL and o.childCount == 81,
+            "a panel of a caption and 80 cells",
+        )
         kids = children(panel)
         caption, cells = kids[0], kids[1:]
-        check(caption.getRole() == pyatspi.ROLE_LABEL,
-              f"the board's first child is a {caption.getRoleName()}, not its caption")
-        check([c.getRole() for c in cells] == [pyatspi.ROLE_PUSH_BUTTON] * 80,
-              "the board's cells are not all push buttons")
-        check([c.name for c in cells] == [str(n) for n in range(1, 81)],
-              f"the cells are named {[c.name for c in cells]}")
+        check(
+            caption.getRole() == pyatspi.ROLE_LABEL,
+            f"the board's first child is a {caption.getRoleName()}, not its caption",
+        )
+        check(
+            [c.getRole() for c in cells] == [pyatspi.ROLE_PUSH_BUTTON] * 80,
+            "the board's cells are not all push buttons",
+        )
+        check(
+            [c.name for c in cells] == [str(n) for n in range(1, 81)],
+            f"the cells are named {[c.name for c in cells]}",
+        )
         return caption, {n: cells[n - 1] for n in range(1, 81)}
 
     def texts(self):
         """The static texts by design name: in order among their parent's children, and each
         that shows standing at its place."""
-        bottom = self.one(lambda o: o.getRole() == pyatspi.ROLE_PANEL
-                          and any(c.name == "Play" for c in children(o)), "the bottom panel")
+        bottom = self.one(
+            lambda o: o.getRole() == pyatspi.ROLE_PANEL
+            and any(c.name == "Play" for c in children(o)),
+            "the bottom panel",
+        )
         ox, oy, _, _ = self.extents(self.client)
         found = {}
-        for parent, table, (dx, dy) in ((self.client, WINDOW_TEXTS, (0, 0)),
-                                        (bottom, BOTTOM_TEXTS, BOTTOM)):
+        for parent, table, (dx, dy) in (
+            (self.client, WINDOW_TEXTS, (0, 0)),
+            (bottom, BOTTOM_TEXTS, BOTTOM),
+        ):
             labels = [c for c in children(parent) if c.getRole() == pyatspi.ROLE_LABEL]
-            check(len(labels) == len(table),
-                  f"{len(labels)} static texts, not {len(table)}, in {parent.getRoleName()}")
+            check(
+                len(labels) == len(table),
+                f"{len(labels)} static texts, not {len(table)}, in {parent.getRoleName()}",
+            )
             for (name, (left, top, width, height)), label in zip(table.items(), labels):
                 if showing(label):
                     x, y, w, h = self.extents(label)
                     place = (x - ox - dx, y - oy - dy, w, h)
-                    check(place == (left, top, width, height),
-                          f"the text that should be {name} stands at {place}")
+                    check(
+                        place == (left, top, width, height),
+                        f"the text that should be {name} stands at {place}",
+                    )
                 found[name] = label
         return found
 
@@ -221,4 +248,3 @@ class AccessibleWindow:
             except GLib.Error:
                 continue
         return found
-

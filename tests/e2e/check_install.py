@@ -52,8 +52,13 @@ def install(build_dir, prefix, destdir=None):
     env.pop("DESTDIR", None)
     if destdir:
         env["DESTDIR"] = str(destdir)
-    res = subprocess.run(["cmake", "--install", str(build_dir), "--prefix", str(prefix)],
-                         env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    res = subprocess.run(
+        ["cmake", "--install", str(build_dir), "--prefix", str(prefix)],
+        env=env,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+        text=True,
+    )
     if res.returncode != 0:
         sys.exit(f"cmake --install failed:\n{res.stdout}")
 
@@ -90,8 +95,10 @@ def layout_problems(root, prefix):
             problems += gzip_problems(rel, path.read_bytes())
     copyright_file = root / "share/doc/zelvora/copyright"
     if copyright_file.is_file():
-        problems += licence_problems(copyright_file.read_text(),
-                                     (root / "share/metainfo/io.github.zelvora.Zelvora.metainfo.xml"))
+        problems += licence_problems(
+            copyright_file.read_text(),
+            (root / "share/metainfo/io.github.zelvora.Zelvora.metainfo.xml"),
+        )
     # The entry names the game by its installed path (the games directory is not on every
     # PATH), under the prefix and not DESTDIR or the build tree.
     desktop = root / "share/applications/zelvora.desktop"
@@ -130,7 +137,7 @@ def licence_problems(copyright_text, metainfo):
     if not licence.startswith("MIT License"):
         return ["LICENSE is no longer the MIT licence: update the copyright file and metainfo"]
     problems = []
-    grant = licence[licence.index("Permission is hereby granted"):]
+    grant = licence[licence.index("Permission is hereby granted") :]
     # DEP-5 indents the licence text and writes its blank lines as " .".
     body = re.sub(r"^ \.$", "", copyright_text, flags=re.M)
     if "License: Expat" not in copyright_text or words(grant) not in words(body):
@@ -147,8 +154,10 @@ def check_layout(root, prefix):
     problems = layout_problems(root, prefix)
     if problems:
         listing = "\n".join(str(p.relative_to(root)) for p in sorted(root.rglob("*")))
-        sys.exit("install layout under %s is wrong:\n  %s\ninstalled:\n%s"
-                 % (root, "\n  ".join(problems), listing))
+        sys.exit(
+            "install layout under %s is wrong:\n  %s\ninstalled:\n%s"
+            % (root, "\n  ".join(problems), listing)
+        )
 
 
 def other_gamesdir(work, gamesdir):
@@ -158,10 +167,22 @@ def other_gamesdir(work, gamesdir):
     build, prefix = work / "build", work / "prefix"
     shutil.rmtree(prefix, ignore_errors=True)
     jobs = str(max(1, (os.cpu_count() or 2) // 2))
-    for step in (["cmake", "-S", str(REPO), "-B", str(build), "-G", "Ninja",
-                  "-DCMAKE_BUILD_TYPE=RelWithDebInfo", f"-DZELVORA_INSTALL_GAMESDIR={gamesdir}",
-                  "-DZELVORA_BUILD_TESTS=OFF", "-DZELVORA_BUILD_BENCH=OFF"],
-                 ["cmake", "--build", str(build), "-j", jobs]):
+    for step in (
+        [
+            "cmake",
+            "-S",
+            str(REPO),
+            "-B",
+            str(build),
+            "-G",
+            "Ninja",
+            "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+            f"-DZELVORA_INSTALL_GAMESDIR={gamesdir}",
+            "-DZELVORA_BUILD_TESTS=OFF",
+            "-DZELVORA_BUILD_BENCH=OFF",
+        ],
+        ["cmake", "--build", str(build), "-j", jobs],
+    ):
         res = subprocess.run(step, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if res.returncode != 0:
             sys.exit(f"{' '.join(step)} failed:\n{res.stdout[-4000:]}")

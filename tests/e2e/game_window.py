@@ -119,38 +119,49 @@ class GameWindow:
 
         def find():
             if self.proc.poll() is not None:
-                raise E2EError(f"zelvora exited with {self.proc.returncode} before its window "
-                               f"showed:\n{self.x.log_of('zelvora')}")
+                raise E2EError(
+                    f"zelvora exited with {self.proc.returncode} before its window "
+                    f"showed:\n{self.x.log_of('zelvora')}"
+                )
             found = self.x.windows_of(self.proc.pid, "^Zelvora$")
             return found[0][0] if found else None
 
         try:
             self.wid = wait_for("the Zelvora window", find, timeout, interval=0.1)
         except E2EError as exc:
-            raise E2EError(f"{exc}; the game meanwhile: {process_report(self.proc.pid)}; "
-                           f"visible windows: {self.x.visible_windows()}; "
-                           f"{self.x.describe_desktop()}") from None
+            raise E2EError(
+                f"{exc}; the game meanwhile: {process_report(self.proc.pid)}; "
+                f"visible windows: {self.x.visible_windows()}; "
+                f"{self.x.describe_desktop()}"
+            ) from None
         self.refresh_geometry()
         self.wait_until_painted()
         return self
 
     def refresh_geometry(self):
-        x, y, w, h = wait_for("the window to reach its fixed size",
-                              lambda: self._settled_geometry(), 10)
+        x, y, w, h = wait_for(
+            "the window to reach its fixed size", lambda: self._settled_geometry(), 10
+        )
         self.menu_height = h - CLIENT_H * self.scale
         self.origin = (x, y + self.menu_height)
 
     def _settled_geometry(self):
         g = self.x.geometry(self.wid)
         k = self.scale
-        return g if g[2] == CLIENT_W * k and (CLIENT_H + 10) * k <= g[3] <= (CLIENT_H + 60) * k \
+        return (
+            g
+            if g[2] == CLIENT_W * k and (CLIENT_H + 10) * k <= g[3] <= (CLIENT_H + 60) * k
             else None
+        )
 
     def wait_until_painted(self):
         # The board is the last thing to appear on a fresh window: wait until every cell
         # has its white or black background.
-        wait_for("the board to be painted",
-                 lambda: all(c.background in (WHITE, BLACK) for c in self.cells().values()), 15)
+        wait_for(
+            "the board to be painted",
+            lambda: all(c.background in (WHITE, BLACK) for c in self.cells().values()),
+            15,
+        )
 
     def alive(self):
         return self.proc.poll() is None
@@ -160,8 +171,12 @@ class GameWindow:
         return self.x.window_exists(self.wid)
 
     def wait_closed(self, timeout):
-        wait_for("the Zelvora window to close", lambda: not self.x.window_exists(self.wid),
-                 timeout, interval=0.1)
+        wait_for(
+            "the Zelvora window to close",
+            lambda: not self.x.window_exists(self.wid),
+            timeout,
+            interval=0.1,
+        )
         try:
             return self.proc.wait(timeout=timeout)
         except Exception as exc:
@@ -200,9 +215,13 @@ class GameWindow:
         shot = shot or self.x.screenshot()
         x0, y0 = self.on_window(0, -self.menu_height)
         background = shot.pixel(x0 + CLIENT_W - 3, y0 + self.menu_height // 2)
-        inked = [any(max(abs(a - b) for a, b in zip(shot.pixel(x0 + i, y0 + j), background)) > 80
-                     for j in range(2, self.menu_height - 2))
-                 for i in range(CLIENT_W)]
+        inked = [
+            any(
+                max(abs(a - b) for a, b in zip(shot.pixel(x0 + i, y0 + j), background)) > 80
+                for j in range(2, self.menu_height - 2)
+            )
+            for i in range(CLIENT_W)
+        ]
         groups, start, gap = [], None, 0
         for i, ink in enumerate(inked + [False] * 12):
             if ink:
@@ -245,10 +264,12 @@ class GameWindow:
         m = 2 * self.scale
         inner = [(xx, yy) for yy in range(y + m, y + h - m) for xx in range(x + m, x + w - m)]
         corner = shot.pixel(x + m + 1, y + m + 1)
-        background = WHITE if close_to(corner, WHITE) else BLACK if close_to(corner, BLACK) \
-            else corner
-        shape = frozenset((xx - x, yy - y) for xx, yy in inner
-                          if not close_to(shot.pixel(xx, yy), corner, 30))
+        background = (
+            WHITE if close_to(corner, WHITE) else BLACK if close_to(corner, BLACK) else corner
+        )
+        shape = frozenset(
+            (xx - x, yy - y) for xx, yy in inner if not close_to(shot.pixel(xx, yy), corner, 30)
+        )
         kinds = {"red": 0, "yellow": 0, "gray": 0, "dark": 0}
         for xx, yy in inner:
             p = shot.pixel(xx, yy)
@@ -318,6 +339,7 @@ class GameWindow:
     def park_viewer(self, wid):
         """Moves the viewer's window almost off the screen, right of the game's window, so
         it can never cover what the test clicks or reads; it stays mapped and visible."""
+
         # The viewer places itself again once it learns its own frame; a move that came just
         # before that is undone, so the move is made again until it holds.
         def aside():
@@ -366,8 +388,10 @@ class WaylandGameWindow(GameWindow):
 
         def find():
             if self.proc.poll() is not None:
-                raise E2EError(f"zelvora exited with {self.proc.returncode} before its window "
-                               f"showed:\n{self.x.log_of('zelvora')}")
+                raise E2EError(
+                    f"zelvora exited with {self.proc.returncode} before its window "
+                    f"showed:\n{self.x.log_of('zelvora')}"
+                )
             return self.find_origin(self.x.screenshot())
 
         self.origin = wait_for("the Zelvora window", find, timeout, interval=0.2)
@@ -400,8 +424,12 @@ class WaylandGameWindow(GameWindow):
         while y > 0 and shot.pixel(x, y) != self.x.BACKGROUND:
             y -= 1
         left, _, right, bottom = self.DECORATION
-        return (self.origin[0] - left, y + 1, self.origin[0] + CLIENT_W + right,
-                self.origin[1] + CLIENT_H + bottom)
+        return (
+            self.origin[0] - left,
+            y + 1,
+            self.origin[0] + CLIENT_W + right,
+            self.origin[1] + CLIENT_H + bottom,
+        )
 
     def maximise_button(self):
         """The centre of the maximise button that Qt draws in the title bar: the middle of
@@ -417,15 +445,26 @@ class WaylandGameWindow(GameWindow):
             rc = self.proc.wait(timeout=timeout)
         except Exception as exc:
             raise E2EError(f"zelvora did not exit: {exc}")
-        wait_for("the window to leave the screen",
-                 lambda: self.x.screenshot().pixel(*self.origin) != GREEN, 10)
+        wait_for(
+            "the window to leave the screen",
+            lambda: self.x.screenshot().pixel(*self.origin) != GREEN,
+            10,
+        )
         return rc
 
     # Spots of bare background, green on the window and silver on the bottom panel, where a
     # click only brings the window to the front.
-    BARE_SPOTS = [((60, 200), GREEN), ((60, 240), GREEN), ((500, 200), GREEN),
-                  ((500, 240), GREEN), ((8, 8), GREEN), ((564, 8), GREEN),
-                  ((174, 265), SILVER), ((472, 360), SILVER), ((562, 320), SILVER)]
+    BARE_SPOTS = [
+        ((60, 200), GREEN),
+        ((60, 240), GREEN),
+        ((500, 200), GREEN),
+        ((500, 240), GREEN),
+        ((8, 8), GREEN),
+        ((564, 8), GREEN),
+        ((174, 265), SILVER),
+        ((472, 360), SILVER),
+        ((562, 320), SILVER),
+    ]
 
     def focus(self):
         """Clicks a bare spot of the window, or else of its title bar, that no other window
@@ -470,23 +509,28 @@ class WaylandLog:
     one line per request (marked ->) or event, objects named interface@id."""
 
     def __init__(self, text):
-        self.lines = [line.split("]", 1)[1].strip() for line in text.splitlines()
-                      if line.startswith("[") and "]" in line and "@" in line]
+        self.lines = [
+            line.split("]", 1)[1].strip()
+            for line in text.splitlines()
+            if line.startswith("[") and "]" in line and "@" in line
+        ]
 
     def requests(self, pattern):
         rx = re.compile(pattern)
-        return [m for line in self.lines if line.startswith("->")
-                for m in [rx.search(line)] if m]
+        return [m for line in self.lines if line.startswith("->") for m in [rx.search(line)] if m]
 
     def events(self, pattern):
         rx = re.compile(pattern)
-        return [m for line in self.lines if not line.startswith("->")
-                for m in [rx.search(line)] if m]
+        return [
+            m for line in self.lines if not line.startswith("->") for m in [rx.search(line)] if m
+        ]
 
     def toplevels(self):
         """The toplevels in the order they were made, as (xdg_toplevel id, xdg_surface id)."""
-        return [(m.group(2), m.group(1)) for m in
-                self.requests(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)")]
+        return [
+            (m.group(2), m.group(1))
+            for m in self.requests(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)")
+        ]
 
     def index(self, pattern, start=0):
         """The first line at or after start that matches, or -1."""

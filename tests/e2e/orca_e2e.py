@@ -68,8 +68,10 @@ _SUMMARY = re.compile(r"Game \d Hit:|WON \$|STAKE \$|Deduct \$")
 
 def is_draw_speech(utterance):
     """The draw telling its numbers or its summary, not an answer to the player."""
-    return all(numbers_in(part) is not None or _SUMMARY.match(part.strip())
-               for part in utterance.strip().rstrip(".").split("; "))
+    return all(
+        numbers_in(part) is not None or _SUMMARY.match(part.strip())
+        for part in utterance.strip().rstrip(".").split("; ")
+    )
 
 
 def spoken_numbers(utterances):
@@ -114,14 +116,17 @@ class Player:
     def wait_joined(self, pattern, since, timeout=TIMEOUT):
         """Waits until what Orca said since the mark, joined by blanks, matches the pattern:
         Orca speaks a control's name, role and value as one utterance or several."""
+
         def heard():
             joined = " ".join(self.said(since))
             return joined if re.search(pattern, joined) else None
+
         try:
             return wait_for(f"Orca to say {pattern!r}", heard, timeout)
         except E2EError as exc:
-            raise E2EError(f"{exc}; it said {self.orca.speech_since(since, echoes=True)!r}") \
-                from None
+            raise E2EError(
+                f"{exc}; it said {self.orca.speech_since(since, echoes=True)!r}"
+            ) from None
 
     def wait_idle(self, quiet=0.5):
         """Waits until Orca's log has not grown for a while: Orca has done with the events
@@ -150,14 +155,17 @@ class Player:
     def focus_on(self, name, since):
         """Waits until Orca has followed the focus to an object of that name (a pattern) after
         the mark, and spoken; returns a mark at the move."""
+
         def there():
             role, now, at = self.orca.wait_for_focus(since)
             return at if re.search(name, now) else None
+
         try:
             return wait_for(f"Orca to follow the focus to {name!r}", there, TIMEOUT)
         except E2EError as exc:
-            raise E2EError(f"{exc}; it said {self.orca.speech_since(since, echoes=True)!r}") \
-                from None
+            raise E2EError(
+                f"{exc}; it said {self.orca.speech_since(since, echoes=True)!r}"
+            ) from None
 
     def pick_by_keys(self, numbers):
         """Picks numbers as a keyboard player does: F6 onto the board at the cell visited last,
@@ -167,15 +175,21 @@ class Player:
         for n in numbers:
             row, col = divmod(n - 1, 10)
             was_row, was_col = divmod(self.board_at - 1, 10)
-            keys = (["Down"] * (row - was_row) + ["Up"] * (was_row - row)
-                    + ["Right"] * (col - was_col) + ["Left"] * (was_col - col))
+            keys = (
+                ["Down"] * (row - was_row)
+                + ["Up"] * (was_row - row)
+                + ["Right"] * (col - was_col)
+                + ["Left"] * (was_col - col)
+            )
             if keys:
                 self.focus_on(rf"^{n}$", self.key(*keys))
             self.key("space")
             self.board_at = n
-            wait_for(f"a red mark on cell {n}",
-                     lambda: self.game.read_cell(self.x.screenshot(), n).state == "picked",
-                     TIMEOUT)
+            wait_for(
+                f"a red mark on cell {n}",
+                lambda: self.game.read_cell(self.x.screenshot(), n).state == "picked",
+                TIMEOUT,
+            )
         self.focus_on(r"\D", self.key("Escape"))  # a control, not a number
 
     def drawn_order(self, shot, seen):
@@ -222,8 +236,9 @@ def case_draw(p):
         if first_spoken_at_count is None and spoken_numbers(p.said(mark)):
             first_spoken_at_count = sum(len(g) for g in groups)
         if time.monotonic() > deadline:
-            raise E2EError(f"the draw showed only {groups} within {TIMEOUT} s; Orca said "
-                           f"{p.said(mark)!r}")
+            raise E2EError(
+                f"the draw showed only {groups} within {TIMEOUT} s; Orca said " f"{p.said(mark)!r}"
+            )
     if first_spoken_at_count is None and spoken_numbers(p.said(mark)):
         first_spoken_at_count = 20
     drawn = set().union(*groups)
@@ -236,51 +251,67 @@ def case_draw(p):
     told = [told for part in parts[:end] for told in (numbers_in(part) or [])]
     summary = parts[end:]
     print(f"orca: the window showed {groups}; Orca told {told}")
-    check(first_spoken_at_count is not None and first_spoken_at_count < 20,
-          f"no drawn number was spoken before the draw's last number showed; Orca said "
-          f"{utterances!r}")
+    check(
+        first_spoken_at_count is not None and first_spoken_at_count < 20,
+        f"no drawn number was spoken before the draw's last number showed; Orca said "
+        f"{utterances!r}",
+    )
     unsaid = sorted(drawn - {n for n, _ in told})
     # Orca itself throws shown notifications away when it is over 50 events behind (its
     # "flood" pruning), as a machine loaded far beyond its cores can make it. A number it
     # received and then pruned was told; one it never received, or received and kept but did
     # not say, was not.
     log = p.orca.debug_log()
+
     def seen(what, n):
         # The notification of a draw's telling names n as one of its items, not as a pick.
         item = rf"{n}(?:, hit on card [AB])?"
-        return re.search(rf"{what} object:state-changed:showing \[notification \| "
-                         rf"(?:[^\]]*; )?{item}(?:; [^\]]*)?\]", log)
+        return re.search(
+            rf"{what} object:state-changed:showing \[notification \| "
+            rf"(?:[^\]]*; )?{item}(?:; [^\]]*)?\]",
+            log,
+        )
 
     pruned = [n for n in unsaid if seen("Queueing", n) and not seen("Dequeued", n)]
     if pruned and "Pruning event queue due to flood" in log:
         print(f"orca: {pruned} were received by Orca and pruned in its flood, not spoken")
         unsaid = [n for n in unsaid if n not in pruned]
-    check(not unsaid and len(told) == len({n for n, _ in told}) and {n for n, _ in told} <= drawn,
-          f"the numbers spoken before the summary, {[n for n, _ in told]}, are not the 20 "
-          f"drawn, {sorted(drawn)}; Orca said {utterances!r}")
+    check(
+        not unsaid and len(told) == len({n for n, _ in told}) and {n for n, _ in told} <= drawn,
+        f"the numbers spoken before the summary, {[n for n, _ in told]}, are not the 20 "
+        f"drawn, {sorted(drawn)}; Orca said {utterances!r}",
+    )
     # In the order the window showed them.
     position = {n: i for i, group in enumerate(groups) for n in group}
     order = [position[n] for n, _ in told]
-    check(order == sorted(order), f"the numbers were spoken out of the order they showed "
-                                  f"({groups}): {[n for n, _ in told]}")
+    check(
+        order == sorted(order),
+        f"the numbers were spoken out of the order they showed "
+        f"({groups}): {[n for n, _ in told]}",
+    )
     for n, card in told:
         wanted = "A" if n in CARD_A else "B" if n in CARD_B else None
-        check(card == wanted, f"{n} was spoken as a hit on card {card}, not {wanted}; "
-                              f"Orca said {utterances!r}")
+        check(
+            card == wanted,
+            f"{n} was spoken as a hit on card {card}, not {wanted}; " f"Orca said {utterances!r}",
+        )
 
     # The summary reads the window's own texts: the hit lines, the win and the stake.
     rest = "; ".join(summary)
-    hits = [len(set(CARD_A) & drawn), len(set(CARD_B) & drawn),
-            len(set(CARD_A + CARD_B) & drawn)]
+    hits = [len(set(CARD_A) & drawn), len(set(CARD_B) & drawn), len(set(CARD_A + CARD_B) & drawn)]
     picks = [len(CARD_A), len(CARD_B), len(CARD_A) + len(CARD_B)]
     for game, (h, n) in enumerate(zip(hits, picks), start=1):
-        check(re.search(rf"Game {game} Hit:\s+{h} Out of {n}\b", rest),
-              f"the summary does not say 'Game {game} Hit:  {h} Out of {n}': it is {rest!r}")
+        check(
+            re.search(rf"Game {game} Hit:\s+{h} Out of {n}\b", rest),
+            f"the summary does not say 'Game {game} Hit:  {h} Out of {n}': it is {rest!r}",
+        )
     won = re.search(r"WON \$\s*(\d+)", rest)
     check(won, f"the summary does not say what was won: it is {rest!r}")
     stake = STAKE_AT_START - bet_cards * 1 + int(won.group(1))
-    check(re.search(rf"STAKE \$\s*{stake}\b", rest),
-          f"the summary does not say the stake of ${stake}: it is {rest!r}")
+    check(
+        re.search(rf"STAKE \$\s*{stake}\b", rest),
+        f"the summary does not say the stake of ${stake}: it is {rest!r}",
+    )
     print(f"orca: summary {rest!r}")
 
 
@@ -297,8 +328,12 @@ def mid_draw_answer(p, pace, pause_ms):
     mark = p.key("space")
     # Under way, and at the start of a pause, the worst moment: Orca has just told the first
     # number, which the game announces as it shows it, and the draw has 19 more to go.
-    wait_for("Orca to tell the draw's first number",
-             lambda: any(is_draw_speech(said) for said in p.said(mark)), TIMEOUT, interval=0.01)
+    wait_for(
+        "Orca to tell the draw's first number",
+        lambda: any(is_draw_speech(said) for said in p.said(mark)),
+        TIMEOUT,
+        interval=0.01,
+    )
     mark = p.orca.mark()
     sent, sent_at = time.monotonic(), time.time()
     p.x.key(WHERE_AM_I)
@@ -307,23 +342,33 @@ def mid_draw_answer(p, pace, pause_ms):
     while answer is None:
         answer = next((s for s in p.said(mark) if not is_draw_speech(s)), None)
         if time.monotonic() > deadline:
-            raise E2EError(f"Orca did not answer {WHERE_AM_I} within {TIMEOUT} s in the middle "
-                           f"of a draw at {pace}; it said {p.said(mark)!r}")
+            raise E2EError(
+                f"Orca did not answer {WHERE_AM_I} within {TIMEOUT} s in the middle "
+                f"of a draw at {pace}; it said {p.said(mark)!r}"
+            )
         time.sleep(0.01)
     took = time.monotonic() - sent
     shown = p.game.states().get("drawn", 0)
     # Where the time went: Orca stamps each key with the time it reached it, and on X11 a
     # key reaches Orca through the focused program's accessibility bridge.
-    reached = re.search(rf"keyval_name=\({WHERE_AM_I}\)\s+.*?\s+time=([\d.]+)",
-                        p.orca.debug_log()[mark:], re.S)
-    via = (f"; the key reached Orca {float(reached.group(1)) - sent_at:.2f} s after it was sent"
-           if reached else "")
-    print(f"orca: {WHERE_AM_I} in a draw at {pace} answered in {took:.2f} s{via}: {answer!r} "
-          f"(all: {p.said(mark)!r})")
+    reached = re.search(
+        rf"keyval_name=\({WHERE_AM_I}\)\s+.*?\s+time=([\d.]+)", p.orca.debug_log()[mark:], re.S
+    )
+    via = (
+        f"; the key reached Orca {float(reached.group(1)) - sent_at:.2f} s after it was sent"
+        if reached
+        else ""
+    )
+    print(
+        f"orca: {WHERE_AM_I} in a draw at {pace} answered in {took:.2f} s{via}: {answer!r} "
+        f"(all: {p.said(mark)!r})"
+    )
     bound = pause_ms / 1000 + ANSWER_MARGIN_S
-    check(took <= bound,
-          f"{WHERE_AM_I} in a draw at {pace} was answered after {took:.2f} s, more than "
-          f"{bound:g} s{via}; Orca said {p.said(mark)!r}")
+    check(
+        took <= bound,
+        f"{WHERE_AM_I} in a draw at {pace} was answered after {took:.2f} s, more than "
+        f"{bound:g} s{via}; Orca said {p.said(mark)!r}",
+    )
     check(shown < 20, f"the draw had ended before Orca answered: {shown} numbers showed")
 
 
@@ -352,8 +397,11 @@ def case_board(p):
     mark = p.key("Down")
     p.wait_speech(r"^12\b.*push button", mark)
     mark = p.key("space")
-    wait_for("a red mark on cell 12",
-             lambda: p.game.read_cell(p.x.screenshot(), 12).state == "picked", TIMEOUT)
+    wait_for(
+        "a red mark on cell 12",
+        lambda: p.game.read_cell(p.x.screenshot(), 12).state == "picked",
+        TIMEOUT,
+    )
     said = p.wait_speech(r"^12, picked on card A\b", mark)
     # Back to the control that had the focus.
     mark = p.key("Escape")
@@ -410,11 +458,17 @@ def case_help(p):
             print(f"orca: Down in the help viewer read {said!r}")
             break
     else:
-        raise E2EError(f"Down in the help viewer never read a line of the help document; "
-                       f"Orca said {heard!r}")
+        raise E2EError(
+            f"Down in the help viewer never read a line of the help document; "
+            f"Orca said {heard!r}"
+        )
     # Tab goes to the links of the document, each spoken with its text.
-    links = [normalise(html.unescape(re.sub(r"<[^>]+>", " ", t))) for t in re.findall(
-        r"(?is)<a\s[^>]*href=[^>]*>(.*?)</a>", (p.bin_dir / "Zelvora.hlp").read_text())]
+    links = [
+        normalise(html.unescape(re.sub(r"<[^>]+>", " ", t)))
+        for t in re.findall(
+            r"(?is)<a\s[^>]*href=[^>]*>(.*?)</a>", (p.bin_dir / "Zelvora.hlp").read_text()
+        )
+    ]
     pattern = "|".join(re.escape(link) for link in links if link)
     mark = p.key("Tab")
     said = p.wait_speech(rf"^(?:{pattern})\b", mark)
@@ -430,8 +484,11 @@ def document_lines(path):
     text = pathlib.Path(path).read_text(errors="replace")
     text = re.sub(r"(?is)<(head|style|script)\b.*?</\1>", " ", text)
     blocks = re.split(r"(?i)<(?:p|br|h\d|li|tr|div|table|ul|ol|dt|dd)\b[^>]*>", text)
-    return [normalise(html.unescape(re.sub(r"<[^>]+>", " ", b))) for b in blocks
-            if normalise(html.unescape(re.sub(r"<[^>]+>", " ", b)))]
+    return [
+        normalise(html.unescape(re.sub(r"<[^>]+>", " ", b)))
+        for b in blocks
+        if normalise(html.unescape(re.sub(r"<[^>]+>", " ", b)))
+    ]
 
 
 CASES = {
@@ -451,16 +508,19 @@ def main(argv):
     bin_dir = pathlib.Path(argv[1])
     name = argv[2]
     artifacts = pathlib.Path(argv[3]) if len(argv) > 3 else None
-    with XSession(f"zelvora-orca-{name}") as x, AccessibilityBus(x) as bus, \
-            OrcaSession(x, bus) as orca:
+    with XSession(f"zelvora-orca-{name}") as x, AccessibilityBus(x) as bus, OrcaSession(
+        x, bus
+    ) as orca:
         failed = False
         try:
             CASES[name](Player(x, orca, bin_dir).start())
         except Exception:
             failed = True
             traceback.print_exc()
-            print("Orca said, all along:\n  " + "\n  ".join(orca.speech_since(0, echoes=True)),
-                  file=sys.stderr)
+            print(
+                "Orca said, all along:\n  " + "\n  ".join(orca.speech_since(0, echoes=True)),
+                file=sys.stderr,
+            )
         if artifacts:
             # Orca's log either way: it shows how Orca took each event, also when it passed.
             artifacts.mkdir(parents=True, exist_ok=True)

@@ -84,40 +84,68 @@ class OrcaSession:
     def _start(self):
         for tool in (ORCA, SPEECHD, "/usr/bin/pulseaudio"):
             if not os.access(tool, os.X_OK):
-                raise E2EError(f"{tool} is missing: orca and speech-dispatcher-espeak-ng are "
-                               "not installed (see tools/debian-packages.txt)")
+                raise E2EError(
+                    f"{tool} is missing: orca and speech-dispatcher-espeak-ng are "
+                    "not installed (see tools/debian-packages.txt)"
+                )
         prefs = self.dir / "prefs"
         prefs.mkdir(parents=True)
         env = dict(self.x.env)
         env.update(self.bus.client_environment())
-        env.update({
-            "XDG_CONFIG_HOME": str(self.x.home / ".config"),
-            "XDG_DATA_HOME": str(self.x.home / ".local/share"),
-            "XDG_CACHE_HOME": str(self.x.home / ".cache"),
-            # Orca turns the desktop's accessibility key on; no dconf service for that here.
-            "GSETTINGS_BACKEND": "memory",
-            "SPEECHD_ADDRESS": "unix_socket:" + self._start_speech_dispatcher(env),
-            "NO_AT_BRIDGE": "1",  # Orca's own windows stay off the bus
-        })
+        env.update(
+            {
+                "XDG_CONFIG_HOME": str(self.x.home / ".config"),
+                "XDG_DATA_HOME": str(self.x.home / ".local/share"),
+                "XDG_CACHE_HOME": str(self.x.home / ".cache"),
+                # Orca turns the desktop's accessibility key on; no dconf service for that here.
+                "GSETTINGS_BACKEND": "memory",
+                "SPEECHD_ADDRESS": "unix_socket:" + self._start_speech_dispatcher(env),
+                "NO_AT_BRIDGE": "1",  # Orca's own windows stay off the bus
+            }
+        )
         launcher = self.dir / "launch_orca.py"
         launcher.write_text(_LAUNCHER)
-        self.proc = self.x.spawn(["/usr/bin/python3", str(launcher), ORCA,
-                                  "--user-prefs", str(prefs),
-                                  "--debug-file", str(self.debug_file)], env=env)
+        self.proc = self.x.spawn(
+            [
+                "/usr/bin/python3",
+                str(launcher),
+                ORCA,
+                "--user-prefs",
+                str(prefs),
+                "--debug-file",
+                str(self.debug_file),
+            ],
+            env=env,
+        )
 
     def _start_sound_server(self):
         pulse = self.dir / "pulse"
         pulse.mkdir()
         socket = pulse / "native"
-        env = dict(self.x.env, HOME=str(pulse), XDG_RUNTIME_DIR=str(pulse),
-                   XDG_CONFIG_HOME=str(pulse / "config"), PULSE_RUNTIME_PATH=str(pulse / "run"))
+        env = dict(
+            self.x.env,
+            HOME=str(pulse),
+            XDG_RUNTIME_DIR=str(pulse),
+            XDG_CONFIG_HOME=str(pulse / "config"),
+            PULSE_RUNTIME_PATH=str(pulse / "run"),
+        )
         env.pop("PULSE_SERVER", None)
         # -n: only the two modules named; --system=no as root is fine for a private server.
-        self.x.spawn(["pulseaudio", "--daemonize=no", "--system=no", "-n", "--exit-idle-time=-1",
-                      "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr",
-                      "--load=module-null-sink sink_name=speech",
-                      f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}"],
-                     env=env)
+        self.x.spawn(
+            [
+                "pulseaudio",
+                "--daemonize=no",
+                "--system=no",
+                "-n",
+                "--exit-idle-time=-1",
+                "--use-pid-file=no",
+                "--disable-shm=yes",
+                "--log-target=stderr",
+                "--load=module-null-sink sink_name=speech",
+                f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}",
+            ],
+            env=env,
+        )
         wait_for("the sound server's socket", socket.exists, TIMEOUT, interval=0.1)
         return "unix:" + str(socket)
 
@@ -126,15 +154,33 @@ class OrcaSession:
         config = self.dir / "speechd"
         shutil.copytree(SPEECHD_CONFIG, config)
         with open(config / "speechd.conf", "a") as conf:
-            conf.write('\nDefaultModule espeak-ng\nAddModule "espeak-ng" "sd_espeak-ng" '
-                       '"espeak-ng.conf"\nAudioOutputMethod "pulse"\n')
+            conf.write(
+                '\nDefaultModule espeak-ng\nAddModule "espeak-ng" "sd_espeak-ng" '
+                '"espeak-ng.conf"\nAudioOutputMethod "pulse"\n'
+            )
         socket = self.x.runtime / "speech-dispatcher" / "speechd.sock"
         socket.parent.mkdir(exist_ok=True)
         logs = self.dir / "speechd-logs"
         logs.mkdir()
-        self.x.spawn([SPEECHD, "--run-single", "--timeout", "0", "--config-dir", str(config),
-                      "--communication-method", "unix_socket", "--socket-path", str(socket),
-                      "--log-dir", str(logs), "--log-level", "2"], env=env)
+        self.x.spawn(
+            [
+                SPEECHD,
+                "--run-single",
+                "--timeout",
+                "0",
+                "--config-dir",
+                str(config),
+                "--communication-method",
+                "unix_socket",
+                "--socket-path",
+                str(socket),
+                "--log-dir",
+                str(logs),
+                "--log-level",
+                "2",
+            ],
+            env=env,
+        )
         wait_for("speech-dispatcher's socket", socket.exists, TIMEOUT, interval=0.1)
         return str(socket)
 
@@ -148,14 +194,18 @@ class OrcaSession:
 
     def _check_alive(self):
         if self.proc.poll() is not None:
-            raise E2EError(f"Orca exited with status {self.proc.returncode}:\n"
-                           + self.x.log_of("python3")[-4000:])
+            raise E2EError(
+                f"Orca exited with status {self.proc.returncode}:\n"
+                + self.x.log_of("python3")[-4000:]
+            )
 
     def wait_ready(self, timeout=TIMEOUT):
         """Waits until Orca listens to the accessibility bus; returns a mark after that."""
+
         def ready():
             self._check_alive()
             return _READY in self._log()
+
         wait_for("Orca to start", ready, timeout, interval=0.1)
         return self.mark()
 
@@ -163,19 +213,37 @@ class OrcaSession:
         """Waits until a program of that name is on the accessibility bus. A window activated
         before its program's accessibility bridge is up is never announced: activate it again
         after this."""
+
         def apps():
-            out = self.x.run(["dbus-send", f"--bus={self.bus.a11y_address}", "--print-reply",
-                              "--dest=org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
-                              "org.a11y.atspi.Accessible.GetChildren"], check=False)
+            out = self.x.run(
+                [
+                    "dbus-send",
+                    f"--bus={self.bus.a11y_address}",
+                    "--print-reply",
+                    "--dest=org.a11y.atspi.Registry",
+                    "/org/a11y/atspi/accessible/root",
+                    "org.a11y.atspi.Accessible.GetChildren",
+                ],
+                check=False,
+            )
             names = []
             for sender, path in re.findall(r'string "([^"]+)"\s+object path "([^"]+)"', out):
-                reply = self.x.run(["dbus-send", f"--bus={self.bus.a11y_address}",
-                                    "--print-reply", f"--dest={sender}", path,
-                                    "org.freedesktop.DBus.Properties.Get",
-                                    "string:org.a11y.atspi.Accessible", "string:Name"],
-                                   check=False)
+                reply = self.x.run(
+                    [
+                        "dbus-send",
+                        f"--bus={self.bus.a11y_address}",
+                        "--print-reply",
+                        f"--dest={sender}",
+                        path,
+                        "org.freedesktop.DBus.Properties.Get",
+                        "string:org.a11y.atspi.Accessible",
+                        "string:Name",
+                    ],
+                    check=False,
+                )
                 names += re.findall(r'string "([^"]*)"', reply)
             return name in names
+
         wait_for(f"{name} on the accessibility bus", apps, timeout, interval=0.2)
 
     def mark(self):
@@ -189,8 +257,12 @@ class OrcaSession:
         if not echoes:
             # The echo is the first utterance after Orca says it presents the key, before it
             # has done with that key ("^^^^^ PROCESS ..."); a key it does not echo says none.
-            log = re.sub(re.escape(_ECHO) + r"(?:(?!\^\^\^\^\^).)*?SPEECH OUTPUT: [^\n]*", "",
-                         log, flags=re.S)
+            log = re.sub(
+                re.escape(_ECHO) + r"(?:(?!\^\^\^\^\^).)*?SPEECH OUTPUT: [^\n]*",
+                "",
+                log,
+                flags=re.S,
+            )
         return _SPEECH.findall(log)
 
     def wait_for_speech(self, pattern, since, timeout=TIMEOUT):
@@ -204,13 +276,16 @@ class OrcaSession:
                 if regex.search(said):
                     return said
             if time.monotonic() > deadline:
-                raise E2EError(f"Orca said nothing matching {pattern!r} within {timeout:g} s; "
-                               f"it said: {self.speech_since(since, echoes=True)!r}")
+                raise E2EError(
+                    f"Orca said nothing matching {pattern!r} within {timeout:g} s; "
+                    f"it said: {self.speech_since(since, echoes=True)!r}"
+                )
             time.sleep(0.05)
 
     def wait_for_focus(self, since, timeout=TIMEOUT):
         """Waits until Orca has moved its focus after the mark and spoken since; returns the
         role and the name of what it follows now, and a mark at the move."""
+
         def moved():
             self._check_alive()
             log = self._log()
@@ -220,6 +295,7 @@ class OrcaSession:
             if m is None or not _SPEECH.search(log, m.end()):
                 return None
             return m.group(1), m.group(2), m.start()
+
         try:
             return wait_for("Orca to follow the focus", moved, timeout, interval=0.05)
         except E2EError as exc:

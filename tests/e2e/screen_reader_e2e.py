@@ -35,8 +35,10 @@ def play(bin_dir, artifacts):
         try:
             import accessible_window as aw
         except ImportError as exc:
-            raise E2EError(f"{exc}: run with Debian's /usr/bin/python3 and python3-pyatspi "
-                           "installed (tools/debian-packages.txt)") from None
+            raise E2EError(
+                f"{exc}: run with Debian's /usr/bin/python3 and python3-pyatspi "
+                "installed (tools/debian-packages.txt)"
+            ) from None
 
         game = GameWindow(x, bin_dir).start()
         try:
@@ -59,8 +61,9 @@ class Session:
         self.aw = aw
         self.game = game
         self.window = aw.AccessibleWindow(game.proc.pid)
-        self.events = aw.Events(aw.DESCRIPTION_CHANGED, aw.NAME_CHANGED, aw.TEXT_CHANGED,
-                                aw.FOCUSED, aw.VALUE_CHANGED)
+        self.events = aw.Events(
+            aw.DESCRIPTION_CHANGED, aw.NAME_CHANGED, aw.TEXT_CHANGED, aw.FOCUSED, aw.VALUE_CHANGED
+        )
         self.check = aw.check
 
     def run(self):
@@ -88,20 +91,30 @@ class Session:
         self.expect_text("Label1", "Fast              Slow")
         for name in ("LPlaying", "Lhit", "LAHits", "LBHits", "LCHits"):
             self.expect_text(name, "")
-        self.check(not aw.showing(self.texts["Lwon2"]) and not aw.showing(self.texts["Lwon"]),
-                   "the win pair shows at start")
-        self.check(self.caption.name == "Select KENO Numbers"
-                   and aw.text_of(self.caption) == "Select KENO Numbers",
-                   f"the board's caption reads {self.caption.name!r}")
+        self.check(
+            not aw.showing(self.texts["Lwon2"]) and not aw.showing(self.texts["Lwon"]),
+            "the win pair shows at start",
+        )
+        self.check(
+            self.caption.name == "Select KENO Numbers"
+            and aw.text_of(self.caption) == "Select KENO Numbers",
+            f"the board's caption reads {self.caption.name!r}",
+        )
         for n, cell in self.cells.items():
-            self.check(cell.description == "not picked",
-                       f"cell {n} is described as {cell.description!r} at start")
+            self.check(
+                cell.description == "not picked",
+                f"cell {n} is described as {cell.description!r} at start",
+            )
         # Which card takes the picks: the other list is greyed, and says so.
-        self.check(aw.sensitive(self.texts["LChosenA"]) and not aw.sensitive(self.texts["LChosenB"]),
-                   "at start Game 1's list should be enabled and Game 2's greyed")
+        self.check(
+            aw.sensitive(self.texts["LChosenA"]) and not aw.sensitive(self.texts["LChosenB"]),
+            "at start Game 1's list should be enabled and Game 2's greyed",
+        )
 
-        self.buttons = {name: w.button(name) for name in
-                        ("New Game", "Play", "Exit", "Reset", "Game 1", "Game 2")}
+        self.buttons = {
+            name: w.button(name)
+            for name in ("New Game", "Play", "Exit", "Reset", "Game 1", "Game 2")
+        }
         self.check(not aw.sensitive(self.buttons["Game 2"]), "Game 2 is usable at start")
         self.sound = w.control(aw.pyatspi.ROLE_CHECK_BOX, "Sound ")
         w.control(aw.pyatspi.ROLE_CHECK_BOX, "Play Game 3")
@@ -109,9 +122,11 @@ class Session:
         self.check(self.bet.queryValue().currentValue == 1, "the bet does not read 1 at start")
         self.slider = w.control(aw.pyatspi.ROLE_SLIDER, "Speed")
         about = self.slider.description.lower()
-        self.check("fast" in about and "left" in about and "sound turns off" in about,
-                   f"the slider's description does not say which end is fast and that the "
-                   f"sound turns off there: {self.slider.description!r}")
+        self.check(
+            "fast" in about and "left" in about and "sound turns off" in about,
+            f"the slider's description does not say which end is fast and that the "
+            f"sound turns off there: {self.slider.description!r}",
+        )
         self.menu = {item.name: item for item in aw.children(w.menu_bar)}
         self.check(sorted(self.menu) == ["Help", "Payout"], f"menu items: {sorted(self.menu)}")
 
@@ -120,23 +135,38 @@ class Session:
         value changes on itself: what a screen reader speaks as it reaches the box."""
         mark = len(self.events.log)
         self.bet.queryComponent().grabFocus()
-        self.events.wait_for("the bet box to tell it has the focus",
-                             lambda: any(e[2] == 1 for e in self.events.since(
-                                 mark, self.aw.FOCUSED, self.bet)), TIMEOUT)
-        focused = [o for o in self.aw.walk(self.window.frame)
-                   if self.aw.pyatspi.STATE_FOCUSED in self.aw.states(o)]
+        self.events.wait_for(
+            "the bet box to tell it has the focus",
+            lambda: any(e[2] == 1 for e in self.events.since(mark, self.aw.FOCUSED, self.bet)),
+            TIMEOUT,
+        )
+        focused = [
+            o
+            for o in self.aw.walk(self.window.frame)
+            if self.aw.pyatspi.STATE_FOCUSED in self.aw.states(o)
+        ]
         self.check(focused == [self.bet], f"the focused objects are {focused}, not the bet box")
         index = self.bet.getIndexInParent()
-        self.check(index >= 0 and self.bet.parent.getChildAtIndex(index) == self.bet,
-                   f"the focused bet box stands at index {index} in its parent")
+        self.check(
+            index >= 0 and self.bet.parent.getChildAtIndex(index) == self.bet,
+            f"the focused bet box stands at index {index} in its parent",
+        )
         self.bet.queryAction().doAction(self.action_index(self.bet, "Increase"))
-        self.events.wait_for("the bet box to tell its value 2",
-                             lambda: self.events.since(mark, self.aw.VALUE_CHANGED, self.bet)
-                             and self.bet.queryValue().currentValue == 2, TIMEOUT)
+        self.events.wait_for(
+            "the bet box to tell its value 2",
+            lambda: self.events.since(mark, self.aw.VALUE_CHANGED, self.bet)
+            and self.bet.queryValue().currentValue == 2,
+            TIMEOUT,
+        )
         # Nothing else claims the focus meanwhile: the edit's text changes are the box's.
-        self.check(not [e for e in self.events.since(mark, self.aw.FOCUSED)
-                        if e[2] == 1 and e[1] != self.bet],
-                   "another object took the focus from the bet box")
+        self.check(
+            not [
+                e
+                for e in self.events.since(mark, self.aw.FOCUSED)
+                if e[2] == 1 and e[1] != self.bet
+            ],
+            "another object took the focus from the bet box",
+        )
 
     @staticmethod
     def action_index(obj, name):
@@ -157,13 +187,17 @@ class Session:
         self.expect_text("LPlaying", f"Playing 1/{len(CARD_A)}")
         # A number already picked is refused with a message box; the board stays as it was.
         self.refused(CARD_A[0], "Number Already Selected")
-        self.check(self.cells[CARD_A[0]].description == "picked on card A",
-                   "the refused repeat changed its cell")
+        self.check(
+            self.cells[CARD_A[0]].description == "picked on card A",
+            "the refused repeat changed its cell",
+        )
         self.aw.press(self.buttons["Game 2"])
         self.events.wait_for(
             "Game 2's list to be enabled and Game 1's greyed",
             lambda: self.aw.sensitive(self.texts["LChosenB"])
-            and not self.aw.sensitive(self.texts["LChosenA"]), TIMEOUT)
+            and not self.aw.sensitive(self.texts["LChosenA"]),
+            TIMEOUT,
+        )
         for n in CARD_B:
             self.pick(n, "picked on card B")
         self.expect_text("LChosenB", "Chosen Numbers:" + "".join(f"  {n}" for n in CARD_B))
@@ -175,11 +209,15 @@ class Session:
 
     def set_bet_and_pace(self):
         self.bet.queryValue().currentValue = BET
-        self.events.wait_for(f"the bet to read {BET}",
-                             lambda: self.bet.queryValue().currentValue == BET, TIMEOUT)
+        self.events.wait_for(
+            f"the bet to read {BET}", lambda: self.bet.queryValue().currentValue == BET, TIMEOUT
+        )
         self.slider.queryValue().currentValue = PACE_MS
-        self.events.wait_for("the Sound box to untick at the fast pace",
-                             lambda: not self.aw.checked(self.sound), TIMEOUT)
+        self.events.wait_for(
+            "the Sound box to untick at the fast pace",
+            lambda: not self.aw.checked(self.sound),
+            TIMEOUT,
+        )
 
     def play_a_draw(self):
         """Presses Play and reads each drawn number as it is revealed: every cell is told as
@@ -202,30 +240,49 @@ class Session:
                 told[n] = told.get(n, 0) + 1
                 if told[n] == 2:
                     state = self.cells[n].description
-                    self.check(state == "drawn", f"cell {n} was told twice in the draw and is "
-                                                 f"described as {state!r}, not drawn")
+                    self.check(
+                        state == "drawn",
+                        f"cell {n} was told twice in the draw and is "
+                        f"described as {state!r}, not drawn",
+                    )
                     drawn.append(n)
             return len(drawn) == 20
 
         self.events.wait_for("the 20 drawn numbers, one by one", reveal, TIMEOUT)
         self.check(len(told) == 80, f"the draw's start told {len(told)} cells, not 80")
-        self.events.wait_for("Play to be usable again at the end of the draw",
-                             lambda: self.aw.sensitive(self.buttons["Play"]), TIMEOUT)
+        self.events.wait_for(
+            "Play to be usable again at the end of the draw",
+            lambda: self.aw.sensitive(self.buttons["Play"]),
+            TIMEOUT,
+        )
         for n, cell in self.cells.items():
             want = "drawn" if n in drawn else "not drawn"
-            self.check(cell.description == want,
-                       f"after the draw cell {n} is described as {cell.description!r}")
+            self.check(
+                cell.description == want,
+                f"after the draw cell {n} is described as {cell.description!r}",
+            )
         self.check(self.caption.name == "K E N O", f"the locked board reads {self.caption.name!r}")
-        self.check(self.events.since(mark, self.aw.NAME_CHANGED, self.caption),
-                   "the board's caption changed without telling")
+        self.check(
+            self.events.since(mark, self.aw.NAME_CHANGED, self.caption),
+            "the board's caption changed without telling",
+        )
         # Told as they were revealed, not at the end: every drawn number came before the
         # draw's end wrote Game 1's hit line.
         log = self.events.log[mark:]
-        end = next((i for i, e in enumerate(log) if e[0].startswith(self.aw.TEXT_CHANGED)
-                    and e[1] is self.texts["LAHits"]), None)
+        end = next(
+            (
+                i
+                for i, e in enumerate(log)
+                if e[0].startswith(self.aw.TEXT_CHANGED) and e[1] is self.texts["LAHits"]
+            ),
+            None,
+        )
         self.check(end is not None, "Game 1's hit line told no change at the draw's end")
-        last_drawn = max(i for i, e in enumerate(log) if e[0] == self.aw.DESCRIPTION_CHANGED
-                         and e[1].path == self.cells[drawn[-1]].path)
+        last_drawn = max(
+            i
+            for i, e in enumerate(log)
+            if e[0] == self.aw.DESCRIPTION_CHANGED and e[1].path == self.cells[drawn[-1]].path
+        )
         self.check(last_drawn < end, "the drawn numbers were told after the draw's end")
         return drawn
 
@@ -236,8 +293,10 @@ class Session:
         for game, name in enumerate(("LAHits", "LBHits", "LCHits"), start=1):
             self.expect_text(name, f"Game {game} Hit:  {hits[game - 1]} Out of {picks[game - 1]}")
         self.expect_text("Lhit", f"Deduct ${BET} for EACH game")
-        self.check(self.aw.showing(self.texts["Lwon2"]) and self.aw.showing(self.texts["Lwon"]),
-                   "the win pair is hidden after a draw with picks")
+        self.check(
+            self.aw.showing(self.texts["Lwon2"]) and self.aw.showing(self.texts["Lwon"]),
+            "the win pair is hidden after a draw with picks",
+        )
         self.expect_text("Lwon2", "WON $")
         won = self.texts["Lwon"].name
         self.check(re.fullmatch(r"\d+", won) is not None, f"the win reads {won!r}")
@@ -246,28 +305,35 @@ class Session:
         print(f"drawn, as told: {drawn}; hits {hits} of {picks}; won {won}; stake {stake}")
         # Each of these changed during the draw, and said so.
         for name in ("LAHits", "LBHits", "LCHits", "Lhit", "LWinLoss"):
-            self.check(self.events.since(0, self.aw.TEXT_CHANGED, self.texts[name]),
-                       f"{name} changed its text without telling")
+            self.check(
+                self.events.since(0, self.aw.TEXT_CHANGED, self.texts[name]),
+                f"{name} changed its text without telling",
+            )
 
     def new_game(self):
         self.aw.press(self.buttons["New Game"])
         self.events.wait_for(
             "New Game to free every cell",
-            lambda: all(c.description == "not picked" for c in self.cells.values()), TIMEOUT)
+            lambda: all(c.description == "not picked" for c in self.cells.values()),
+            TIMEOUT,
+        )
         self.expect_text("LChosenA", "Chosen Numbers: ")
         self.expect_text("LChosenB", "Chosen Numbers: ")
         for name in ("LPlaying", "Lhit", "LAHits", "LBHits", "LCHits"):
             self.expect_text(name, "")
-        self.check(self.caption.name == "Select KENO Numbers",
-                   f"after New Game the board reads {self.caption.name!r}")
+        self.check(
+            self.caption.name == "Select KENO Numbers",
+            f"after New Game the board reads {self.caption.name!r}",
+        )
         self.check(not self.aw.showing(self.texts["Lwon"]), "the win shows after New Game")
         self.pick(5, "picked on card A")  # picking works again, on Game 1's card
 
     def read_the_help(self):
         """The help viewer's document is a text that a screen reader can read."""
         self.aw.press(self.menu["Help"])
-        viewer = wait_for("the help viewer on the accessibility bus",
-                          lambda: self.viewer_app(), TIMEOUT, 0.1)
+        viewer = wait_for(
+            "the help viewer on the accessibility bus", lambda: self.viewer_app(), TIMEOUT, 0.1
+        )
         heading = first_heading(self.game.bin_dir / "Zelvora.hlp")
 
         def document():
@@ -278,18 +344,25 @@ class Session:
             except self.aw.GLib.Error:
                 return None
 
-        doc = self.events.wait_for(f"the document, with {heading!r}, in the viewer", document,
-                                   TIMEOUT)
+        doc = self.events.wait_for(
+            f"the document, with {heading!r}, in the viewer", document, TIMEOUT
+        )
         # A text with a caret, read line by line, not a label read only as a whole.
-        self.check(doc.getRole() == self.aw.pyatspi.ROLE_TEXT,
-                   f"the help document is a {doc.getRoleName()}")
-        self.check(self.aw.pyatspi.STATE_READ_ONLY in self.aw.states(doc)
-                   and self.aw.pyatspi.STATE_MULTI_LINE in self.aw.states(doc),
-                   "the help document is not a read-only multi-line text")
+        self.check(
+            doc.getRole() == self.aw.pyatspi.ROLE_TEXT,
+            f"the help document is a {doc.getRoleName()}",
+        )
+        self.check(
+            self.aw.pyatspi.STATE_READ_ONLY in self.aw.states(doc)
+            and self.aw.pyatspi.STATE_MULTI_LINE in self.aw.states(doc),
+            "the help document is not a read-only multi-line text",
+        )
         text = doc.queryText()
         line, start, end = text.getTextAtOffset(0, self.aw.pyatspi.TEXT_BOUNDARY_LINE_START)
-        self.check(start == 0 and line.strip() == heading,
-                   f"the document's first line reads {line!r} ({start}-{end})")
+        self.check(
+            start == 0 and line.strip() == heading,
+            f"the document's first line reads {line!r} ({start}-{end})",
+        )
         frames = [c for c in self.aw.children(viewer) if c.getRole() != self.aw.pyatspi.ROLE_LABEL]
         for frame in frames:
             self.expect_whole_tree(frame, "the help viewer")
@@ -297,8 +370,9 @@ class Session:
     def exit(self):
         self.aw.press(self.buttons["Exit"])
         wait_for("the game to exit", lambda: self.game.proc.poll() is not None, TIMEOUT, 0.1)
-        self.check(self.game.proc.returncode == 0,
-                   f"zelvora exited with {self.game.proc.returncode}")
+        self.check(
+            self.game.proc.returncode == 0, f"zelvora exited with {self.game.proc.returncode}"
+        )
 
     # --- helpers --------------------------------------------------------------------------
 
@@ -306,12 +380,15 @@ class Session:
         """A text's name and its text both read what the window shows, once it has changed."""
         label = self.texts[name]
         try:
-            self.events.wait_for(f"{name} to read {wanted!r}",
-                                 lambda: label.name == wanted and self.aw.text_of(label) == wanted,
-                                 TIMEOUT)
+            self.events.wait_for(
+                f"{name} to read {wanted!r}",
+                lambda: label.name == wanted and self.aw.text_of(label) == wanted,
+                TIMEOUT,
+            )
         except E2EError as exc:
-            raise E2EError(f"{exc}; it reads name {label.name!r}, "
-                           f"text {self.aw.text_of(label)!r}") from None
+            raise E2EError(
+                f"{exc}; it reads name {label.name!r}, " f"text {self.aw.text_of(label)!r}"
+            ) from None
 
     def pick(self, n, wanted):
         """Presses a cell and waits until the cell tells its new state and reads it."""
@@ -321,23 +398,30 @@ class Session:
         self.events.wait_for(
             f"cell {n} to tell its change and read {wanted!r}",
             lambda: self.events.since(mark, self.aw.DESCRIPTION_CHANGED, cell)
-            and cell.description == wanted, TIMEOUT)
+            and cell.description == wanted,
+            TIMEOUT,
+        )
 
     def refused(self, n, message):
         """Presses a cell that must be refused, reads the message box and dismisses it with
         its OK button, as a player does who hears it."""
         self.aw.press(self.cells[n])
-        alert = self.events.wait_for(f"a message box after pressing {n}",
-                                     lambda: (self.window.alerts() or [None])[0], TIMEOUT)
+        alert = self.events.wait_for(
+            f"a message box after pressing {n}",
+            lambda: (self.window.alerts() or [None])[0],
+            TIMEOUT,
+        )
         self.check(alert.name == "zelvora", f"the message box is titled {alert.name!r}")
-        texts = [o.name for o in self.aw.walk(alert) if o.getRole() == self.aw.pyatspi.ROLE_LABEL
-                 and self.aw.showing(o)]
+        texts = [
+            o.name
+            for o in self.aw.walk(alert)
+            if o.getRole() == self.aw.pyatspi.ROLE_LABEL and self.aw.showing(o)
+        ]
         self.check(texts == [message], f"the message box reads {texts}, not {message!r}")
         self.expect_whole_tree(alert, "the message box")
         ok = self.window.control(self.aw.pyatspi.ROLE_PUSH_BUTTON, "OK", under=alert)
         self.aw.press(ok)
-        self.events.wait_for("the message box to close", lambda: not self.window.alerts(),
-                             TIMEOUT)
+        self.events.wait_for("the message box to close", lambda: not self.window.alerts(), TIMEOUT)
 
     def viewer_app(self):
         for app in self.aw.children(self.aw.pyatspi.Registry.getDesktop(0)):

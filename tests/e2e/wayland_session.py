@@ -58,10 +58,20 @@ class WaylandSession(XSession):
         ini.write_text(WESTON_INI.format(background="%02x%02x%02x" % self.BACKGROUND))
         self.socket = f"wayland-zelvora-{os.getpid()}"
         w, h = self.OUTPUT
-        self.spawn(["weston", "--backend=x11-backend.so", f"--shell={self.shell}",
-                    "--use-pixman", f"--width={w}",
-                    f"--height={h}", f"--socket={self.socket}", f"--config={ini}",
-                    f"--log={self.tmp / 'weston-own.log'}"], env=self.env)
+        self.spawn(
+            [
+                "weston",
+                "--backend=x11-backend.so",
+                f"--shell={self.shell}",
+                "--use-pixman",
+                f"--width={w}",
+                f"--height={h}",
+                f"--socket={self.socket}",
+                f"--config={ini}",
+                f"--log={self.tmp / 'weston-own.log'}",
+            ],
+            env=self.env,
+        )
         wait_for("weston's socket", lambda: (self.runtime / self.socket).exists(), 30)
 
         def mapped():
@@ -72,14 +82,19 @@ class WaylandSession(XSession):
         self.weston_window = wait_for("weston's window", mapped, 30)
         # Keys go to weston's window wherever the pointer is.
         self.run(["xdotool", "windowfocus", "--sync", self.weston_window], check=False)
-        wait_for("weston's desktop to be drawn",
-                 lambda: self.screenshot().pixel(w // 2, h - 2) == self.BACKGROUND, 30)
+        wait_for(
+            "weston's desktop to be drawn",
+            lambda: self.screenshot().pixel(w // 2, h - 2) == self.BACKGROUND,
+            30,
+        )
         self.client_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
-        self.client_env.update({
-            "WAYLAND_DISPLAY": self.socket,
-            "QT_QPA_PLATFORM": "wayland",
-            "XDG_SESSION_TYPE": "wayland",
-        })
+        self.client_env.update(
+            {
+                "WAYLAND_DISPLAY": self.socket,
+                "QT_QPA_PLATFORM": "wayland",
+                "XDG_SESSION_TYPE": "wayland",
+            }
+        )
 
     def spawn(self, argv, cwd=None, env=None):
         """Starts a program; a Wayland client unless env says otherwise."""
@@ -88,8 +103,9 @@ class WaylandSession(XSession):
     # --- input ----------------------------------------------------------------------------
 
     def _park(self):
-        self.run(["xdotool", "mousemove", "--sync", str(self.SCREEN[0] - 4),
-                  str(self.SCREEN[1] - 4)])
+        self.run(
+            ["xdotool", "mousemove", "--sync", str(self.SCREEN[0] - 4), str(self.SCREEN[1] - 4)]
+        )
 
     def point(self, x, y):
         """Puts weston's pointer on x, y (it enters weston's window there)."""
@@ -99,8 +115,9 @@ class WaylandSession(XSession):
     def _rest(self):
         # Weston draws its pointer into the output, so screenshots would show it: it rests in
         # the output's bottom-right corner, where all but a few of its pixels fall outside.
-        self.run(["xdotool", "mousemove", "--sync", str(self.OUTPUT[0] - 1),
-                  str(self.OUTPUT[1] - 1)])
+        self.run(
+            ["xdotool", "mousemove", "--sync", str(self.OUTPUT[0] - 1), str(self.OUTPUT[1] - 1)]
+        )
 
     def click(self, x, y):
         self.point(x, y)

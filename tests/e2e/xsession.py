@@ -45,19 +45,24 @@ def process_report(pid):
             wchan = (task / "wchan").read_text().strip() or "-"
         except OSError:
             continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
+        name = stat[stat.index("(") + 1 : stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2 :].split()
         cpu = (int(fields[11]) + int(fields[12])) / ticks
         threads.append(f"{name} {fields[0]} in {wchan} after {cpu:.2f} s of CPU")
     report = "; ".join(threads) or "gone"
     # Where each thread is, when a debugger is at hand.
     if threads and shutil.which("gdb"):
         try:
-            trace = subprocess.run(["gdb", "-batch", "-nx", "-p", str(pid), "-ex",
-                                    "thread apply all bt 25"], stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT, text=True, timeout=60).stdout
-            report += "\n" + "\n".join(line for line in trace.splitlines()
-                                       if line.startswith(("#", "Thread ")))
+            trace = subprocess.run(
+                ["gdb", "-batch", "-nx", "-p", str(pid), "-ex", "thread apply all bt 25"],
+                stdout=subprocess.PIPE,
+                stderr=subprocess.STDOUT,
+                text=True,
+                timeout=60,
+            ).stdout
+            report += "\n" + "\n".join(
+                line for line in trace.splitlines() if line.startswith(("#", "Thread "))
+            )
         except subprocess.TimeoutExpired:
             report += "\n(gdb took over a minute)"
     return report
@@ -73,7 +78,7 @@ class Image:
         if not (0 <= x < self.width and 0 <= y < self.height):
             raise E2EError(f"pixel {x},{y} lies outside the {self.width}x{self.height} screen")
         i = 3 * (y * self.width + x)
-        return tuple(self.data[i:i + 3])
+        return tuple(self.data[i : i + 3])
 
     def region(self, x, y, w, h):
         """The pixels of a rectangle, row by row, as a tuple (comparable between shots)."""
@@ -86,17 +91,17 @@ class Image:
         fields = []
         pos = 0
         while len(fields) < 4:
-            while blob[pos:pos + 1].isspace():
+            while blob[pos : pos + 1].isspace():
                 pos += 1
             start = pos
-            while not blob[pos:pos + 1].isspace():
+            while not blob[pos : pos + 1].isspace():
                 pos += 1
             fields.append(blob[start:pos])
         pos += 1
         if fields[0] != b"P6" or int(fields[3]) != 255:
             raise E2EError(f"unexpected screenshot format {fields!r}")
         width, height = int(fields[1]), int(fields[2])
-        data = blob[pos:pos + 3 * width * height]
+        data = blob[pos : pos + 3 * width * height]
         if len(data) != 3 * width * height:
             raise E2EError("screenshot is truncated")
         return Image(width, height, data)
@@ -140,10 +145,24 @@ class XSession:
         read_end, write_end = os.pipe()
         w, h = self.SCREEN
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
-             "-screen", "0", f"{w}x{h}x24", "-dpi", "96"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
+            [
+                "Xvfb",
+                "-displayfd",
+                str(write_end),
+                "-nolisten",
+                "tcp",
+                "-noreset",
+                "-screen",
+                "0",
+                f"{w}x{h}x24",
+                "-dpi",
+                "96",
+            ],
+            pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            start_new_session=True,
+        )
         os.close(write_end)
         self.procs.append(xvfb)
         number = b""
@@ -196,13 +215,16 @@ class XSession:
         # unmapped until some later event woke openbox. The start-up command runs once
         # openbox has managed what was there and listens: only then may the game come.
         ready = self.tmp / "openbox-started"
-        self.wm = self.spawn(["openbox", "--sm-disable",
-                              "--startup", "touch " + shlex.quote(str(ready))])
+        self.wm = self.spawn(
+            ["openbox", "--sm-disable", "--startup", "touch " + shlex.quote(str(ready))]
+        )
 
         def started():
             if self.wm.poll() is not None:
-                raise E2EError(f"openbox ended with {self.wm.returncode} as it started: "
-                               f"{self.log_of('openbox')}")
+                raise E2EError(
+                    f"openbox ended with {self.wm.returncode} as it started: "
+                    f"{self.log_of('openbox')}"
+                )
             return ready.exists()
 
         wait_for("openbox to end its start-up", started, 20, interval=0.02)
@@ -227,9 +249,15 @@ class XSession:
     def spawn(self, argv, cwd=None, env=None):
         """Starts a program on this display in its own process group; close() ends it."""
         log = open(self.tmp / (pathlib.Path(argv[0]).name + ".log"), "ab")
-        proc = subprocess.Popen(argv, env=env or self.env, cwd=cwd or self.tmp,
-                                stdin=subprocess.DEVNULL,
-                                stdout=log, stderr=log, start_new_session=True)
+        proc = subprocess.Popen(
+            argv,
+            env=env or self.env,
+            cwd=cwd or self.tmp,
+            stdin=subprocess.DEVNULL,
+            stdout=log,
+            stderr=log,
+            start_new_session=True,
+        )
         log.close()
         self.procs.append(proc)
         return proc
@@ -251,8 +279,9 @@ class XSession:
         return path.read_text(errors="replace") if path.exists() else ""
 
     def run(self, argv, check=True, binary=False):
-        res = subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             timeout=30)
+        res = subprocess.run(
+            argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30
+        )
         if check and res.returncode != 0:
             raise E2EError(f"{' '.join(argv)} failed: {res.stderr.decode(errors='replace')}")
         return res.stdout if binary else res.stdout.decode(errors="replace")
@@ -270,8 +299,11 @@ class XSession:
         return found
 
     def windows_of(self, pid, title=None):
-        return [w for w in self.visible_windows()
-                if w[1] == pid and (title is None or re.search(title, w[2]))]
+        return [
+            w
+            for w in self.visible_windows()
+            if w[1] == pid and (title is None or re.search(title, w[2]))
+        ]
 
     def window_exists(self, wid):
         out = self.run(["xdotool", "search", "--onlyvisible", "--name", "."], check=False)
@@ -287,16 +319,23 @@ class XSession:
                 raise E2EError(f"xwininfo gave no {label} for window {wid}")
             return int(m.group(1))
 
-        return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
-                field("Width"), field("Height"))
+        return (
+            field("Absolute upper-left X"),
+            field("Absolute upper-left Y"),
+            field("Width"),
+            field("Height"),
+        )
 
     def prop(self, wid, name):
         return self.run(["xprop", "-id", wid, name], check=False)
 
     def activate(self, wid):
         self.run(["xdotool", "windowactivate", "--sync", wid], check=False)
-        wait_for(f"window {wid} to take the focus",
-                 lambda: self.run(["xdotool", "getactivewindow"], check=False).strip() == wid, 10)
+        wait_for(
+            f"window {wid} to take the focus",
+            lambda: self.run(["xdotool", "getactivewindow"], check=False).strip() == wid,
+            10,
+        )
 
     # --- input and output -----------------------------------------------------------------
 
@@ -307,8 +346,12 @@ class XSession:
         self.run(["xdotool", "key", "--clearmodifiers", *keys])
 
     def screenshot(self):
-        return Image.from_ppm(self.run(["import", "-display", self.display, "-window", "root",
-                                        "-depth", "8", "ppm:-"], binary=True))
+        return Image.from_ppm(
+            self.run(
+                ["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
+                binary=True,
+            )
+        )
 
     def save_png(self, path, crop=None):
         """Saves the screen (or a crop w, h, x, y of it) as a PNG."""

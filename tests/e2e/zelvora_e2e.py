@@ -19,8 +19,16 @@ import time
 import traceback
 import urllib.parse
 
-from game_window import (GRAY, OLIVE, WHITE, GameWindow, WaylandGameWindow, WaylandLog,
-                         close_to, is_yellow)
+from game_window import (
+    GRAY,
+    OLIVE,
+    WHITE,
+    GameWindow,
+    WaylandGameWindow,
+    WaylandLog,
+    close_to,
+    is_yellow,
+)
 from wayland_session import WaylandSession
 from xsession import E2EError, XSession, wait_for
 
@@ -38,8 +46,11 @@ def pick(game, numbers, timeout=10):
     """Clicks each number and waits until its cell shows a red mark."""
     for n in numbers:
         game.click_cell(n)
-        wait_for(f"a red mark on cell {n}",
-                 lambda: game.read_cell(game.x.screenshot(), n).state == "picked", timeout)
+        wait_for(
+            f"a red mark on cell {n}",
+            lambda: game.read_cell(game.x.screenshot(), n).state == "picked",
+            timeout,
+        )
 
 
 def has_yellow_text(game, name):
@@ -49,9 +60,11 @@ def has_yellow_text(game, name):
 def select_game_2(game):
     """Game 2 takes the picks: its list turns from greyed to yellow, Game 1's the other way."""
     game.click_control("btnPlay2")
-    wait_for("Game 2's list to show in yellow and Game 1's greyed",
-             lambda: has_yellow_text(game, "LChosenB") and not has_yellow_text(game, "LChosenA"),
-             10)
+    wait_for(
+        "Game 2's list to show in yellow and Game 1's greyed",
+        lambda: has_yellow_text(game, "LChosenB") and not has_yellow_text(game, "LChosenA"),
+        10,
+    )
 
 
 def dismiss_message_box(game, wid):
@@ -60,9 +73,11 @@ def dismiss_message_box(game, wid):
     check(title == "zelvora", f"the message box is titled {title!r}")
     # A dialog of the game's window, so the window manager keeps it with the game.
     transient = game.x.prop(wid, "WM_TRANSIENT_FOR")
-    check(re.search(r"window id # (0x[0-9a-f]+)", transient) is not None
-          and int(re.search(r"window id # (0x[0-9a-f]+)", transient).group(1), 16)
-          == int(game.wid), f"the message box is not transient for the game: {transient}")
+    check(
+        re.search(r"window id # (0x[0-9a-f]+)", transient) is not None
+        and int(re.search(r"window id # (0x[0-9a-f]+)", transient).group(1), 16) == int(game.wid),
+        f"the message box is not transient for the game: {transient}",
+    )
     hints = game.x.prop(wid, "_NET_WM_WINDOW_TYPE")
     check("_NET_WM_WINDOW_TYPE_DIALOG" in hints, f"the message box is no dialog: {hints}")
     # No maximise button on it: the window manager offers no maximise.
@@ -76,18 +91,23 @@ def dismiss_message_box(game, wid):
 
 # --- scenarios ------------------------------------------------------------------------------
 
+
 def scenario_start(x, game):
     """The window at start: its size, fixed border, icon, the white board on olive."""
     _, _, w, h = x.geometry(game.wid)
     check(w == 573, f"client width is {w}, not 573")
     check(15 <= game.menu_height <= 40, f"menu bar is {game.menu_height} px high")
     hints = x.prop(game.wid, "WM_NORMAL_HINTS")
-    check("minimum size: 573 by" in hints and "maximum size: 573 by" in hints,
-          f"the window can be resized:\n{hints}")
+    check(
+        "minimum size: 573 by" in hints and "maximum size: 573 by" in hints,
+        f"the window can be resized:\n{hints}",
+    )
     actions = x.prop(game.wid, "_NET_WM_ALLOWED_ACTIONS")
     check("MAXIMIZE" not in actions, f"the window manager offers to maximise it: {actions}")
-    check("_NET_WM_ACTION_MINIMIZE" in actions and "_NET_WM_ACTION_CLOSE" in actions,
-          f"minimise or close is missing: {actions}")
+    check(
+        "_NET_WM_ACTION_MINIMIZE" in actions and "_NET_WM_ACTION_CLOSE" in actions,
+        f"minimise or close is missing: {actions}",
+    )
     screen_w, screen_h = x.SCREEN
     seen = []
 
@@ -101,31 +121,42 @@ def scenario_start(x, game):
     try:
         wait_for("the window in the centre of the screen", centred, 30)
     except E2EError:
-        raise E2EError(f"the window opened at {seen[-1]}, not in the centre of the screen "
-                       f"(places seen: {sorted(set(seen))})") from None
+        raise E2EError(
+            f"the window opened at {seen[-1]}, not in the centre of the screen "
+            f"(places seen: {sorted(set(seen))})"
+        ) from None
     shot = x.screenshot()
     check(game.states(shot) == ALL_FRESH, f"cells at start: {game.states(shot)}")
-    check(close_to(game.board_background(shot), OLIVE, 10),
-          f"board is {game.board_background(shot)}, not olive")
+    check(
+        close_to(game.board_background(shot), OLIVE, 10),
+        f"board is {game.board_background(shot)}, not olive",
+    )
     icon = x.prop(game.wid, "_NET_WM_ICON")
-    check("Icon (16 x 16)" in icon and "Icon (32 x 32)" in icon,
-          "the window carries no 16 and 32 pixel icon")
+    check(
+        "Icon (16 x 16)" in icon and "Icon (32 x 32)" in icon,
+        "the window carries no 16 and 32 pixel icon",
+    )
     # Both menu commands are there, Payout first.
     check(len(game.menu_bar_items(shot)) == 2, f"menu bar items: {game.menu_bar_items(shot)}")
     # Showing the window reads no image files and needs no networking: none of these is
     # loaded once it has painted.
     maps = pathlib.Path(f"/proc/{game.proc.pid}/maps").read_text()
     loaded = sorted({line.split()[-1] for line in maps.splitlines() if "/" in line.split()[-1]})
-    unwanted = [path for path in loaded
-                if "/imageformats/" in path or "/iconengines/" in path or "libQt6Network" in path]
+    unwanted = [
+        path
+        for path in loaded
+        if "/imageformats/" in path or "/iconengines/" in path or "libQt6Network" in path
+    ]
     check(not unwanted, f"loaded at start-up: {unwanted}")
 
 
 def scenario_picks(x, game):
     """Picks on both cards show A and B in red and grow the lists; a repeat is refused."""
     list_a, list_b = game.region("LChosenA"), game.region("LChosenB")
-    check(has_yellow_text(game, "LChosenA") and not has_yellow_text(game, "LChosenB"),
-          "at start Game 1's list should be yellow and Game 2's greyed")
+    check(
+        has_yellow_text(game, "LChosenA") and not has_yellow_text(game, "LChosenB"),
+        "at start Game 1's list should be yellow and Game 2's greyed",
+    )
     pick(game, [7, 12])
     check(game.region("LChosenA") != list_a, "Game 1's list did not change after two picks")
     select_game_2(game)
@@ -142,8 +173,10 @@ def scenario_picks(x, game):
     box = game.wait_message_box()
     dismiss_message_box(game, box)
     after = game.cells()
-    check(after[12].shape == a12.shape and after[33].shape == b33.shape,
-          "a refused pick changed the marks")
+    check(
+        after[12].shape == a12.shape and after[33].shape == b33.shape,
+        "a refused pick changed the marks",
+    )
 
 
 def scenario_limit(x, game):
@@ -159,8 +192,10 @@ def scenario_limit(x, game):
     states = game.states()
     check(states == {"picked": 15, "fresh": 65}, f"after the refused pick: {states}")
     check(game.read_cell(x.screenshot(), 80).state == "fresh", "cell 80 took a mark")
-    check((game.region("LChosenA"), game.region("LChosenB")) == lists,
-          "a refused pick changed a list of chosen numbers")
+    check(
+        (game.region("LChosenA"), game.region("LChosenB")) == lists,
+        "a refused pick changed a list of chosen numbers",
+    )
     check(game.alive(), "the game died after the message box")
 
 
@@ -180,8 +215,11 @@ def document_title(game, name):
 def wait_viewer_showing(game, name, timeout=20):
     """Waits for a viewer window whose title carries the document's own title."""
     title = document_title(game, name)
-    found = wait_for(f"the viewer to show {name} ({title!r})",
-                     lambda: [w for w in game.viewer_windows() if title in w[2]], timeout)
+    found = wait_for(
+        f"the viewer to show {name} ({title!r})",
+        lambda: [w for w in game.viewer_windows() if title in w[2]],
+        timeout,
+    )
     game.park_viewer(found[0][0])
     return found[0]
 
@@ -205,8 +243,12 @@ def scenario_help(x, game):
     rc = game.wait_closed(20)
     check(rc == 0, f"zelvora exited with {rc}")
     wait_for("the viewer to quit", lambda: not game.viewer_windows(), 20)
-    wait_for("the viewer's process to end", lambda: not pathlib.Path(f"/proc/{viewer_pid}").exists()
-             or "zombie" in _proc_state(viewer_pid), 20)
+    wait_for(
+        "the viewer's process to end",
+        lambda: not pathlib.Path(f"/proc/{viewer_pid}").exists()
+        or "zombie" in _proc_state(viewer_pid),
+        20,
+    )
 
 
 SOUND_SERVER = object()  # in a scenario's environment: a private PulseAudio server's address
@@ -217,21 +259,41 @@ def start_sound_server(x):
     folder = x.tmp / "pulse"
     folder.mkdir()
     socket = folder / "native"
-    env = dict(x.env, HOME=str(folder), XDG_RUNTIME_DIR=str(folder),
-               XDG_CONFIG_HOME=str(folder / "config"), PULSE_RUNTIME_PATH=str(folder / "runtime"))
+    env = dict(
+        x.env,
+        HOME=str(folder),
+        XDG_RUNTIME_DIR=str(folder),
+        XDG_CONFIG_HOME=str(folder / "config"),
+        PULSE_RUNTIME_PATH=str(folder / "runtime"),
+    )
     env.pop("PULSE_SERVER", None)
-    x.spawn(["pulseaudio", "--daemonize=no", "--system=no", "-n", "--exit-idle-time=-1",
-             "--use-pid-file=no", "--log-target=stderr", "--load=module-null-sink",
-             f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}"], env=env)
+    x.spawn(
+        [
+            "pulseaudio",
+            "--daemonize=no",
+            "--system=no",
+            "-n",
+            "--exit-idle-time=-1",
+            "--use-pid-file=no",
+            "--log-target=stderr",
+            "--load=module-null-sink",
+            f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}",
+        ],
+        env=env,
+    )
     address = f"unix:{socket}"
-    wait_for("the sound server to answer",
-             lambda: x.run(["pactl", f"--server={address}", "info"], check=False), 20)
+    wait_for(
+        "the sound server to answer",
+        lambda: x.run(["pactl", f"--server={address}", "info"], check=False),
+        20,
+    )
     return address
 
 
 def _kcmp_same_file(pid1, fd1, pid2, fd2):
     """Whether two descriptors share one open file: one inherited from the other's process."""
     import ctypes
+
     libc = ctypes.CDLL(None, use_errno=True)
     kcmp, kcmp_file = 312, 0  # x86_64
     return libc.syscall(kcmp, pid1, pid2, kcmp_file, fd1, fd2) == 0
@@ -262,11 +324,17 @@ def scenario_viewer_descriptors(x, game):
     viewer_pid = wait_viewer_showing(game, "Zelvora.hlp")[1]
     game_fds = _descriptors(game.proc.pid)
     viewer_fds = _descriptors(viewer_pid)
-    shared = [f"{fd} -> {target}" for fd, target in sorted(viewer_fds.items()) if fd > 2
-              and any(_kcmp_same_file(viewer_pid, fd, game.proc.pid, g) for g in game_fds)]
+    shared = [
+        f"{fd} -> {target}"
+        for fd, target in sorted(viewer_fds.items())
+        if fd > 2 and any(_kcmp_same_file(viewer_pid, fd, game.proc.pid, g) for g in game_fds)
+    ]
     check(not shared, "the viewer holds the game's descriptors: " + ", ".join(shared))
-    sounds = [f"{fd} -> {target}" for fd, target in sorted(viewer_fds.items())
-              if re.search(r"\.(oga|ogg|wav)( \(deleted\))?$|memfd:|pulse", target)]
+    sounds = [
+        f"{fd} -> {target}"
+        for fd, target in sorted(viewer_fds.items())
+        if re.search(r"\.(oga|ogg|wav)( \(deleted\))?$|memfd:|pulse", target)
+    ]
     check(not sounds, "the viewer holds sound descriptors: " + ", ".join(sounds))
     check(game.alive(), "the game died")
 
@@ -295,6 +363,7 @@ def _steady_frame(x, wid):
         last[0] = now
         time.sleep(0.3)
         return now if same else None
+
     return wait_for("the window to settle", probe, 15)
 
 
@@ -316,11 +385,15 @@ def _wait_centred(x, game):
         wait_for("the frame in the centre of the screen", centred, 30)
     except E2EError:
         frame = seen[-1]
-        check(frame[2] > 573 and frame[3] > game.menu_height + 375,
-              f"the window manager drew no frame around {frame}, so nothing was tested")
+        check(
+            frame[2] > 573 and frame[3] > game.menu_height + 375,
+            f"the window manager drew no frame around {frame}, so nothing was tested",
+        )
         centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
-        raise E2EError(f"the frame {frame} is centred at {centre}, the screen at {screen} "
-                       f"(frames seen: {sorted(set(seen))})") from None
+        raise E2EError(
+            f"the frame {frame} is centred at {centre}, the screen at {screen} "
+            f"(frames seen: {sorted(set(seen))})"
+        ) from None
     return seen[-1]
 
 
@@ -342,8 +415,11 @@ def scenario_help_beside(x, game):
     def open_viewer(keys, name):
         game.key(keys)
         title = document_title(game, name)
-        found = wait_for(f"the viewer to show {name}",
-                         lambda: [w for w in game.viewer_windows() if title in w[2]], 20)
+        found = wait_for(
+            f"the viewer to show {name}",
+            lambda: [w for w in game.viewer_windows() if title in w[2]],
+            20,
+        )
         return found[0][0]
 
     def faults(frame):
@@ -372,6 +448,7 @@ def scenario_help_beside(x, game):
             frame = _steady_frame(x, wid)
             last[:] = [frame, faults(frame)]
             return frame if not last[1] else None
+
         try:
             return wait_for(what, probe, 20)
         except E2EError:
@@ -415,13 +492,17 @@ def scenario_help_beside(x, game):
 # Where there is no room beside the game, it gives up Game 2's column and the commands first,
 # the status lines next and the board last; never the title bar and menu.
 READABLE_SCREENS = {
-    (1024, 768): {"Zelvora.hlp": {"Game 2", "commands"},
-                  "Payout.hlp": {"commands", "status lines"}},
+    (1024, 768): {
+        "Zelvora.hlp": {"Game 2", "commands"},
+        "Payout.hlp": {"commands", "status lines"},
+    },
     (1280, 1024): {"Zelvora.hlp": set(), "Payout.hlp": set()},
     (1366, 768): {"Zelvora.hlp": set(), "Payout.hlp": {"commands"}},
     (800, 600): {"Zelvora.hlp": {"commands"}, "Payout.hlp": {"commands", "status lines"}},
-    (640, 480): {"Zelvora.hlp": {"Game 2", "board", "commands"},
-                 "Payout.hlp": {"Game 1", "Game 2", "board"}},
+    (640, 480): {
+        "Zelvora.hlp": {"Game 2", "board", "commands"},
+        "Payout.hlp": {"Game 1", "Game 2", "board"},
+    },
 }
 # The narrowest client each page reads in without sideways scrolling: how-to-play at its floor
 # of 300 pixels a line, the pay table as wide as its board picture; 4 pixels of margin each
@@ -465,13 +546,17 @@ def scenario_help_readable(x, game):
 
     def settled(name):
         title = document_title(game, name)
-        wid = wait_for(f"the viewer to show {name}",
-                       lambda: [w for w in game.viewer_windows() if title in w[2]], 20)[0][0]
+        wid = wait_for(
+            f"the viewer to show {name}",
+            lambda: [w for w in game.viewer_windows() if title in w[2]],
+            20,
+        )[0][0]
         last = []
 
         def probe():
             last[:] = faults(wid, name)
             return not last[1]
+
         try:
             wait_for(f"the viewer on {name} to be readable", probe, 20)
         except E2EError:
@@ -505,16 +590,21 @@ def scenario_fast_draw(x, game):
     pick(game, [58, 69, 80])
     sound_before = game.region("CheckBox1")
     game.set_fast()
-    wait_for("the Sound box to untick at the fast end",
-             lambda: game.region("CheckBox1") != sound_before, 10)
+    wait_for(
+        "the Sound box to untick at the fast end",
+        lambda: game.region("CheckBox1") != sound_before,
+        10,
+    )
     start = time.monotonic()
     game.click_control("btnPlay")
     shot = game.wait_for_states("the fast draw to end", {"drawn": 20, "dimmed": 60}, 12)
     took = game.elapsed_since(start)
     # At the starting pace the reveal alone takes 20 * 0.8 s.
     check(took < 20 * STARTING_STEP_S * 0.6, f"the fast draw took {took:.1f} s")
-    check(close_to(game.board_background(shot), GRAY, 10),
-          f"the board is {game.board_background(shot)} during the locked phase, not gray")
+    check(
+        close_to(game.board_background(shot), GRAY, 10),
+        f"the board is {game.board_background(shot)} during the locked phase, not gray",
+    )
     time.sleep(0.5)
     check(game.states() == {"drawn": 20, "dimmed": 60}, f"after the draw: {game.states()}")
     # The board is locked now: a click on a cell does nothing.
@@ -524,8 +614,10 @@ def scenario_fast_draw(x, game):
     check(game.states() == {"drawn": 20, "dimmed": 60}, "a click changed the locked board")
     game.click_control("btnClear")
     shot = game.wait_for_states("New Game to clear the board", ALL_FRESH, 10)
-    check(close_to(game.board_background(shot), WHITE, 10),
-          f"the board is {game.board_background(shot)} after New Game, not white")
+    check(
+        close_to(game.board_background(shot), WHITE, 10),
+        f"the board is {game.board_background(shot)} after New Game, not white",
+    )
     pick(game, [40])  # picking works again
 
 
@@ -539,16 +631,19 @@ def scenario_reset(x, game):
     game.click_control("btnPlay")
     # Fast, but not what is tested: bounded only against a draw that never ends.
     game.wait_for_states("the draw to end", {"drawn": 20, "dimmed": 60}, 60)
-    wait_for("the stake line to change after the draw",
-             lambda: game.region("LWinLoss") != stake_1000, 10)
+    wait_for(
+        "the stake line to change after the draw", lambda: game.region("LWinLoss") != stake_1000, 10
+    )
     game.click_control("btnReset")
-    wait_for("Reset to show the stake of 1000 again",
-             lambda: game.region("LWinLoss") == stake_1000, 10)
+    wait_for(
+        "Reset to show the stake of 1000 again", lambda: game.region("LWinLoss") == stake_1000, 10
+    )
     # The cards stay and the board stays locked: Play draws again with the same pick.
     check(close_to(game.board_background(), GRAY, 10), "Reset unlocked the board")
     game.click_control("btnPlay")
-    wait_for("the second draw to charge the stake",
-             lambda: game.region("LWinLoss") != stake_1000, 12)
+    wait_for(
+        "the second draw to charge the stake", lambda: game.region("LWinLoss") != stake_1000, 12
+    )
     game.wait_for_states("the second draw to end", {"drawn": 20, "dimmed": 60}, 12)
 
 
@@ -596,10 +691,12 @@ def close_during_draw(game, close, what):
     # the game (a paint, a compositor's frame), and timers may fire a little early.
     taken, count = max(seen, key=lambda shot: shot[0] + (18 - shot[1]) * STARTING_STEP_S)
     earliest_end = taken + (18 - count) * STARTING_STEP_S * 0.95
-    check(gone >= earliest_end,
-          f"the window closed {gone - closed:.1f} s after {what}, but a screenshot "
-          f"{taken - closed:.1f} s after it showed {count} numbers, and the rest needed at "
-          f"least {earliest_end - taken:.1f} s more (counts seen: {counts})")
+    check(
+        gone >= earliest_end,
+        f"the window closed {gone - closed:.1f} s after {what}, but a screenshot "
+        f"{taken - closed:.1f} s after it showed {count} numbers, and the rest needed at "
+        f"least {earliest_end - taken:.1f} s more (counts seen: {counts})",
+    )
     check(max(counts) >= 17, f"the window closed before the draw ended (last counts {counts[-5:]})")
     rc = game.wait_closed(20)
     check(rc == 0, f"zelvora exited with {rc}")
@@ -618,8 +715,10 @@ def scenario_exit_during_draw(x, game):
 
 def scenario_installed(x, game):
     """The game started from an install prefix finds its own viewer and documents there."""
-    check(not (game.bin_dir / "Zelvora.hlp").exists(),
-          f"{game.bin_dir} holds the documents itself: it is no installed games directory")
+    check(
+        not (game.bin_dir / "Zelvora.hlp").exists(),
+        f"{game.bin_dir} holds the documents itself: it is no installed games directory",
+    )
     if game.artifacts:
         game.artifacts.mkdir(parents=True, exist_ok=True)
         x.save_png(game.artifacts / "installed-game.png")
@@ -635,8 +734,10 @@ def scenario_installed(x, game):
     game.key("alt+h")
     viewer = wait_viewer_showing(game, "Zelvora.hlp")
     exe = pathlib.Path(os.readlink(f"/proc/{viewer[1]}/exe"))
-    check(exe.parent.resolve() == game.bin_dir.resolve(),
-          f"the game started {exe}, not the viewer installed beside it")
+    check(
+        exe.parent.resolve() == game.bin_dir.resolve(),
+        f"the game started {exe}, not the viewer installed beside it",
+    )
     game.key("alt+t")
     wait_viewer_showing(game, "Payout.hlp")
     game.focus()
@@ -647,6 +748,7 @@ def scenario_installed(x, game):
 
 # --- what only a real screen shows ----------------------------------------------------------
 
+
 def record_events(x, wid):
     """Starts recording the window's structure and property events (xev) and returns once the
     recorder is listening: it has reported a change of a mark property made after it started.
@@ -655,15 +757,20 @@ def record_events(x, wid):
     text."""
     import subprocess
     import threading
+
     mark = "_ZELVORA_E2E_RECORDER_READY"
     # Line-buffered, so that what it records can be read while it runs.
-    proc = subprocess.Popen(["stdbuf", "-oL", "xev", "-id", wid, "-event", "structure",
-                             "-event", "property"],
-                            env=x.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                            text=True)
+    proc = subprocess.Popen(
+        ["stdbuf", "-oL", "xev", "-id", wid, "-event", "structure", "-event", "property"],
+        env=x.env,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.DEVNULL,
+        text=True,
+    )
     lines = []
-    reader = threading.Thread(target=lambda: lines.extend(iter(proc.stdout.readline, "")),
-                              daemon=True)
+    reader = threading.Thread(
+        target=lambda: lines.extend(iter(proc.stdout.readline, "")), daemon=True
+    )
     reader.start()
 
     def marked():
@@ -672,6 +779,7 @@ def record_events(x, wid):
             return True
         x.run(["xprop", "-id", wid, "-f", mark, "8s", "-set", mark, "yes"])
         return False
+
     try:
         wait_for("the event recorder to listen", marked, 20, interval=0.2)
     except E2EError:
@@ -689,8 +797,10 @@ def record_events(x, wid):
 
 # The window manager telling the window it now lies at the screen's top left corner: where it
 # puts a full-screen window, and never this one otherwise.
-AT_SCREEN_CORNER = re.compile(r"ConfigureNotify event, serial \d+, synthetic YES, window \S+,\s+"
-                              r"event \S+, window \S+, \(0,0\)")
+AT_SCREEN_CORNER = re.compile(
+    r"ConfigureNotify event, serial \d+, synthetic YES, window \S+,\s+"
+    r"event \S+, window \S+, \(0,0\)"
+)
 
 
 def scenario_maximise(x, game):
@@ -700,25 +810,36 @@ def scenario_maximise(x, game):
     check(place[:2] != (0, 0), f"the window opened at the screen's corner: {place}")
     cells = game.cells()
     stop = record_events(x, game.wid)
-    for action in ("add,maximized_vert,maximized_horz", "add,fullscreen",
-                   "toggle,maximized_vert,maximized_horz", "add,fullscreen"):
+    for action in (
+        "add,maximized_vert,maximized_horz",
+        "add,fullscreen",
+        "toggle,maximized_vert,maximized_horz",
+        "add,fullscreen",
+    ):
         x.run(["wmctrl", "-i", "-r", game.wid, "-b", action])
         # The request is handled in full before the manager answers a later one.
         x.run(["xprop", "-id", game.wid, "_NET_WM_STATE"])
-        wait_for(f"the window back in its normal state after {action}",
-                 lambda: "FULLSCREEN" not in x.prop(game.wid, "_NET_WM_STATE")
-                 and "MAXIMIZED" not in x.prop(game.wid, "_NET_WM_STATE")
-                 and x.geometry(game.wid) == place, 15)
+        wait_for(
+            f"the window back in its normal state after {action}",
+            lambda: "FULLSCREEN" not in x.prop(game.wid, "_NET_WM_STATE")
+            and "MAXIMIZED" not in x.prop(game.wid, "_NET_WM_STATE")
+            and x.geometry(game.wid) == place,
+            15,
+        )
     x.run(["xdotool", "windowsize", game.wid, "900", "700"])
     time.sleep(0.5)
-    check(x.geometry(game.wid) == place,
-          f"a resize request moved or resized the window: {x.geometry(game.wid)} != {place}")
+    check(
+        x.geometry(game.wid) == place,
+        f"a resize request moved or resized the window: {x.geometry(game.wid)} != {place}",
+    )
     events = stop()
     # openbox grants full screen to any window, and puts it at the corner: the request did
     # reach the game.
-    check(AT_SCREEN_CORNER.search(events) and "(_NET_WM_STATE)" in events,
-          f"the window manager never made the window full-screen, so nothing was tested:\n"
-          f"{events}")
+    check(
+        AT_SCREEN_CORNER.search(events) and "(_NET_WM_STATE)" in events,
+        f"the window manager never made the window full-screen, so nothing was tested:\n"
+        f"{events}",
+    )
     check(game.alive(), "the game died")
     check(game.cells() == cells or game.states() == {"fresh": 80}, "the board changed")
     pick(game, [8])
@@ -765,20 +886,29 @@ def scenario_reveal_pace(x, game):
     # The fastest and the slowest pace that the screenshots allow.
     fastest = (shown[5][0] - shown[0][1]) / 5
     slowest = (shown[5][1] - shown[0][0]) / 5
-    print(f"reveal at the slow end: dimmed {dimmed_at[0]:.2f} to {dimmed_at[1]:.2f} s after "
-          "Play, numbers at " + ", ".join(f"{a:.2f}-{b:.2f}" for a, b in shown)
-          + f" s: {fastest:.2f} to {slowest:.2f} s a number")
+    print(
+        f"reveal at the slow end: dimmed {dimmed_at[0]:.2f} to {dimmed_at[1]:.2f} s after "
+        "Play, numbers at "
+        + ", ".join(f"{a:.2f}-{b:.2f}" for a, b in shown)
+        + f" s: {fastest:.2f} to {slowest:.2f} s a number"
+    )
     # Two pauses of 1 s a number; one pause would be 1 s, two doubled ones 4 s.
-    check(slowest >= 1.9 and fastest <= 3.0,
-          f"{fastest:.2f} to {slowest:.2f} s a number at the slow end, not about 2 s")
+    check(
+        slowest >= 1.9 and fastest <= 3.0,
+        f"{fastest:.2f} to {slowest:.2f} s a number at the slow end, not about 2 s",
+    )
     # One pause of 1 s before the board turns: none would show it at once, two only after 2 s.
-    check(dimmed_at[1] >= 0.9 and dimmed_at[0] <= 1.9,
-          f"the board dimmed {dimmed_at[0]:.2f} to {dimmed_at[1]:.2f} s after Play, not one "
-          "pause of 1 s after it")
+    check(
+        dimmed_at[1] >= 0.9 and dimmed_at[0] <= 1.9,
+        f"the board dimmed {dimmed_at[0]:.2f} to {dimmed_at[1]:.2f} s after Play, not one "
+        "pause of 1 s after it",
+    )
     # And one pause more before the first number: none would show both at once.
-    check(shown[0][1] - dimmed_at[0] >= 0.6,
-          f"the first number came {shown[0][0] - dimmed_at[1]:.2f} to "
-          f"{shown[0][1] - dimmed_at[0]:.2f} s after the board dimmed")
+    check(
+        shown[0][1] - dimmed_at[0] >= 0.6,
+        f"the first number came {shown[0][0] - dimmed_at[1]:.2f} to "
+        f"{shown[0][1] - dimmed_at[0]:.2f} s after the board dimmed",
+    )
     # The slider acts during the draw: at the fast end the rest of the draw shows at once.
     game.click_control("TrackBar1", dx=4)
     x.key("Home")
@@ -800,8 +930,18 @@ def scenario_close_during_draw(x, game):
     close_during_draw(game, alt_f4_twice, "Alt+F4")
 
 
-TAB_CONTROLS = ["btnClear", "btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
-                "TrackBar1", "chkGame3", "btnPlay1", "btnPlay2"]
+TAB_CONTROLS = [
+    "btnClear",
+    "btnPlay",
+    "BitBtn1",
+    "CheckBox1",
+    "SpinEdit1",
+    "btnReset",
+    "TrackBar1",
+    "chkGame3",
+    "btnPlay1",
+    "btnPlay2",
+]
 
 
 def _focus_cycle(x, game):
@@ -838,11 +978,13 @@ def _focus_cycle(x, game):
     # One round, from New Game to just before New Game comes again.
     check("btnClear" in order, f"Tab never reached New Game: {order}")
     first = order.index("btnClear")
-    again = order.index("btnClear", first + 1) if "btnClear" in order[first + 1:] else None
+    again = order.index("btnClear", first + 1) if "btnClear" in order[first + 1 :] else None
     check(again is not None, f"Tab did not come round to New Game again: {order}")
     cycle = order[first:again]
-    check(order[again:again + len(cycle)] == cycle[:len(order) - again],
-          f"the second round differs from the first: {order}")
+    check(
+        order[again : again + len(cycle)] == cycle[: len(order) - again],
+        f"the second round differs from the first: {order}",
+    )
     return cycle
 
 
@@ -865,29 +1007,49 @@ def scenario_tab_order(x, game):
     # Fast, but not what is tested: bounded only against a draw that never ends.
     game.wait_for_states("the draw to end", {"drawn": 20, "dimmed": 60}, 60)
     after_draw = _focus_cycle(x, game)
-    check(after_draw == ["btnClear", "btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
-                         "TrackBar1"], f"Tab order after a draw: {after_draw}")
+    check(
+        after_draw
+        == ["btnClear", "btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset", "TrackBar1"],
+        f"Tab order after a draw: {after_draw}",
+    )
     game.click_control("btnClear")
     game.wait_for_states("New Game to clear the board", ALL_FRESH, 10)
     after_new_game = _focus_cycle(x, game)
-    check(after_new_game == ["btnClear", "btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1",
-                             "btnReset", "TrackBar1", "chkGame3", "btnPlay1"],
-          f"Tab order after New Game: {after_new_game}")
+    check(
+        after_new_game
+        == [
+            "btnClear",
+            "btnPlay",
+            "BitBtn1",
+            "CheckBox1",
+            "SpinEdit1",
+            "btnReset",
+            "TrackBar1",
+            "chkGame3",
+            "btnPlay1",
+        ],
+        f"Tab order after New Game: {after_new_game}",
+    )
     _snapshot(x, game, "tab-order")
 
 
 def _board_pixels(game, shot):
     """Every pixel of the board panel, by its place on the screen."""
     left, top = game.on_window(136, 0)
-    return {(left + i, top + j): shot.pixel(left + i, top + j)
-            for j in range(257) for i in range(289)}
+    return {
+        (left + i, top + j): shot.pixel(left + i, top + j) for j in range(257) for i in range(289)
+    }
 
 
 def _frame_ring(game, number):
     """The pixels one inside a cell's border, where its focus frame is drawn."""
     x, y, w, h = game.cell_rect(number)
-    return {(x + i, y + j) for i in range(2, w - 2) for j in range(2, h - 2)
-            if i in (2, w - 3) or j in (2, h - 3)}
+    return {
+        (x + i, y + j)
+        for i in range(2, w - 2)
+        for j in range(2, h - 2)
+        if i in (2, w - 3) or j in (2, h - 3)
+    }
 
 
 def scenario_board_keys(x, game):
@@ -911,8 +1073,9 @@ def scenario_board_keys(x, game):
     check(changed <= ring, f"{len(changed - ring)} pixels changed off cell 12's focus frame")
     check(len(changed) >= 30, f"only {len(changed)} pixels of cell 12's frame are drawn")
     game.key("space")
-    wait_for("a red mark on cell 12",
-             lambda: game.read_cell(x.screenshot(), 12).state == "picked", 10)
+    wait_for(
+        "a red mark on cell 12", lambda: game.read_cell(x.screenshot(), 12).state == "picked", 10
+    )
     game.key("space")
     dismiss_message_box(game, game.wait_message_box())
     # Back from the box the focus is on cell 12 again; F6 takes it to New Game, which had it.
@@ -920,13 +1083,19 @@ def scenario_board_keys(x, game):
 
     def unframed():
         now = _board_pixels(game, x.screenshot())
-        return now if all(now[p] == (255, 255, 255) for p in ring
-                          if before[p] == (255, 255, 255)) else None
+        return (
+            now
+            if all(now[p] == (255, 255, 255) for p in ring if before[p] == (255, 255, 255))
+            else None
+        )
 
     after = wait_for("cell 12's frame to go", unframed, 10)
     x0, y0, w, h = game.cell_rect(12)
-    off_cell = [p for p in after if not (x0 <= p[0] < x0 + w and y0 <= p[1] < y0 + h)
-                and after[p] != before[p]]
+    off_cell = [
+        p
+        for p in after
+        if not (x0 <= p[0] < x0 + w and y0 <= p[1] < y0 + h) and after[p] != before[p]
+    ]
     check(not off_cell, f"{len(off_cell)} pixels of the board changed outside cell 12")
     states = game.states()
     check(states.get("picked") == 1 and states.get("fresh") == 79, f"the board shows {states}")
@@ -958,11 +1127,15 @@ def scenario_scale_2(x, game):
         # The left border: two black columns, then the white inside; likewise the top.
         for dy in (cw // 3, cw // 2):
             row = [shot.pixel(cx + i, cy + dy) for i in range(3)]
-            check(row[0] == (0, 0, 0) and row[1] == (0, 0, 0) and row[2] == (255, 255, 255),
-                  f"cell {n}'s left border at scale 2 is {row}, not two black pixels")
+            check(
+                row[0] == (0, 0, 0) and row[1] == (0, 0, 0) and row[2] == (255, 255, 255),
+                f"cell {n}'s left border at scale 2 is {row}, not two black pixels",
+            )
         col = [shot.pixel(cx + cw // 2, cy + i) for i in range(3)]
-        check(col[0] == (0, 0, 0) and col[1] == (0, 0, 0) and col[2] == (255, 255, 255),
-              f"cell {n}'s top border at scale 2 is {col}")
+        check(
+            col[0] == (0, 0, 0) and col[1] == (0, 0, 0) and col[2] == (255, 255, 255),
+            f"cell {n}'s top border at scale 2 is {col}",
+        )
     # The board's caption in the band between the blocks, centred on the board.
     board_x, board_y = game.on_board(0, 0)
     band = (board_x, game.on_board(0, 104)[1], 285 * 2, 40 * 2)
@@ -970,8 +1143,10 @@ def scenario_scale_2(x, game):
     check(caption is not None, "no maroon caption in the board's band at scale 2")
     centre = (caption[0] + caption[2]) / 2
     board_centre = game.on_window(136 + 289 / 2, 0)[0]
-    check(abs(centre - board_centre) <= 6,
-          f"the board caption is centred at {centre}, the board at {board_centre}")
+    check(
+        abs(centre - board_centre) <= 6,
+        f"the board caption is centred at {centre}, the board at {board_centre}",
+    )
     check(caption[2] - caption[0] >= 2 * 150, f"the board caption is {caption} at scale 2")
     # The stake line, red on aqua, centred in its box.
     stake_rect = game.rect("LWinLoss")
@@ -979,14 +1154,19 @@ def scenario_scale_2(x, game):
     check(stake is not None, "no stake line at scale 2")
     stake_centre = ((stake[0] + stake[2]) / 2, (stake[1] + stake[3]) / 2)
     box_centre = (stake_rect[0] + stake_rect[2] / 2, stake_rect[1] + stake_rect[3] / 2)
-    check(abs(stake_centre[0] - box_centre[0]) <= 8 and abs(stake_centre[1] - box_centre[1]) <= 6,
-          f"the stake line is centred at {stake_centre}, its box at {box_centre}")
+    check(
+        abs(stake_centre[0] - box_centre[0]) <= 8 and abs(stake_centre[1] - box_centre[1]) <= 6,
+        f"the stake line is centred at {stake_centre}, its box at {box_centre}",
+    )
     # "Chosen Numbers:" in yellow at the top left of Game 1's list.
     chosen_rect = game.rect("LChosenA")
     chosen = _ink_box(shot, chosen_rect, (255, 255, 0))
-    check(chosen is not None and chosen[1] - chosen_rect[1] <= 2 * 6
-          and chosen[0] - chosen_rect[0] <= 2 * 6,
-          f"Game 1's list caption is at {chosen}, its box at {chosen_rect}")
+    check(
+        chosen is not None
+        and chosen[1] - chosen_rect[1] <= 2 * 6
+        and chosen[0] - chosen_rect[0] <= 2 * 6,
+        f"Game 1's list caption is at {chosen}, its box at {chosen_rect}",
+    )
     _snapshot(x, game, "scale-2")
 
 
@@ -997,6 +1177,7 @@ def _snapshot(x, game, name):
 
 
 # --- the same game as a Wayland client ------------------------------------------------------
+
 
 def _wayland_log(x):
     return WaylandLog(x.log_of("zelvora"))
@@ -1013,20 +1194,31 @@ def wayland_start(x, game):
     ask for one fixed size."""
     shot = x.screenshot()
     check(game.states(shot) == ALL_FRESH, f"cells at start: {game.states(shot)}")
-    check(close_to(game.board_background(shot), OLIVE, 10),
-          f"board is {game.board_background(shot)}, not olive")
+    check(
+        close_to(game.board_background(shot), OLIVE, 10),
+        f"board is {game.board_background(shot)}, not olive",
+    )
     left, top, right, bottom = game.frame()
     check(game.origin[1] - top >= 30 + 15, f"no title bar above the window (frame {top})")
     log = _wayland_log(x)
     toplevel = _game_toplevel(log)
-    sizes = {kind: [m.group(1, 2) for m in
-                    log.requests(rf"xdg_toplevel@{toplevel}\.set_{kind}_size\((\d+), (\d+)\)")]
-             for kind in ("min", "max")}
-    check(sizes["min"] and sizes["min"][-1] == sizes["max"][-1]
-          and sizes["min"][-1][0] == str(CLIENT_W_OF_LAYOUT),
-          f"the size hints do not pin the window: {sizes}")
-    check(log.requests(rf'xdg_toplevel@{toplevel}\.set_app_id\("zelvora"\)'),
-          "the window does not name its desktop entry")
+    sizes = {
+        kind: [
+            m.group(1, 2)
+            for m in log.requests(rf"xdg_toplevel@{toplevel}\.set_{kind}_size\((\d+), (\d+)\)")
+        ]
+        for kind in ("min", "max")
+    }
+    check(
+        sizes["min"]
+        and sizes["min"][-1] == sizes["max"][-1]
+        and sizes["min"][-1][0] == str(CLIENT_W_OF_LAYOUT),
+        f"the size hints do not pin the window: {sizes}",
+    )
+    check(
+        log.requests(rf'xdg_toplevel@{toplevel}\.set_app_id\("zelvora"\)'),
+        "the window does not name its desktop entry",
+    )
     _snapshot(x, game, "wayland-start")
 
 
@@ -1040,15 +1232,20 @@ def wayland_picks(x, game):
     select_game_2(game)
     pick(game, [33])
     cells = game.cells()
-    check(cells[7].shape == cells[12].shape and cells[7].shape != cells[33].shape,
-          "the marks of Game 1 and Game 2 do not differ")
+    check(
+        cells[7].shape == cells[12].shape and cells[7].shape != cells[33].shape,
+        "the marks of Game 1 and Game 2 do not differ",
+    )
     game.click_cell(12)
     toplevel = _game_toplevel(_wayland_log(x))
 
     def box():
         log = _wayland_log(x)
-        return [t for t in log.toplevels()[1:]
-                if log.requests(rf"xdg_toplevel@{t[0]}\.set_parent\(xdg_toplevel@{toplevel}\)")]
+        return [
+            t
+            for t in log.toplevels()[1:]
+            if log.requests(rf"xdg_toplevel@{t[0]}\.set_parent\(xdg_toplevel@{toplevel}\)")
+        ]
 
     found = wait_for("a message box, transient for the game's window", box, 10)
     box_toplevel, box_surface = found[-1]
@@ -1057,18 +1254,24 @@ def wayland_picks(x, game):
         log = _wayland_log(x)
         mins = log.requests(rf"xdg_toplevel@{box_toplevel}\.set_min_size\((\d+), (\d+)\)")
         geometry = log.requests(
-            rf"xdg_surface@{box_surface}\.set_window_geometry\(0, 0, (\d+), (\d+)\)")
+            rf"xdg_surface@{box_surface}\.set_window_geometry\(0, 0, (\d+), (\d+)\)"
+        )
         return (mins and geometry) and (mins[-1], geometry[-1])
 
     mins, geometry = wait_for("the message box to be drawn", drawn_decorated, 10)
     # Its frame is larger than its content by Qt's title bar and borders.
-    check(int(geometry.group(2)) >= int(mins.group(2)) + 30,
-          f"the message box has no title bar: content {mins.group(1, 2)}, "
-          f"frame {geometry.group(1, 2)}")
+    check(
+        int(geometry.group(2)) >= int(mins.group(2)) + 30,
+        f"the message box has no title bar: content {mins.group(1, 2)}, "
+        f"frame {geometry.group(1, 2)}",
+    )
     _snapshot(x, game, "wayland-message-box")
     x.key("Return")
-    wait_for("the message box to close",
-             lambda: _wayland_log(x).requests(rf"xdg_toplevel@{box_toplevel}\.destroy\(\)"), 10)
+    wait_for(
+        "the message box to close",
+        lambda: _wayland_log(x).requests(rf"xdg_toplevel@{box_toplevel}\.destroy\(\)"),
+        10,
+    )
     after = game.cells()
     check(after[12].shape == cells[12].shape, "a refused pick changed the marks")
     check(game.alive(), "the game died after the message box")
@@ -1081,8 +1284,10 @@ def wayland_fast_draw(x, game):
     game.set_fast()
     game.click_control("btnPlay")
     shot = game.wait_for_states("the fast draw to end", {"drawn": 20, "dimmed": 60}, 20)
-    check(close_to(game.board_background(shot), GRAY, 10),
-          f"the board is {game.board_background(shot)} during the locked phase, not gray")
+    check(
+        close_to(game.board_background(shot), GRAY, 10),
+        f"the board is {game.board_background(shot)} during the locked phase, not gray",
+    )
     _snapshot(x, game, "wayland-fast-draw")
     game.click_control("btnClear")
     shot = game.wait_for_states("New Game to clear the board", ALL_FRESH, 10)
@@ -1092,8 +1297,9 @@ def wayland_fast_draw(x, game):
 def _journal(path):
     if not path.exists():
         return []
-    return [[urllib.parse.unquote(f) for f in line.split(" ")]
-            for line in path.read_text().splitlines()]
+    return [
+        [urllib.parse.unquote(f) for f in line.split(" ")] for line in path.read_text().splitlines()
+    ]
 
 
 def journal_tree(bin_dir, tree):
@@ -1115,19 +1321,28 @@ def wayland_help(x, game):
     for keys, name in (("alt+h", "Zelvora.hlp"), ("alt+t", "Payout.hlp")):
         game.key(keys)
         title = document_title(game, name)
-        wait_for(f"the viewer to show {name}",
-                 lambda: any(e[:3] == ["contents", name, "ok"] and title in e[-1]
-                             for e in _journal(journal)), 30)
+        wait_for(
+            f"the viewer to show {name}",
+            lambda: any(
+                e[:3] == ["contents", name, "ok"] and title in e[-1] for e in _journal(journal)
+            ),
+            30,
+        )
         # A window of about 820 by 600 pixels covers the desktop, wherever weston put it.
-        wait_for("the viewer's window on the screen",
-                 lambda: bare - x.background_pixels() > 150000, 15)
+        wait_for(
+            "the viewer's window on the screen", lambda: bare - x.background_pixels() > 150000, 15
+        )
     viewers = game.viewer_pids()
     check(len(viewers) == 1, f"viewer processes: {viewers}")
     _snapshot(x, game, "wayland-help")
     game.key("alt+x")
     check(game.wait_closed(20) == 0, "zelvora did not exit cleanly")
-    wait_for("the viewer to quit", lambda: not pathlib.Path(f"/proc/{viewers[0]}").exists()
-             or "zombie" in _proc_state(viewers[0]), 20)
+    wait_for(
+        "the viewer to quit",
+        lambda: not pathlib.Path(f"/proc/{viewers[0]}").exists()
+        or "zombie" in _proc_state(viewers[0]),
+        20,
+    )
 
 
 def wayland_maximise(x, game):
@@ -1139,27 +1354,37 @@ def wayland_maximise(x, game):
         before = len(_wayland_log(x).requests(r"\.set_maximized\(\)"))
         for _ in range(presses):
             x.click(*game.maximise_button())
-        wait_for("the compositor to maximise the window and put it back",
-                 lambda: len(_wayland_log(x).requests(r"\.unset_maximized\(\)")) >= before + 1,
-                 15)
-        wait_for("the window back at its place and size",
-                 lambda: game.find_origin(x.screenshot()) == origin and game.frame() == frame,
-                 15)
+        wait_for(
+            "the compositor to maximise the window and put it back",
+            lambda: len(_wayland_log(x).requests(r"\.unset_maximized\(\)")) >= before + 1,
+            15,
+        )
+        wait_for(
+            "the window back at its place and size",
+            lambda: game.find_origin(x.screenshot()) == origin and game.frame() == frame,
+            15,
+        )
         check(game.alive(), "the game died after maximise")
     # The compositor did grant the maximised state, at a size the window does not have: the
     # case in which it drops a client that keeps its own size.
     log = _wayland_log(x)
     toplevel = _game_toplevel(log)
-    sizes = [(int(m.group(1)), int(m.group(2)))
-             for m in log.events(rf"xdg_toplevel@{toplevel}\.configure\((\d+), (\d+),")]
-    check(any(w > frame[2] - frame[0] for w, _ in sizes),
-          f"the compositor never configured the window larger: {sizes}")
+    sizes = [
+        (int(m.group(1)), int(m.group(2)))
+        for m in log.events(rf"xdg_toplevel@{toplevel}\.configure\((\d+), (\d+),")
+    ]
+    check(
+        any(w > frame[2] - frame[0] for w, _ in sizes),
+        f"the compositor never configured the window larger: {sizes}",
+    )
     # Dragging the bottom-right corner outwards resizes nothing.
     left, top, right, bottom = frame
     x.drag((right - 1, bottom - 1), (right + 200, bottom + 150))
     time.sleep(0.5)
-    check(game.frame() == frame and game.find_origin(x.screenshot()) == origin,
-          f"dragging the corner changed the window: {game.frame()} != {frame}")
+    check(
+        game.frame() == frame and game.find_origin(x.screenshot()) == origin,
+        f"dragging the corner changed the window: {game.frame()} != {frame}",
+    )
     pick(game, [9, 10])
     check(game.states() == {"picked": 2, "fresh": 78}, f"after the picks: {game.states()}")
     _snapshot(x, game, "wayland-maximise")
@@ -1172,9 +1397,14 @@ def wayland_kiosk(x, game):
 
     def unset_requests():
         return len(_wayland_log(x).requests(rf"xdg_toplevel@{toplevel}\.unset_fullscreen\(\)"))
-    wait_for("the kiosk shell to make the window full-screen",
-             lambda: _wayland_log(x).events(
-                 rf"xdg_toplevel@{toplevel}\.configure\(\d+, \d+, array\[8\]\)"), 20)
+
+    wait_for(
+        "the kiosk shell to make the window full-screen",
+        lambda: _wayland_log(x).events(
+            rf"xdg_toplevel@{toplevel}\.configure\(\d+, \d+, array\[8\]\)"
+        ),
+        20,
+    )
     wait_for("the game to ask back for its normal state", lambda: unset_requests() >= 1, 20)
     # Time for any further asking to show.
     time.sleep(2)
@@ -1197,8 +1427,10 @@ def wayland_exit_during_draw(x, game):
 
 X11 = (XSession, GameWindow)
 WAYLAND = (WaylandSession, WaylandGameWindow)
-WAYLAND_KIOSK = (lambda name, screen: WaylandSession(name, shell="kiosk-shell.so"),
-                 WaylandGameWindow)
+WAYLAND_KIOSK = (
+    lambda name, screen: WaylandSession(name, shell="kiosk-shell.so"),
+    WaylandGameWindow,
+)
 # The client's own record of what it told the compositor; only where no help viewer runs, as
 # the viewer would write its record into the same output.
 WAYLAND_DEBUG = {"WAYLAND_DEBUG": "client"}
@@ -1213,8 +1445,10 @@ SCENARIOS = {
     "help": (scenario_help, X11, {}, 1),
     "help-beside": (scenario_help_beside, X11, {}, 1),
     "help-beside-hd": (scenario_help_beside, X11, {}, 1, (1920, 1080)),
-    **{f"help-readable-{w}x{h}": (scenario_help_readable, X11, {}, 1, (w, h))
-       for w, h in READABLE_SCREENS},
+    **{
+        f"help-readable-{w}x{h}": (scenario_help_readable, X11, {}, 1, (w, h))
+        for w, h in READABLE_SCREENS
+    },
     "centred": (scenario_centred, X11, {}, 1),
     "centred-1280x1024": (scenario_centred, X11, {}, 1, (1280, 1024)),
     "viewer-descriptors": (scenario_viewer_descriptors, X11, {"PULSE_SERVER": SOUND_SERVER}, 1),
@@ -1262,8 +1496,7 @@ def main(argv):
                 artifacts.mkdir(parents=True, exist_ok=True)
                 try:
                     x.save_png(artifacts / f"{name}-failure.png")
-                    print(f"screen saved to {artifacts / (name + '-failure.png')}",
-                          file=sys.stderr)
+                    print(f"screen saved to {artifacts / (name + '-failure.png')}", file=sys.stderr)
                 except Exception as exc:
                     print(f"no screenshot of the failure: {exc}", file=sys.stderr)
             log = x.log_of("zelvora")

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "sound/canberra_sound.h"
 #include "app/help_client.h"
+#include "sound/sound_service.h"
 #include "ui/window_services.h"
 
 namespace zelvora {
@@ -41,7 +41,7 @@ public:
 private:
     QString title_;
     HelpClient help_;
-    CanberraSound sound_;
+    SoundService sound_;
     // Where the main window is now, for the help viewer.
     std::optional<GameWindowPlace> gamePlace() const;
 

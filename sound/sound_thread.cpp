@@ -3,15 +3,17 @@
 
 #include <algorithm>
 
-#include <canberra.h>
 #include <pthread.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <utility>
 
 namespace zelvora {
+
+using Outcome = CanberraSound::Outcome;
 
 struct SoundThread::Job {
     // A sound whose end is awaited (with its file, empty for the default beep), or the beep.
@@ -32,58 +34,15 @@ struct SoundThread::State {
     std::uint64_t nextTicket = 1;
     // The last sound played to its end (or found unplayable).
     std::uint64_t answered = 0;
-    // The play whose finish the thread waits for, and whether it has come.
-    std::uint32_t awaitedId = 0;
+    // Whether the play the thread waits for has ended, and how.
     bool awaitedFinished = false;
-    std::uint32_t nextId = 1;
-    // The error the awaited play finished with.
-    int awaitedError = CA_SUCCESS;
+    Outcome awaitedOutcome = Outcome::Played;
     // Set by destruction: drop what waits, close the context, end.
     bool quit = false;
     // A caller stopped waiting for an answer; the thread is not waited for at the end.
     bool missed = false;
     bool ended = false;
 };
-
-namespace {
-
-// Event ids of the plays: the beeps share one, each play to the end gets its own.
-constexpr std::uint32_t BeepId = 0;
-
-// A context connected to the sound server, or nullptr when none can be reached.
-ca_context* openContext()
-{
-    ca_context* context = nullptr;
-    if (ca_context_create(&context) != CA_SUCCESS)
-        return nullptr;
-    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Zelvora", CA_PROP_APPLICATION_ID,
-                            "io.github.zelvora.Zelvora", CA_PROP_APPLICATION_ICON_NAME, "zelvora",
-                            nullptr);
-    if (ca_context_open(context) != CA_SUCCESS) {
-        ca_context_destroy(context);
-        return nullptr;
-    }
-    return context;
-}
-
-// Errors that say the connection to the server is lost, as against a sound that cannot be
-// found or read. Canberra's own reconnection does not find a server restarted at the address
-// it was given, so a new context is the way back.
-bool serverLost(int error)
-{
-    switch (error) {
-    case CA_ERROR_STATE:
-    case CA_ERROR_NODRIVER:
-    case CA_ERROR_DESTROYED:
-    case CA_ERROR_NOTAVAILABLE:
-    case CA_ERROR_IO:
-    case CA_ERROR_FORKED:
-    case CA_ERROR_DISCONNECTED: return true;
-    default: return false;
-    }
-}
-
-}  // namespace
 
 SoundThread::SoundThread(Now now) : state_(std::make_shared<State>(std::move(now)))
 {
@@ -165,7 +124,13 @@ bool SoundThread::playToEnd(const std::string& file, Clock::time_point deadline,
 
 void SoundThread::run(std::shared_ptr<State> state)
 {
-    ca_context* context = nullptr;
+    const auto finished = [raw = state.get()](Outcome outcome) {
+        std::lock_guard lock(raw->mutex);
+        raw->awaitedFinished = true;
+        raw->awaitedOutcome = outcome;
+        raw->toThread.notify_all();
+    };
+    std::unique_ptr<CanberraSound> sound;
     bool tried = false;
     Clock::time_point lastTry;
     std::unique_lock lock(state->mutex);
@@ -177,16 +142,14 @@ void SoundThread::run(std::shared_ptr<State> state)
         state->jobs.pop_front();
         lock.unlock();
         // The sounds asked for before the next attempt is due are dropped, not held back.
-        if (!context
+        if (!sound
             && (!tried || state->now() - lastTry >= std::chrono::milliseconds(RetryIntervalMs))) {
             tried = true;
             lastTry = state->now();
-            context = openContext();
+            sound = CanberraSound::open(finished);
         }
-        if (context && !play(*state, context, job)) {
-            ca_context_destroy(context);
-            context = nullptr;
-        }
+        if (sound && !play(*state, *sound, job))
+            sound.reset();
         lock.lock();
         if (job.toEnd) {
             state->answered = job.ticket;
@@ -196,50 +159,31 @@ void SoundThread::run(std::shared_ptr<State> state)
     lock.unlock();
     // Here, not by the destructor: canberra forbids destroying a context while another thread
     // is inside a call on it. Destroying ends the plays still going and their callbacks.
-    if (context)
-        ca_context_destroy(context);
+    sound.reset();
     lock.lock();
     state->ended = true;
     state->fromThread.notify_all();
 }
 
-bool SoundThread::play(State& state, ca_context* context, const Job& job)
+bool SoundThread::play(State& state, CanberraSound& sound, const Job& job)
 {
-    if (!job.toEnd) {
-        return !serverLost(ca_context_play(context, BeepId, CA_PROP_EVENT_ID, BeepEventId,
-                                           CA_PROP_EVENT_DESCRIPTION, "Beep", nullptr));
-    }
+    if (!job.toEnd)
+        return sound.beep() != Outcome::ServerLost;
     // Like the platform's PlaySound: what cannot be played is replaced by the default sound.
-    int error = job.file.empty() ? CA_ERROR_NOTFOUND : playAndWait(state, context, job.file);
-    if (error != CA_SUCCESS && !serverLost(error))
-        error = playAndWait(state, context, {});
-    return !serverLost(error);
+    Outcome outcome = job.file.empty() ? Outcome::Unplayable : playAndWait(state, sound, job.file);
+    if (outcome == Outcome::Unplayable)
+        outcome = playAndWait(state, sound, {});
+    return outcome != Outcome::ServerLost;
 }
 
-int SoundThread::playAndWait(State& state, ca_context* context, const std::string& file)
+Outcome SoundThread::playAndWait(State& state, CanberraSound& sound, const std::string& file)
 {
-    ca_proplist* props = nullptr;
-    if (ca_proplist_create(&props) != CA_SUCCESS)
-        return CA_ERROR_OOM;
-    if (file.empty()) {
-        ca_proplist_sets(props, CA_PROP_EVENT_ID, BeepEventId);
-    } else {
-        ca_proplist_sets(props, CA_PROP_MEDIA_FILENAME, file.c_str());
-        ca_proplist_sets(props, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
-    }
-    ca_proplist_sets(props, CA_PROP_EVENT_DESCRIPTION, "Win");
     std::unique_lock lock(state.mutex);
-    const std::uint32_t id = state.nextId++;
-    if (state.nextId == BeepId)
-        state.nextId = BeepId + 1;
-    state.awaitedId = id;
+    // Before the play: its end may be told before play() returns.
     state.awaitedFinished = false;
-    state.awaitedError = CA_SUCCESS;
     lock.unlock();
-    // The callback may come from canberra's own thread before this call has returned.
-    const int started = ca_context_play_full(context, id, props, &SoundThread::finished, &state);
-    ca_proplist_destroy(props);
-    if (started != CA_SUCCESS)
+    const Outcome started = sound.play(file);
+    if (started != Outcome::Played)
         return started;
     lock.lock();
     // A thread left behind waits for the server's answer all the same: its end is what tells
@@ -248,18 +192,7 @@ int SoundThread::playAndWait(State& state, ca_context* context, const std::strin
     state.toThread.wait(lock,
                         [&] { return state.awaitedFinished || (state.quit && !state.missed); });
     // A play cut short by the end is no fault of the server's.
-    return state.awaitedFinished ? state.awaitedError : CA_SUCCESS;
-}
-
-void SoundThread::finished(ca_context*, std::uint32_t id, int error, void* opaque)
-{
-    auto* state = static_cast<State*>(opaque);
-    std::lock_guard lock(state->mutex);
-    if (id == state->awaitedId) {
-        state->awaitedFinished = true;
-        state->awaitedError = error;
-        state->toThread.notify_all();
-    }
+    return state.awaitedFinished ? state.awaitedOutcome : Outcome::Played;
 }
 
 }  // namespace zelvora

@@ -2,21 +2,20 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
-struct ca_context;
+#include "sound/canberra_sound.h"
 
 namespace zelvora {
 
-// libcanberra on a thread of its own. The context is created and opened there by the first
-// sound, and every canberra call is made there, in the order the sounds were asked for. A sound
-// server that hangs holds only this thread: callers wait for its answer, never for canberra,
-// and only as long as they choose. A context whose server went away is closed, and a new one is
-// opened at the next sound, at most one attempt per RetryIntervalMs.
+// A CanberraSound on a thread of its own. It is opened there by the first sound, and every
+// call on it is made there, in the order the sounds were asked for. A sound server that hangs
+// holds only this thread: callers wait for its answer, never for canberra, and only as long as
+// they choose. A context whose server went away is closed, and a new one is opened at the next
+// sound, at most one attempt per RetryIntervalMs.
 class SoundThread {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,7 +25,6 @@ public:
     // calling thread blocks.
     using Idle = std::function<void(int ms)>;
 
-    static constexpr const char* BeepEventId = "bell";
     // How long destruction waits for the thread to close its context; a thread still held by
     // a hung server after that is left to finish by itself.
     static constexpr int ShutdownWaitMs = 500;
@@ -64,11 +62,10 @@ private:
 
     static void run(std::shared_ptr<State> state);
     // False when the server went away during the sound: the context is of no more use.
-    static bool play(State& state, ca_context* context, const Job& job);
-    // Plays the file (the default beep when empty) with a finish callback and waits for the
-    // finish; the error that stopped it, or CA_SUCCESS.
-    static int playAndWait(State& state, ca_context* context, const std::string& file);
-    static void finished(ca_context* context, std::uint32_t id, int error, void* state);
+    static bool play(State& state, CanberraSound& sound, const Job& job);
+    // Plays the file (the default beep when empty) and waits for its end.
+    static CanberraSound::Outcome playAndWait(State& state, CanberraSound& sound,
+                                              const std::string& file);
 
     // Shared with the thread, which keeps it alive when it outlives this object.
     std::shared_ptr<State> state_;

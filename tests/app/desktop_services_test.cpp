@@ -33,13 +33,13 @@
 #include <string>
 #include <vector>
 
-#include "sound/canberra_sound.h"
 #include "app/desktop_services.h"
+#include "sound/sound_service.h"
+#include "sound/wav_file.h"
+#include "tests/accessible_tree.h"
 #include "tests/support/pulse_server.h"
 #include "tests/support/test_support.h"
-#include "tests/accessible_tree.h"
 #include "ui/game_window.h"
-#include "sound/wav_file.h"
 
 namespace zelvora {
 namespace {
@@ -337,7 +337,7 @@ TEST(DesktopServices, BeepIsHeardWithoutWaitingAndTheWinSoundIsPlayedToItsEnd)
 {
     const int length =
         WavFile::fileDurationMs(
-            QDir(test::programDirectory()).filePath(QLatin1String(CanberraSound::WinSoundFile)))
+            QDir(test::programDirectory()).filePath(QLatin1String(SoundService::WinSoundFile)))
             .value_or(-1);
     ASSERT_GT(length, 0);
     test::PulseServer server;

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "sound/canberra_sound.h"
+#include "sound/sound_service.h"
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    auto sound = std::make_unique<zelvora::CanberraSound>();
+    auto sound = std::make_unique<zelvora::SoundService>();
     QElapsedTimer timer;
     timer.start();
     sound->systemBeep();

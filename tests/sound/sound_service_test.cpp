@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "sound/canberra_sound.h"
+#include "sound/sound_service.h"
+#include "sound/wav_file.h"
 #include "tests/support/pulse_server.h"
 #include "tests/support/test_support.h"
-#include "sound/wav_file.h"
 
 namespace zelvora {
 namespace {
@@ -76,16 +76,16 @@ DocumentLocator programFiles()
 int kChingMs()
 {
     return WavFile::fileDurationMs(
-               QDir(test::programDirectory()).filePath(QLatin1String(CanberraSound::WinSoundFile)))
+               QDir(test::programDirectory()).filePath(QLatin1String(SoundService::WinSoundFile)))
         .value_or(-1);
 }
 
 int winBoundMs()
 {
-    return kChingMs() + CanberraSound::FinishMarginMs;
+    return kChingMs() + SoundService::FinishMarginMs;
 }
 
-class CanberraSoundTest : public ::testing::Test {
+class SoundServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -95,10 +95,10 @@ protected:
     PulseServer server_;
 };
 
-TEST_F(CanberraSoundTest, WinSoundIsHeardForItsLengthAndTheCallReturnsAfterIt)
+TEST_F(SoundServiceTest, WinSoundIsHeardForItsLengthAndTheCallReturnsAfterIt)
 {
     const int length = kChingMs();
-    CanberraSound sound;
+    SoundService sound;
     ASSERT_TRUE(server_.startRecording());
     QElapsedTimer timer;
     timer.start();
@@ -127,9 +127,9 @@ TEST_F(CanberraSoundTest, WinSoundIsHeardForItsLengthAndTheCallReturnsAfterIt)
 
 // A caller that must stay responsive waits in short slices of its own, and still returns only
 // once the sound has ended.
-TEST_F(CanberraSoundTest, WithAnIdleTheWinSoundIsWaitedForInSlices)
+TEST_F(SoundServiceTest, WithAnIdleTheWinSoundIsWaitedForInSlices)
 {
-    CanberraSound sound;
+    SoundService sound;
     std::vector<int> slices;
     sound.setIdle([&slices](int ms) {
         slices.push_back(ms);
@@ -147,10 +147,10 @@ TEST_F(CanberraSoundTest, WithAnIdleTheWinSoundIsWaitedForInSlices)
 }
 
 // Each win sound waits for its own end, and a healthy server is never given up.
-TEST_F(CanberraSoundTest, EveryWinSoundIsPlayedToItsEndAndTheBeepsGoOn)
+TEST_F(SoundServiceTest, EveryWinSoundIsPlayedToItsEndAndTheBeepsGoOn)
 {
     const int length = kChingMs();
-    CanberraSound sound;
+    SoundService sound;
     ASSERT_TRUE(server_.startRecording());
     QElapsedTimer timer;
     timer.start();
@@ -170,9 +170,9 @@ TEST_F(CanberraSoundTest, EveryWinSoundIsPlayedToItsEndAndTheBeepsGoOn)
         << "no beep was heard after the win sounds";
 }
 
-TEST_F(CanberraSoundTest, BeepIsQueuedAndReturnsAtOnce)
+TEST_F(SoundServiceTest, BeepIsQueuedAndReturnsAtOnce)
 {
-    CanberraSound sound;
+    SoundService sound;
     ASSERT_TRUE(server_.startRecording());
     QElapsedTimer timer;
     timer.start();
@@ -185,10 +185,10 @@ TEST_F(CanberraSoundTest, BeepIsQueuedAndReturnsAtOnce)
     EXPECT_GT(heard.peak(), 0.05) << "the beep was not heard";
 }
 
-TEST_F(CanberraSoundTest, MissingWinSoundPlaysTheDefaultSoundInstead)
+TEST_F(SoundServiceTest, MissingWinSoundPlaysTheDefaultSoundInstead)
 {
     QTemporaryDir empty;
-    CanberraSound sound(DocumentLocator({empty.path()}));
+    SoundService sound(DocumentLocator({empty.path()}));
     ASSERT_TRUE(server_.startRecording());
     sound.playWinSound();
     const RecordingAnalysis heard(server_.stopRecording());
@@ -199,10 +199,10 @@ TEST_F(CanberraSoundTest, MissingWinSoundPlaysTheDefaultSoundInstead)
 
 // The server killed during the win sound and started again on the same socket: the wait ends
 // at once, and the sounds after the time between attempts are played on the new server.
-TEST_F(CanberraSoundTest, ServerKilledDuringTheWinSoundEndsTheWaitAndTheRestartedOneIsUsed)
+TEST_F(SoundServiceTest, ServerKilledDuringTheWinSoundEndsTheWaitAndTheRestartedOneIsUsed)
 {
     TestClock clock;
-    CanberraSound sound(programFiles(), clock.now());
+    SoundService sound(programFiles(), clock.now());
     sound.systemBeep();
     ASSERT_TRUE(test::waitUntil(
         [&] { return server_.clientsNamed(QStringLiteral("Zelvora")) == 1; }, 5000));
@@ -234,10 +234,10 @@ TEST_F(CanberraSoundTest, ServerKilledDuringTheWinSoundEndsTheWaitAndTheRestarte
 }
 
 // The context is the game's one connection to the server, and the end of the game closes it.
-TEST_F(CanberraSoundTest, OneConnectionWhileInUseAndNoneAfterTheEnd)
+TEST_F(SoundServiceTest, OneConnectionWhileInUseAndNoneAfterTheEnd)
 {
     const QString name = QStringLiteral("Zelvora");
-    auto sound = std::make_unique<CanberraSound>();
+    auto sound = std::make_unique<SoundService>();
     EXPECT_EQ(server_.clientsNamed(name), 0) << "connected before the first sound";
     sound->systemBeep();
     sound->playWinSound();
@@ -251,12 +251,12 @@ TEST_F(CanberraSoundTest, OneConnectionWhileInUseAndNoneAfterTheEnd)
 
 // No server at the first sounds is no reason to stay silent once one has started: it is
 // tried again once the time between attempts has passed, and not before.
-TEST(CanberraSoundLateServer, IsUsedOnceItHasStartedAndTheTimeBetweenAttemptsHasPassed)
+TEST(SoundServiceLateServer, IsUsedOnceItHasStartedAndTheTimeBetweenAttemptsHasPassed)
 {
     PulseServer server;
     qputenv("PULSE_SERVER", server.serverAddress().toUtf8());
     TestClock clock;
-    CanberraSound sound(DocumentLocator(DocumentLocator::defaultDirectories()), clock.now());
+    SoundService sound(DocumentLocator(DocumentLocator::defaultDirectories()), clock.now());
     QElapsedTimer timer;
     timer.start();
     sound.systemBeep();
@@ -283,14 +283,14 @@ TEST(CanberraSoundLateServer, IsUsedOnceItHasStartedAndTheTimeBetweenAttemptsHas
 // time between attempts has passed, the sounds are played again, on a new connection.
 enum class StopAt { BeforeTheFirstSound, AfterConnecting, DuringTheWinSound };
 
-class CanberraSoundStoppedServer : public CanberraSoundTest,
-                                   public ::testing::WithParamInterface<Named<StopAt>> {};
+class SoundServiceStoppedServer : public SoundServiceTest,
+                                  public ::testing::WithParamInterface<Named<StopAt>> {};
 
-TEST_P(CanberraSoundStoppedServer, HoldsTheCallerOnceForTheWinSoundsBoundAndComesBackAfterIt)
+TEST_P(SoundServiceStoppedServer, HoldsTheCallerOnceForTheWinSoundsBoundAndComesBackAfterIt)
 {
     const QString name = QStringLiteral("Zelvora");
     TestClock clock;
-    auto sound = std::make_unique<CanberraSound>(programFiles(), clock.now());
+    auto sound = std::make_unique<SoundService>(programFiles(), clock.now());
     if (GetParam().kind == StopAt::BeforeTheFirstSound) {
         server_.suspend();
     } else {
@@ -352,7 +352,7 @@ TEST_P(CanberraSoundStoppedServer, HoldsTheCallerOnceForTheWinSoundsBoundAndCome
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , CanberraSoundStoppedServer,
+    , SoundServiceStoppedServer,
     ::testing::Values(Named<StopAt>{"BeforeTheFirstSound", StopAt::BeforeTheFirstSound},
                       Named<StopAt>{"AfterConnecting", StopAt::AfterConnecting},
                       Named<StopAt>{"DuringTheWinSound", StopAt::DuringTheWinSound}),
@@ -364,14 +364,14 @@ INSTANTIATE_TEST_SUITE_P(
 // time, a server that went away is not tried again.
 enum class Fault { StoppedAndContinued, KilledAndRestarted };
 
-class CanberraSoundRestartedServer : public CanberraSoundTest,
-                                     public ::testing::WithParamInterface<Named<Fault>> {};
+class SoundServiceRestartedServer : public SoundServiceTest,
+                                    public ::testing::WithParamInterface<Named<Fault>> {};
 
-TEST_P(CanberraSoundRestartedServer, TheRestOfTheDrawIsHeard)
+TEST_P(SoundServiceRestartedServer, TheRestOfTheDrawIsHeard)
 {
     const QString name = QStringLiteral("Zelvora");
     TestClock clock;
-    CanberraSound sound(programFiles(), clock.now());
+    SoundService sound(programFiles(), clock.now());
     ASSERT_TRUE(server_.startCountingStreams());
     // Each beep waits for its stream, so that none is folded into the next.
     const auto beepHeard = [&] {
@@ -417,16 +417,16 @@ TEST_P(CanberraSoundRestartedServer, TheRestOfTheDrawIsHeard)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , CanberraSoundRestartedServer,
+    , SoundServiceRestartedServer,
     ::testing::Values(Named<Fault>{"StoppedAndContinued", Fault::StoppedAndContinued},
                       Named<Fault>{"KilledAndRestarted", Fault::KilledAndRestarted}),
     nameOfRow);
 
 // The end of the game while the sound thread is held inside the sound library by a stopped
 // server: the thread is not waited for.
-TEST_F(CanberraSoundTest, StoppedServerHoldsUpNeitherTheBeepsNorTheEnd)
+TEST_F(SoundServiceTest, StoppedServerHoldsUpNeitherTheBeepsNorTheEnd)
 {
-    auto sound = std::make_unique<CanberraSound>();
+    auto sound = std::make_unique<SoundService>();
     sound->systemBeep();
     QThread::msleep(1000);
     server_.suspend();
@@ -478,9 +478,9 @@ ProbeRun runProbe(const QString& pulseServer)
 
 enum class Server { Absent, Killed, Stopped };
 
-class CanberraSoundProbe : public ::testing::TestWithParam<Named<Server>> {};
+class SoundServiceProbe : public ::testing::TestWithParam<Named<Server>> {};
 
-TEST_P(CanberraSoundProbe, NoCallWaitsLongerThanTheBoundAndTheTerminalStaysQuiet)
+TEST_P(SoundServiceProbe, NoCallWaitsLongerThanTheBoundAndTheTerminalStaysQuiet)
 {
     ASSERT_GT(kChingMs(), 0);
     QTemporaryDir dir;
@@ -510,7 +510,7 @@ TEST_P(CanberraSoundProbe, NoCallWaitsLongerThanTheBoundAndTheTerminalStaysQuiet
     EXPECT_EQ(run.errors, QByteArray()) << "the terminal got messages";
 }
 
-INSTANTIATE_TEST_SUITE_P(, CanberraSoundProbe,
+INSTANTIATE_TEST_SUITE_P(, SoundServiceProbe,
                          ::testing::Values(Named<Server>{"ServerAbsent", Server::Absent},
                                            Named<Server>{"ServerKilled", Server::Killed},
                                            Named<Server>{"ServerStopped", Server::Stopped}),

@@ -158,7 +158,7 @@ void SoundThread::run(std::shared_ptr<State> state)
     }
     lock.unlock();
     // Here, not by the destructor: canberra forbids destroying a context while another thread
-    // is inside a call on it. Destroying ends the plays still going and their callbacks.
+    // is inside a call on it.
     sound.reset();
     lock.lock();
     state->ended = true;

@@ -2,11 +2,9 @@
 #include "help_viewer/help_browser.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -16,42 +14,11 @@
 
 #include <sys/stat.h>
 
-#include "help_viewer/document_limits.h"
+#include "help/help_documents.h"
 #include "help_viewer/help_browser_accessible.h"
 #include "help_viewer/help_pictures.h"
-#include "help/help_documents.h"
 
 namespace zelvora {
-
-namespace {
-
-QString refusalPage(const QString& path, const QString& reason)
-{
-    return QStringLiteral("<html><head><title>Document not shown</title></head><body>"
-                          "<h1>Document not shown</h1><p>")
-        + QFileInfo(path).fileName().toHtmlEscaped() + QStringLiteral(" is not shown because ")
-        + reason.toHtmlEscaped() + QStringLiteral(".</p></body></html>");
-}
-
-QImage decodePng(const QString& path)
-{
-    // Not a link either: whatever it points at may lie outside the document directories.
-    struct stat st {};
-    if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    auto bytes = DocumentLocator::read(path, HelpBrowser::MaxPictureBytes);
-    if (!bytes)
-        return {};
-    QBuffer buffer(&*bytes);
-    QImageReader reader(&buffer, "png");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > HelpBrowser::MaxPictureSide
-        || size.height() > HelpBrowser::MaxPictureSide)
-        return {};
-    return reader.read();
-}
-
-}  // namespace
 
 HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
     : QTextBrowser(parent), locator_(locator)
@@ -71,11 +38,11 @@ HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
         new HelpPictures([this](const QString& src) { return picture(src); }, this));
 }
 
-HelpBrowser::Opened HelpBrowser::openDocument(const QString& absolutePath)
+bool HelpBrowser::openDocument(const QString& absolutePath)
 {
     const QString path = QDir::cleanPath(absolutePath);
     if (!DocumentLocator::read(path))
-        return Opened::Unreadable;
+        return false;
     opened_.insert(path);
     const QUrl url = QUrl::fromLocalFile(path);
     if (source() == url)
@@ -83,15 +50,13 @@ HelpBrowser::Opened HelpBrowser::openDocument(const QString& absolutePath)
     else
         setSource(url, QTextDocument::HtmlResource);
     jumpTo({});
-    if (source() != url)
-        return Opened::Unreadable;
-    return showsRefusal_ ? Opened::Refused : Opened::Shown;
+    return source() == url;
 }
 
 QString HelpBrowser::currentDocument() const
 {
     const QUrl url = source();
-    return url.isLocalFile() && !showsRefusal_ ? QDir::cleanPath(url.toLocalFile()) : QString();
+    return url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : QString();
 }
 
 void HelpBrowser::jumpTo(const QString& anchor)
@@ -131,12 +96,16 @@ void HelpBrowser::placeCaretAt(const QString& anchor)
 
 QImage HelpBrowser::picture(const QString& src)
 {
-    if (pictureDirectory_.isEmpty() || !DocumentLocator::isBareName(src)
-        || !src.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+    if (pictureDirectory_.isEmpty() || !DocumentLocator::isBareName(src))
         return {};
     if (const auto it = pictures_.constFind(src); it != pictures_.constEnd())
         return *it;
-    const QImage image = decodePng(pictureDirectory_ + QLatin1Char('/') + src);
+    // Not a link either: whatever it points at may lie outside the document's directory.
+    const QString path = pictureDirectory_ + QLatin1Char('/') + src;
+    struct stat st {};
+    const bool regular =
+        lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    const QImage image = regular ? QImage(path) : QImage();
     pictures_.insert(src, image);
     return image;
 }
@@ -149,19 +118,8 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
     if (type != QTextDocument::HtmlResource || !name.isLocalFile())
         return QString();
     const QString path = QDir::cleanPath(name.toLocalFile());
-    if (!opened_.contains(path))
-        return QString();
-    return documentText(path);
-}
-
-QString HelpBrowser::documentText(const QString& path)
-{
-    const auto data = DocumentLocator::read(path);
-    const QString text = data ? QString::fromUtf8(*data) : QString();
-    const std::optional<QString> refusal =
-        data ? DocumentLimits::refusal(text) : QStringLiteral("it cannot be read");
-    showsRefusal_ = refusal.has_value();
-    return refusal ? refusalPage(path, *refusal) : text;
+    const auto data = opened_.contains(path) ? DocumentLocator::read(path) : std::nullopt;
+    return data ? QString::fromUtf8(*data) : QString();
 }
 
 void HelpBrowser::resizeEvent(QResizeEvent* event)

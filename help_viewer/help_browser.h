@@ -20,20 +20,11 @@ class HelpBrowser : public QTextBrowser {
     Q_OBJECT
 
 public:
-    // A picture is a PNG file of at most this size, with a bare name, in the directory of the
-    // document shown, which must be one of the game's document directories.
-    static constexpr qint64 MaxPictureBytes = 2 * 1024 * 1024;
-    static constexpr int MaxPictureSide = 4096;
-
-    enum class Opened { Shown, Refused, Unreadable };
-
     HelpBrowser(const DocumentLocator& locator, QWidget* parent = nullptr);
 
-    // Shows the regular file at absolutePath from its top; a document outside the limits of
-    // DocumentLimits is not laid out, and the pane says why instead.
-    Opened openDocument(const QString& absolutePath);
-    // The absolute path of the document shown, empty before the first and while the pane
-    // shows why a document was refused.
+    // Shows the regular file at absolutePath from its top; false when it cannot be read.
+    bool openDocument(const QString& absolutePath);
+    // The absolute path of the document shown, empty before the first.
     QString currentDocument() const;
     // Scrolls to the named anchor of the current document, or to its top for an empty name.
     void jumpTo(const QString& anchor);
@@ -41,7 +32,9 @@ public:
     // ever broken, so its widest word, picture or table. Narrower than this, the pane scrolls
     // sideways; at this width and more, the page reflows to the pane.
     int narrowestLayout() const { return narrowestLayout_; }
-    // The picture src of the document shown, or a null image when it is not one of ours.
+    // The picture src of the document shown, as Qt reads it: a regular file (not a link) with
+    // a bare name in the document's directory, which must be one of the game's document
+    // directories. Any other is a null image.
     QImage picture(const QString& src);
 
     QVariant loadResource(int type, const QUrl& name) override;
@@ -58,15 +51,12 @@ protected:
 private:
     // Puts the caret at the start of the named anchor, where a screen reader reads on from.
     void placeCaretAt(const QString& anchor);
-    // What the pane shows for the document at path: its text, or why it is not shown.
-    QString documentText(const QString& path);
     void measureNarrowestLayout();
     void fitToPane();
 
     const DocumentLocator& locator_;
     // Documents this browser has resolved itself; the history may revisit only these.
     QSet<QString> opened_;
-    bool showsRefusal_ = false;
     QString pictureDirectory_;
     QHash<QString, QImage> pictures_;
     int narrowestLayout_ = 0;

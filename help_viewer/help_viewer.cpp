@@ -15,8 +15,8 @@
 
 #include <utility>
 
-#include "help_viewer/help_browser.h"
 #include "help/display_check.h"
+#include "help_viewer/help_browser.h"
 
 namespace zelvora {
 
@@ -75,16 +75,15 @@ bool HelpViewer::present(const QString& fileName)
     // The title names the document shown only once the window is placed and in front: laying
     // a long page out takes a moment, and whoever watches the title must not act before it.
     titleHeld_ = true;
-    const HelpBrowser::Opened opened = browser_->openDocument(*path);
-    if (opened != HelpBrowser::Opened::Unreadable) {
+    const bool opened = browser_->openDocument(*path);
+    if (opened) {
         if (!isVisible())
             placeOnScreen();
         bringToFront();
     }
     titleHeld_ = false;
     updateTitle();
-    // A refused document is not shown, but the viewer says why.
-    return opened == HelpBrowser::Opened::Shown;
+    return opened;
 }
 
 void HelpViewer::placeOnScreen()
@@ -154,8 +153,7 @@ void HelpViewer::placeAgainIfTooNarrow()
     // Turned to a page wider than the viewer, it is placed again for it, unless the player
     // has placed it.
     if (!isVisible() || !gamePlace_ || !placed_ || geometry() != placedGeometry_
-        || width() >= readableSize().width()
-        || DisplayCheck::onWayland())
+        || width() >= readableSize().width() || DisplayCheck::onWayland())
         return;
     placeBesideGame();
 }

@@ -35,7 +35,7 @@ public:
     explicit HelpViewer(DocumentLocator locator, QWidget* parent = nullptr);
 
     // Shows the contents topic (the top) of the document named; false when it cannot be
-    // found or read, or is refused for its size (the window then says why).
+    // found or read.
     bool showContents(const QString& fileName);
     // Runs the jump macro JumpID("document","topic") on the document named; an empty document
     // is the current one, an empty topic its contents topic. Anything else is refused.

@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "app/help_client.h"
-#include "tests/support/help_journal.h"
 #include "help/help_protocol.h"
-#include "help_viewer/help_server.h"
 #include "help/local_connection.h"
+#include "help_viewer/help_server.h"
+#include "tests/support/help_journal.h"
 #include "tests/support/test_support.h"
 
 namespace zelvora {
@@ -717,29 +717,6 @@ TEST_F(HelpViewerLayout, ResourcesOutsideTheDocumentsAreNeverOpened)
                                   {"contents", "Payout.hlp", "ok", PayoutTitle},
                                   {"command", "Payout.hlp", Jump, "ok", PayoutTitle}}));
     EXPECT_EQ(starts(), 1);
-}
-
-// Each document past the viewer's limits fails its request at once, gets no jump, and the
-// same viewer serves on.
-TEST_F(HelpViewerLayout, OversizedDocumentsFailAndTheViewerServesOn)
-{
-    const QString bin = makeBin(true);
-    const auto documents = test::oversizedDocuments();
-    for (qsizetype i = 0; i < documents.size(); ++i)
-        ASSERT_TRUE(test::writeFile(bin + QStringLiteral("/Oversized%1.hlp").arg(i),
-                                    documents[i].second.toUtf8()));
-    const test::StderrCapture stderrLines;
-    HelpClient client(bin);
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        SCOPED_TRACE(documents[i].first);
-        const QString name = QStringLiteral("Oversized%1.hlp").arg(i);
-        client.showHelpFile(name);
-        EXPECT_EQ(lastRequest(), (QStringList{"contents", name, "failed"}));
-    }
-    client.showHelpFile(QStringLiteral("Payout.hlp"));
-    EXPECT_EQ(lastRequest(), (QStringList{"command", "Payout.hlp", Jump, "ok", PayoutTitle}));
-    EXPECT_EQ(starts(), 1);
-    EXPECT_EQ(stderrLines.lines(), QStringList());
 }
 
 // The game works the socket's path out once and tells the viewer; a viewer that cannot

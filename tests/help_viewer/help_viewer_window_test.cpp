@@ -430,30 +430,5 @@ TEST_F(HelpViewerResources, PicturesTakeTheSizeTheirDocumentGivesThem)
     }
 }
 
-TEST_F(HelpViewerResources, OversizedDocumentsAreRefusedWithTheReasonInTheWindow)
-{
-    ASSERT_TRUE(
-        test::writeFile(docs_ + QStringLiteral("/Good.hlp"), "<title>Good</title><p>fine</p>"));
-    HelpViewer viewer{DocumentLocator({docs_})};
-    for (const auto& [what, html] : test::oversizedDocuments()) {
-        SCOPED_TRACE(what);
-        const QString path = docs_ + QStringLiteral("/Big.hlp");
-        QFile::remove(path);
-        ASSERT_TRUE(test::writeFile(path, html.toUtf8()));
-        EXPECT_FALSE(viewer.showContents(QStringLiteral("Big.hlp")));
-        EXPECT_TRUE(viewer.isVisible());
-        EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Zelvora Help \u2014 Document not shown"));
-        EXPECT_TRUE(viewer.browser().toPlainText().contains(
-            QStringLiteral("Big.hlp is not shown because it")))
-            << viewer.browser().toPlainText().toStdString();
-        EXPECT_EQ(viewer.browser().currentDocument(), QString());
-        EXPECT_FALSE(
-            viewer.runCommand(QStringLiteral("Big.hlp"), QStringLiteral("JumpID(\"\",\"\")")));
-        EXPECT_FALSE(viewer.showContext(QStringLiteral("Big.hlp"), QStringLiteral("0")));
-        ASSERT_TRUE(viewer.showContents(QStringLiteral("Good.hlp")));
-        EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Zelvora Help \u2014 Good"));
-    }
-}
-
 }  // namespace
 }  // namespace zelvora

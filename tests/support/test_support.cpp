@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/test_support.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,7 +19,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "help_viewer/help_browser.h"
 #include "tests/support/help_journal.h"
 
 namespace zelvora::test {
@@ -62,28 +60,6 @@ QList<QStringList> readJournal(const QString& path)
     return entries;
 }
 
-QList<std::pair<const char*, QString>> oversizedDocuments()
-{
-    const auto nested = [](const char* open, const char* close, int depth) {
-        return QString::fromLatin1(open).repeated(depth) + QStringLiteral("x")
-            + QString::fromLatin1(close).repeated(depth);
-    };
-    const QString row = QStringLiteral("<tr>") + QStringLiteral("<td>x</td>").repeated(200)
-        + QStringLiteral("</tr>");
-    return {
-        {"3000 nested tables", nested("<table><tr><td>", "</td></tr></table>", 3000)},
-        {"500 nested tables", nested("<table><tr><td>", "</td></tr></table>", 500)},
-        {"20 nested tables", nested("<table><tr><td>", "</td></tr></table>", 20)},
-        {"100000 nested divs", QStringLiteral("<div>").repeated(100000)},
-        {"a table of 200 by 2000 cells", "<table>" + row.repeated(2000) + "</table>"},
-        {"a table of 200 by 20 cells", "<table>" + row.repeated(20) + "</table>"},
-        {"absurd cell spacing", "<table cellspacing=\"100000000\"><tr><td>x<td>y</table>"},
-        {"absurd cell padding", "<table cellpadding=\"100000000\"><tr><td>x</table>"},
-        {"absurd width", "<table width=\"2000000000\"><tr><td width=\"2000000000\">x</table>"},
-        {"absurd font", "<p style=\"font-size: 2000px\">" + QStringLiteral("x ").repeated(50000)},
-    };
-}
-
 namespace {
 
 QImage red(int width, int height)
@@ -97,12 +73,8 @@ QImage red(int width, int height)
 
 bool makeResourceTraps(const QString& docs, const QString& outside)
 {
-    QByteArray big;
-    QBuffer buffer(&big);
-    if (!QDir().mkpath(docs + QStringLiteral("/sub")) || !QDir().mkpath(outside)
-        || !buffer.open(QIODevice::WriteOnly) || !red(40, 30).save(&buffer, "PNG"))
+    if (!QDir().mkpath(docs + QStringLiteral("/sub")) || !QDir().mkpath(outside))
         return false;
-    big.append(QByteArray(HelpBrowser::MaxPictureBytes, '\0'));
     const QString page =
         QStringLiteral(
             "<html><head><title>Pictures</title><style>@import url(%1/canary.css);"
@@ -111,17 +83,13 @@ bool makeResourceTraps(const QString& docs, const QString& outside)
             "<body background=\"%1/canary.png\"><p><img src=\"Picture.png\"></p><p>"
             "<img src=\"%1/canary.png\"><img src=\"../outside/canary.png\">"
             "<img src=\"file://%1/canary.png\"><img src=\"%1/fifo.png\"><img src=\"Pipe.png\">"
-            "<img src=\"Big.png\"><img src=\"Wide.png\"><img src=\"Link.png\">"
-            "<img src=\"sub/Inner.png\"><img src=\"/dev/zero\"><img src=\"canary.png\">"
-            "<img src=\"Picture.gif\"></p>"
+            "<img src=\"Link.png\"><img src=\"sub/Inner.png\"><img src=\"/dev/zero\">"
+            "<img src=\"canary.png\"></p>"
             "<table background=\"%1/canary.png\"><tr>"
             "<td style=\"background-image: url(Picture.png)\">x</td></tr></table></body></html>")
             .arg(outside);
     return red(40, 30).save(docs + QStringLiteral("/Picture.png"))
-        && red(40, 30).save(docs + QStringLiteral("/Picture.gif"), "PNG")
         && red(40, 30).save(docs + QStringLiteral("/sub/Inner.png"))
-        && red(HelpBrowser::MaxPictureSide + 1, 1).save(docs + QStringLiteral("/Wide.png"))
-        && writeFile(docs + QStringLiteral("/Big.png"), big)
         && writeFile(docs + QStringLiteral("/Pictures.hlp"), page.toUtf8())
         && red(40, 30).save(outside + QStringLiteral("/canary.png"))
         && writeFile(outside + QStringLiteral("/canary.css"), "p { color: red }")
@@ -132,8 +100,7 @@ bool makeResourceTraps(const QString& docs, const QString& outside)
 
 QStringList resourceTraps(const QString& docs, const QString& outside)
 {
-    return {outside, docs + QStringLiteral("/sub"), docs + QStringLiteral("/Pipe.png"),
-            docs + QStringLiteral("/Big.png")};
+    return {outside, docs + QStringLiteral("/sub"), docs + QStringLiteral("/Pipe.png")};
 }
 
 bool writeFile(const QString& path, const QByteArray& text)

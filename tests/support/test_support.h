@@ -11,7 +11,6 @@
 #include <functional>
 #include <ostream>
 #include <sys/types.h>
-#include <utility>
 #include <vector>
 
 namespace zelvora::test {
@@ -22,14 +21,11 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 bool processEnded(pid_t pid);
 // The lines of a help journal, each split back into its fields.
 QList<QStringList> readJournal(const QString& path);
-// Documents no viewer may lay out, each named by what is wrong with it: nesting that
-// exhausts the stack or takes exponential time, huge tables, absurd lengths.
-QList<std::pair<const char*, QString>> oversizedDocuments();
 // Lays out traps for the viewer's resource policy: in docs, a document Pictures.hlp that
 // names every kind of resource, the one picture of ours it may show (Picture.png, 40 by 30
-// red pixels), and pictures it must refuse (a FIFO, one too large, one too wide, a link
-// out, one in a subdirectory, one not named .png); in outside, a canary picture, a style sheet and
-// a FIFO that nothing may open. False when any of it cannot be made.
+// red pixels), and pictures it must refuse (a FIFO, a link out, one in a subdirectory); in
+// outside, a canary picture, a style sheet and a FIFO that nothing may open. False when any
+// of it cannot be made.
 bool makeResourceTraps(const QString& docs, const QString& outside);
 // The files makeResourceTraps made that the viewer must never open (directories stand for
 // every file in them).

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,11 +17,14 @@ class QLocalSocket;
 namespace zelvora {
 
 class HelpViewer;
-class LocalListener;
 
 // The viewer's end of the socket: accepts connections of this user only, reads the game's
 // requests, has the viewer carry them out and answers each once it is done. It ends the
 // viewer when told to quit and when the game that started it has gone.
+//
+// The socket file is only this user's. A socket left by a viewer that died is replaced; one
+// that a program still answers at is left alone. The file is removed when the server goes,
+// and also when the process ends by exit() or by a signal that ends it.
 class HelpServer : public QObject {
     Q_OBJECT
 
@@ -38,7 +42,7 @@ public:
     // Starts listening; false, with the reason in error, when the socket cannot be made.
     bool listen(QString* error);
     // Whether listen() failed because another program answers at the socket.
-    bool socketInUse() const;
+    bool socketInUse() const { return inUse_; }
 
 signals:
     // The viewer should end: quit was asked, or the game has gone.
@@ -48,7 +52,8 @@ signals:
     void noted(const QStringList& event);
 
 private:
-    void accept(int descriptor);
+    bool listenAtPath(QString* error);
+    void accept(QLocalSocket* socket);
     // How many more descriptors the process may open.
     static rlim_t freeDescriptors();
     void dropOldest();
@@ -60,7 +65,8 @@ private:
     HelpViewer& viewer_;
     QString socketPath_;
     pid_t gamePid_;
-    LocalListener* listener_ = nullptr;
+    QLocalServer server_;
+    bool inUse_ = false;
     // Oldest first.
     QList<QLocalSocket*> connections_;
     QHash<QLocalSocket*, QByteArray> pending_;

@@ -3,7 +3,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,14 +16,11 @@ class QLocalSocket;
 namespace zelvora {
 
 class HelpViewer;
+class LocalListener;
 
 // The viewer's end of the socket: accepts connections of this user only, reads the game's
 // requests, has the viewer carry them out and answers each once it is done. It ends the
 // viewer when told to quit and when the game that started it has gone.
-//
-// The socket file is only this user's. A socket left by a viewer that died is replaced; one
-// that a program still answers at is left alone. The file is removed when the server goes,
-// and also when the process ends by exit() or by a signal that ends it.
 class HelpServer : public QObject {
     Q_OBJECT
 
@@ -42,7 +38,7 @@ public:
     // Starts listening; false, with the reason in error, when the socket cannot be made.
     bool listen(QString* error);
     // Whether listen() failed because another program answers at the socket.
-    bool socketInUse() const { return inUse_; }
+    bool socketInUse() const;
 
 signals:
     // The viewer should end: quit was asked, or the game has gone.
@@ -52,8 +48,7 @@ signals:
     void noted(const QStringList& event);
 
 private:
-    bool listenAtPath(QString* error);
-    void accept(QLocalSocket* socket);
+    void accept(int descriptor);
     // How many more descriptors the process may open.
     static rlim_t freeDescriptors();
     void dropOldest();
@@ -65,8 +60,7 @@ private:
     HelpViewer& viewer_;
     QString socketPath_;
     pid_t gamePid_;
-    QLocalServer server_;
-    bool inUse_ = false;
+    LocalListener* listener_ = nullptr;
     // Oldest first.
     QList<QLocalSocket*> connections_;
     QHash<QLocalSocket*, QByteArray> pending_;

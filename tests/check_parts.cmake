@@ -32,7 +32,7 @@ execute_process(COMMAND "${NM}" --demangle "${GAME}" OUTPUT_VARIABLE symbols RES
 if(NOT nm_result EQUAL 0)
   message(FATAL_ERROR "${NM} ${GAME} failed")
 endif()
-string(REGEX MATCHALL "zelvora::(HelpViewer|HelpServer|HelpBrowser|HelpPlacement)::[^\n(]*"
+string(REGEX MATCHALL "zelvora::(HelpViewer|HelpServer|HelpBrowser|HelpPlacement|LocalListener)::[^\n(]*"
   viewer_symbols "${symbols}")
 list(REMOVE_DUPLICATES viewer_symbols)
 foreach(symbol IN LISTS viewer_symbols)

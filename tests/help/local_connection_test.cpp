@@ -2,10 +2,14 @@
 // The game's end of a local socket against listeners made here: what it connects to and what
 // it refuses, how long it may wait for a busy listener or a peer that does not read, and what a
 // peer that goes away looks like. No call may outlast its deadline, and none may raise SIGPIPE.
+// And the viewer's listening end, which must outlive running out of descriptors.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,12 +17,15 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "help/local_connection.h"
+#include "help_viewer/local_listener.h"
 #include "tests/support/test_support.h"
 
 namespace zelvora {
@@ -392,6 +400,175 @@ TEST_F(LocalConnectionTest, DiscardingEndsWhileThePeerKeepsWriting)
         writer.join();
     ASSERT_TRUE(flowing);
     EXPECT_TRUE(code) << "discardPending did not return within " << DiscardLimitMs << " ms";
+}
+
+// The undefined-behaviour sanitizer checks each class's type the first time it is used, reading
+// the object through a pipe; with no descriptor free it cannot, and reports a sound object as
+// broken. The listener's classes are checked here first, while descriptors are free.
+void checkListenerTypesFirst()
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    {
+        QSocketNotifier notifier(ends[0], QSocketNotifier::Read);
+        notifier.setEnabled(false);
+        LocalListener listener;
+        listener.close();
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+// Descriptors used up on purpose, under a limit lowered for the while so that running out takes
+// a few of them, not thousands. The limit and the descriptors are given back at the end.
+class DescriptorShortage {
+public:
+    DescriptorShortage()
+    {
+        const auto open = static_cast<rlim_t>(
+            QDir(QStringLiteral("/proc/self/fd"))
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                .size());
+        lowered_ = getrlimit(RLIMIT_NOFILE, &saved_) == 0;
+        const rlimit low{open + 16, saved_.rlim_max};
+        lowered_ = lowered_ && setrlimit(RLIMIT_NOFILE, &low) == 0;
+    }
+    ~DescriptorShortage() { end(); }
+    DescriptorShortage(const DescriptorShortage&) = delete;
+    DescriptorShortage& operator=(const DescriptorShortage&) = delete;
+
+    bool lowered() const { return lowered_; }
+    // Takes every descriptor still free.
+    void exhaust()
+    {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            held_.push_back(fd);
+    }
+    // Gives one back, if it holds any.
+    void freeOne()
+    {
+        if (held_.empty())
+            return;
+        ::close(held_.back());
+        held_.pop_back();
+    }
+    void end()
+    {
+        for (const int fd : held_)
+            ::close(fd);
+        held_.clear();
+        if (lowered_)
+            setrlimit(RLIMIT_NOFILE, &saved_);
+        lowered_ = false;
+    }
+
+private:
+    rlimit saved_{};
+    bool lowered_ = false;
+    std::vector<int> held_;
+};
+
+// The viewer's listening end with no descriptor left: it asks for room and takes the newcomer
+// once room is made; with none made it takes the newcomer only to close it; and it keeps
+// listening throughout, where Qt's QLocalServer would stop for good.
+TEST(LocalListenerTest, KeepsListeningWhenDescriptorsRunOut)
+{
+    ASSERT_NO_FATAL_FAILURE(checkListenerTypesFirst());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s"));
+    LocalListener listener;
+    QString error;
+    ASSERT_TRUE(listener.listen(path, &error)) << error.toStdString();
+    std::vector<int> accepted;
+    DescriptorShortage shortage;
+    ASSERT_TRUE(shortage.lowered());
+    bool makeRoom = true;
+    int asked = 0;
+    QObject::connect(&listener, &LocalListener::accepted, [&](int fd) { accepted.push_back(fd); });
+    QObject::connect(&listener, &LocalListener::descriptorsRunOut, [&] {
+        ++asked;
+        if (makeRoom)
+            shortage.freeOne();
+    });
+
+    LocalConnection first;
+    ASSERT_TRUE(first.connectTo(path, 1000));
+    shortage.exhaust();
+    const bool tookFirst = test::waitUntil([&] { return accepted.size() == 1; }, 5000);
+    const int askedForFirst = asked;
+
+    makeRoom = false;
+    shortage.freeOne();
+    LocalConnection second;
+    const bool connectedSecond = second.connectTo(path, 1000);
+    shortage.exhaust();
+    QByteArray answer;
+    LocalConnection::Status secondStatus = LocalConnection::Status::Done;
+    test::waitUntil(
+        [&] {
+            secondStatus = second.readSome(answer, QDeadlineTimer(0));
+            return secondStatus != LocalConnection::Status::TimedOut;
+        },
+        5000);
+
+    shortage.end();
+    LocalConnection third;
+    EXPECT_TRUE(third.connectTo(path, 1000));
+    EXPECT_TRUE(test::waitUntil([&] { return accepted.size() == 2; }, 5000));
+    for (const int fd : accepted)
+        ::close(fd);
+
+    EXPECT_TRUE(tookFirst);
+    EXPECT_GE(askedForFirst, 1);
+    EXPECT_TRUE(connectedSecond);
+    EXPECT_EQ(secondStatus, LocalConnection::Status::Closed) << "the newcomer was left waiting";
+}
+
+// Not even the spare descriptor could be had: the listener cannot take the newcomer to close
+// it, so it pauses instead of spinning on it, and takes it once a descriptor is free again.
+TEST(LocalListenerTest, WithNoSpareDescriptorEitherPausesInsteadOfSpinning)
+{
+    ASSERT_NO_FATAL_FAILURE(checkListenerTypesFirst());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s"));
+    std::vector<int> accepted;
+    int asked = 0;
+    DescriptorShortage shortage;
+    ASSERT_TRUE(shortage.lowered());
+
+    // One descriptor left: the listening socket takes it and the spare finds none.
+    shortage.exhaust();
+    shortage.freeOne();
+    LocalListener listener;
+    QString error;
+    const bool listening = listener.listen(path, &error);
+    QObject::connect(&listener, &LocalListener::accepted, [&](int fd) { accepted.push_back(fd); });
+    QObject::connect(&listener, &LocalListener::descriptorsRunOut, [&] { ++asked; });
+    shortage.freeOne();
+    LocalConnection waiting;
+    const bool connected = waiting.connectTo(path, 1000);
+    shortage.exhaust();
+    // Woken for the waiting connection on every pass of the event loop, a listener that
+    // spins asks each time; a paused one asks once per pause at most.
+    constexpr int Passes = 200;
+    QElapsedTimer passing;
+    passing.start();
+    for (int pass = 0; pass < Passes; ++pass)
+        QCoreApplication::processEvents();
+    const int askedWhileStuck = asked;
+    // Once at first, then at most once a pause, however slowly the passes went.
+    const qint64 mostAsks = 2 + passing.elapsed() / LocalListener::PauseWhenStuckMs;
+
+    shortage.end();
+    const bool tookIt = test::waitUntil([&] { return !accepted.empty(); }, 5000);
+    for (const int fd : accepted)
+        ::close(fd);
+
+    ASSERT_TRUE(listening) << error.toStdString();
+    ASSERT_TRUE(connected);
+    EXPECT_GE(askedWhileStuck, 1);
+    EXPECT_LE(askedWhileStuck, mostAsks) << "of " << Passes << " passes";
+    EXPECT_TRUE(tookIt) << "the waiting connection was never taken";
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <utility>
 
-#include "game/draw_deck.h"
 #include "app/serving_pause.h"
+#include "game/draw_deck.h"
 #include "ui/fixed_size_guard.h"
 #include "ui/frame_extents.h"
 

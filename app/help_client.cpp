@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "help/document_locator.h"
+#include "help/help_documents.h"
 #include "help/help_protocol.h"
 #include "help/local_connection.h"
-#include "help/help_documents.h"
 
 namespace zelvora {
 

@@ -7,23 +7,21 @@
 //   bench_launch [--settle-ms N] [--idle-s N] [--timeout-s N] -- PROGRAM [ARGS...]
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
+#include <poll.h>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,11 +86,10 @@ long contextSwitches(pid_t pid, int* threads)
             continue;
         std::ifstream status(dir + "/" + e->d_name + "/status");
         std::string line;
-        while (std::getline(status, line)) {
+        while (std::getline(status, line))
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0
                 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 total += std::atol(line.substr(line.find(':') + 1).c_str());
-        }
         ++*threads;
     }
     closedir(d);

@@ -13,6 +13,13 @@
 // case in which a beep must not hold the draw up; BENCH_PACING_KEEP_SOUND=1 keeps the caller's
 // sound environment instead (bench/pacing_sound.py points it at a private PulseAudio server,
 // running and then stopped).
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSlider>
+#include <QString>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,13 +29,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QSlider>
-#include <QString>
 
 #include "app/desktop_services.h"
 #include "ui/game_window.h"
@@ -57,22 +57,26 @@ public:
 
     void systemBeep() override
     {
-        timed(Kind::Beep, 0, [this] { real_.systemBeep(); });
+        timed(
+            Kind::Beep, 0, [this] { real_.systemBeep(); });
     }
     void playWinSound() override
     {
-        timed(Kind::WinSound, 0, [this] { real_.playWinSound(); });
+        timed(
+            Kind::WinSound, 0, [this] { real_.playWinSound(); });
     }
     void showHelpFile(const QString& fileName) override { real_.showHelpFile(fileName); }
     void showHelpContext(int contextId) override { real_.showHelpContext(contextId); }
     void quitHelp() override { real_.quitHelp(); }
     void pause(int ms) override
     {
-        timed(Kind::Pause, ms, [this, ms] { real_.pause(ms); });
+        timed(
+            Kind::Pause, ms, [this, ms] { real_.pause(ms); });
     }
     void processMessages() override
     {
-        timed(Kind::Pump, 0, [this] { real_.processMessages(); });
+        timed(
+            Kind::Pump, 0, [this] { real_.processMessages(); });
     }
     void showMessage(const QString& text) override { real_.showMessage(text); }
     std::uint32_t clockSeed() override { return real_.clockSeed(); }
@@ -136,9 +140,8 @@ Draw playOne(zelvora::GameWindow& form, TimedServices& timed)
         } else if (c.kind == TimedServices::Kind::WinSound) {
             d.winSound = msBetween(c.start, c.end);
         }
-        if (inReveal && c.kind != TimedServices::Kind::WinSound) {
+        if (inReveal && c.kind != TimedServices::Kind::WinSound)
             revealEnd = c.end;
-        }
     }
     d.reveal = msBetween(start, revealEnd);
     // The window bets 1 on Game 1 alone, so the charge is 1.
@@ -155,11 +158,9 @@ double median(std::vector<double> v)
 
 int argNumber(int argc, char** argv, const char* name, int fallback, int least)
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
             return std::max(least, std::atoi(argv[i + 1]));
-        }
-    }
     return fallback;
 }
 
@@ -174,12 +175,10 @@ bool keepSound()
 
 void prepareEnvironment()
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    if (keepSound()) {
+    if (keepSound())
         return;
-    }
     if (mkdtemp(runtimeDir) == nullptr) {
         std::perror("bench_pacing: mkdtemp");
         std::exit(1);
@@ -194,12 +193,10 @@ std::unique_ptr<zelvora::GameWindow> makeWindow(TimedServices& timed)
 {
     auto form = std::make_unique<zelvora::GameWindow>(timed);
     form->show();
-    for (int n : {7, 19, 33, 52, 68}) {
+    for (int n : {7, 19, 33, 52, 68})
         form->onCellClicked(n);
-    }
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    }
     return form;
 }
 
@@ -244,9 +241,8 @@ int main(int argc, char** argv)
         const Draw warmUp = playOne(*form, timed);
         // Every win sound of the fast draws, in the order played, the one not counted too.
         std::vector<double> winSounds;
-        if (warmUp.winPause >= 0) {
+        if (warmUp.winPause >= 0)
             winSounds.push_back(warmUp.winSound);
-        }
         std::vector<double> overhead;
         std::vector<double> pumps;
         std::vector<double> oversleep;
@@ -257,16 +253,14 @@ int main(int argc, char** argv)
             fastDraws);
         for (int i = 0; i < fastDraws; ++i) {
             const Draw d = playOne(*form, timed);
-            if (d.winPause >= 0) {
+            if (d.winPause >= 0)
                 winSounds.push_back(d.winSound);
-            }
             overhead.push_back(d.overheadPerStep());
             pumps.push_back(d.pumps / Steps);
             oversleep.push_back((d.slept - d.nominal) / Steps);
             rest.push_back(overhead.back() - oversleep.back() - pumps.back());
-            if (i < 3 || i == fastDraws - 1) {
+            if (i < 3 || i == fastDraws - 1)
                 printDraw(("#" + std::to_string(i + 1)).c_str(), d);
-            }
         }
         const double med = median(overhead);
         std::printf("  overhead per reveal step: median %.3f ms, min %.3f, max %.3f (limit 0.5 ms: "
@@ -287,9 +281,8 @@ int main(int argc, char** argv)
             const Draw d = playOne(*form, timed);
             withSound.push_back(d.overheadPerStep());
             beeps.insert(beeps.end(), d.eachBeep.begin(), d.eachBeep.end());
-            if (d.winPause >= 0) {
+            if (d.winPause >= 0)
                 winSounds.push_back(d.winSound);
-            }
         }
         const Draw last = playOne(*form, timed);
         std::printf("  with Sound ticked: overhead per step median %.3f ms (x%.2f of unticked); "
@@ -305,9 +298,8 @@ int main(int argc, char** argv)
         }
         if (!winSounds.empty()) {
             std::printf("  win sounds of the fast draws, in order:");
-            for (double ms : winSounds) {
+            for (double ms : winSounds)
                 std::printf(" %.1f", ms);
-            }
             std::printf(" ms\n");
         }
     }
@@ -331,8 +323,7 @@ int main(int argc, char** argv)
             d.reveal / 1000, d.nominal / 1000, off, off < 1 && off > -1 ? "within" : "NOT within",
             d.total / 1000);
     }
-    if (!keepSound()) {
+    if (!keepSound())
         QDir(QString::fromLocal8Bit(runtimeDir)).removeRecursively();
-    }
     return 0;
 }

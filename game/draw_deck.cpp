@@ -33,9 +33,8 @@ std::uint32_t RandomSource::next32()
 
 int RandomSource::nextBelow(int n)
 {
-    if (n < 1) {
+    if (n < 1)
         return 0;
-    }
     // Lemire's multiply-and-reject: unbiased without a division on the common path.
     const auto range = static_cast<std::uint32_t>(n);
     std::uint64_t product = std::uint64_t{next32()} * range;
@@ -54,19 +53,16 @@ DrawDeck::DrawDeck() : DrawDeck(std::make_unique<RandomSource>()) {}
 
 DrawDeck::DrawDeck(std::unique_ptr<RandomSource> source) : source_(std::move(source))
 {
-    if (!source_) {
+    if (!source_)
         source_ = std::make_unique<RandomSource>();
-    }
-    for (int k = 1; k <= Size; ++k) {
+    for (int k = 1; k <= Size; ++k)
         positions_[static_cast<std::size_t>(k - 1)] = k;
-    }
 }
 
 void DrawDeck::shuffle(std::uint32_t seed)
 {
-    for (int k = 1; k <= Size; ++k) {
+    for (int k = 1; k <= Size; ++k)
         positions_[static_cast<std::size_t>(k - 1)] = k;
-    }
     RandomSource& source = *source_;
     source.reseed(seed);
     for (int i = 1; i <= Size; ++i) {
@@ -82,17 +78,15 @@ void DrawDeck::shuffle(std::uint32_t seed)
 DrawDeck::Drawn DrawDeck::drawnNumbers() const
 {
     Drawn drawn{};
-    for (int k = 0; k < DrawCount; ++k) {
+    for (int k = 0; k < DrawCount; ++k)
         drawn[static_cast<std::size_t>(k)] = positions_[static_cast<std::size_t>(k)];
-    }
     return drawn;
 }
 
 int DrawDeck::numberAt(int position) const
 {
-    if (position < 1 || position > Size) {
+    if (position < 1 || position > Size)
         return 0;
-    }
     return positions_[static_cast<std::size_t>(position - 1)];
 }
 
@@ -103,9 +97,8 @@ std::uint32_t clockSeedAt(std::chrono::system_clock::time_point moment)
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
     std::int64_t ofDay = ms % MsPerDay;
-    if (ofDay < 0) {
+    if (ofDay < 0)
         ofDay += MsPerDay;
-    }
     return static_cast<std::uint32_t>(ofDay);
 }
 

@@ -29,19 +29,15 @@ std::int32_t saturate(std::int64_t value)
 
 PickOutcome GameState::pickNumber(int number)
 {
-    if (number < 1 || number > BoardNumbers) {
+    if (number < 1 || number > BoardNumbers)
         return {PickOutcome::Kind::Ignored, 0};
-    }
-    if (boardLocked_) {
+    if (boardLocked_)
         return {PickOutcome::Kind::Ignored, 0};
-    }
-    if (cards_[2].count >= MaxPicks) {
+    if (cards_[2].count >= MaxPicks)
         return {PickOutcome::Kind::LimitReached, 0};
-    }
     auto& flag = picked_[static_cast<std::size_t>(number - 1)];
-    if (flag) {
+    if (flag)
         return {PickOutcome::Kind::AlreadySelected, 0};
-    }
     const int game = activeGame_;
     append(cards_[static_cast<std::size_t>(game - 1)], number);
     append(cards_[2], number);
@@ -77,9 +73,8 @@ void GameState::resetStake()
 
 const Card& GameState::card(int game) const
 {
-    if (game < 1 || game > GameCount) {
+    if (game < 1 || game > GameCount)
         return emptyCard;
-    }
     return cards_[static_cast<std::size_t>(game - 1)];
 }
 
@@ -101,11 +96,9 @@ bool GameState::gameInPlay(int game) const
 void GameState::chargeDraw(int bet)
 {
     // The stake may go below zero; only the 32-bit bounds stop it.
-    for (int game = 1; game <= GameCount; ++game) {
-        if (gameInPlay(game)) {
+    for (int game = 1; game <= GameCount; ++game)
+        if (gameInPlay(game))
             stake_ = saturate(std::int64_t{stake_} - bet);
-        }
-    }
 }
 
 DrawResult GameState::settleDraw(const DrawDeck::Drawn& drawn, int bet)
@@ -115,16 +108,12 @@ DrawResult GameState::settleDraw(const DrawDeck::Drawn& drawn, int bet)
     // Mark the drawn numbers once, then count each card's marked slots: 45 lookups instead of
     // 900 compares. An empty slot holds 0, which is never marked.
     std::array<bool, BoardNumbers + 1> isDrawn{};
-    for (const int number : drawn) {
-        if (number >= 1 && number <= BoardNumbers) {
+    for (const int number : drawn)
+        if (number >= 1 && number <= BoardNumbers)
             isDrawn[static_cast<std::size_t>(number)] = true;
-        }
-    }
-    for (std::size_t g = 0; g < cards_.size(); ++g) {
-        for (const int slot : cards_[g].numbers) {
+    for (std::size_t g = 0; g < cards_.size(); ++g)
+        for (const int slot : cards_[g].numbers)
             result.hits[g] += isDrawn[static_cast<std::size_t>(slot)];
-        }
-    }
     std::int64_t total = 0;
     for (int game = 1; game <= GameCount; ++game) {
         const auto g = static_cast<std::size_t>(game - 1);

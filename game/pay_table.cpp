@@ -30,9 +30,8 @@ constexpr std::array<Row, MaxPicks + 1> Multiples = {{
 
 int PayTable::payMultiple(int picks, int hits)
 {
-    if (picks < 1 || picks > MaxPicks || hits < 0 || hits > MaxHits) {
+    if (picks < 1 || picks > MaxPicks || hits < 0 || hits > MaxHits)
         return 0;
-    }
     return Multiples[static_cast<std::size_t>(picks)][static_cast<std::size_t>(hits)];
 }
 

@@ -141,10 +141,9 @@ QStringList HelpProtocol::viewerArguments(const QString& socketPath, pid_t gameP
 QString HelpProtocol::optionValue(const QStringList& arguments, const char* name)
 {
     // Names stand only where a name is due, so a value that reads like one is still a value.
-    for (qsizetype at = 0; at + 1 < arguments.size(); at += 2) {
+    for (qsizetype at = 0; at + 1 < arguments.size(); at += 2)
         if (arguments[at] == QLatin1String(name))
             return arguments[at + 1];
-    }
     return {};
 }
 
@@ -153,13 +152,12 @@ QString HelpProtocol::socketPath(pid_t gamePid, QString* problem)
     const QByteArray name = "zelvora-help-" + QByteArray::number(gamePid);
     QStringList problems;
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (xdg.isEmpty() || !xdg.startsWith('/')) {
+    if (xdg.isEmpty() || !xdg.startsWith('/'))
         problems << QStringLiteral("$XDG_RUNTIME_DIR is not set to a directory");
-    } else if (const auto unfit = unfitDirectory(xdg, name)) {
+    else if (const auto unfit = unfitDirectory(xdg, name))
         problems << *unfit;
-    } else {
+    else
         return QString::fromLocal8Bit(xdg + '/' + name);
-    }
     // $TMPDIR as it is written: Qt's tempPath() is empty for a missing directory.
     QByteArray temp = qgetenv("TMPDIR");
     if (!temp.startsWith('/'))

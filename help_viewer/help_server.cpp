@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
 #include <utility>
 
 #include "help/help_protocol.h"
@@ -68,7 +67,8 @@ void HelpServer::accept(int descriptor)
         dropOldest();
     connections_.append(socket);
     pending_.insert(socket, {});
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
+    connect(
+        socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] { forget(socket); });
     readRequests(socket);
 }

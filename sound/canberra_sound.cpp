@@ -2,7 +2,6 @@
 #include "sound/canberra_sound.h"
 
 #include <canberra.h>
-
 #include <utility>
 
 namespace zelvora {

@@ -2,13 +2,11 @@
 #include "sound/sound_thread.h"
 
 #include <algorithm>
-
-#include <pthread.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <utility>
 
 namespace zelvora {
@@ -61,8 +59,8 @@ SoundThread::~SoundThread()
         if (state_->missed) {
             ended = state_->ended;
         } else {
-            ended = state_->fromThread.wait_for(lock, std::chrono::milliseconds(ShutdownWaitMs),
-                                                [&] { return state_->ended; });
+            ended = state_->fromThread.wait_for(
+                lock, std::chrono::milliseconds(ShutdownWaitMs), [&] { return state_->ended; });
         }
     }
     // A thread stuck in canberra cannot be interrupted: it keeps the state and the context,

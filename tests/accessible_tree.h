@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QObject>
 #include <QString>
+
+#include <string>
+#include <vector>
 
 namespace zelvora {
 
@@ -25,25 +25,21 @@ public:
 
     bool contains(const QAccessibleInterface* iface) const
     {
-        for (const QAccessibleInterface* each : objects_) {
-            if (each == iface) {
+        for (const QAccessibleInterface* each : objects_)
+            if (each == iface)
                 return true;
-            }
-        }
         return false;
     }
 
     static std::string describe(QAccessibleInterface* iface)
     {
-        if (iface == nullptr) {
+        if (iface == nullptr)
             return "(null)";
-        }
         QString what = QString::number(iface->role(), 16);
         if (QObject* object = iface->object()) {
             what += QLatin1Char(' ') + QString::fromLatin1(object->metaObject()->className());
-            if (!object->objectName().isEmpty()) {
+            if (!object->objectName().isEmpty())
                 what += QLatin1Char(' ') + object->objectName();
-            }
         }
         what += QStringLiteral(" \"") + iface->text(QAccessible::Name) + QLatin1Char('"');
         return what.toStdString();
@@ -66,13 +62,11 @@ private:
                 continue;
             }
             const std::string named = where + " " + describe(child);
-            if (child->parent() != iface) {
+            if (child->parent() != iface)
                 faults_.push_back(named + ": its parent is " + describe(child->parent()));
-            }
             const int index = iface->indexOfChild(child);
-            if (index != i) {
+            if (index != i)
                 faults_.push_back(named + ": index in parent " + std::to_string(index));
-            }
             walk(child, named);
         }
     }

@@ -24,9 +24,8 @@ QtMessageHandler defaultHandler = nullptr;
 
 void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.contains(QStringLiteral("propagateSizeHints"))) {
+    if (message.contains(QStringLiteral("propagateSizeHints")))
         return;
-    }
     defaultHandler(type, context, message);
 }
 
@@ -37,10 +36,9 @@ QByteArray makePrivateDirectories()
     QByteArray base = (temp.startsWith('/') ? temp : QByteArray("/tmp")) + "/zelvora-test-XXXXXX";
     if (!mkdtemp(base.data()))
         return {};
-    for (const char* name : {"/runtime", "/tmp"}) {
+    for (const char* name : {"/runtime", "/tmp"})
         if (mkdir((base + name).constData(), 0700) != 0)
             return {};
-    }
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
     setenv("TMPDIR", (base + "/tmp").constData(), 1);
     return base;
@@ -56,9 +54,8 @@ int main(int argc, char** argv)
         return 1;
     }
     defaultHandler = qInstallMessageHandler(quietHandler);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     ::testing::InitGoogleTest(&argc, argv);
     int result = 0;
     {

@@ -46,10 +46,9 @@ BoardKeys::BoardKeys(QWidget* window, const Cells& cells, std::vector<QWidget*> 
 
 int BoardKeys::focusedCell() const
 {
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         if (cells_[static_cast<std::size_t>(n)]->hasFocus())
             return n;
-    }
     return 0;
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QString>
+
 #include <algorithm>
 #include <array>
-
-#include <QString>
 
 namespace zelvora {
 

@@ -11,9 +11,8 @@ namespace zelvora {
 int CompactCheckStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                                    const QWidget* widget) const
 {
-    if (metric == PM_CheckBoxLabelSpacing) {
+    if (metric == PM_CheckBoxLabelSpacing)
         return LabelSpacing;
-    }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 

@@ -23,9 +23,8 @@ void DrawCommentary::numberShown(const QString& text, int pausedMs)
 {
     gathered_.append(text);
     pausedSinceTold_ += pausedMs > 0 ? pausedMs : 0;
-    if (pausedSinceTold_ >= speakingMs_) {
+    if (pausedSinceTold_ >= speakingMs_)
         tell(QString());
-    }
 }
 
 void DrawCommentary::drawEnded(const QString& summary)
@@ -36,9 +35,8 @@ void DrawCommentary::drawEnded(const QString& summary)
 void DrawCommentary::tell(const QString& tail)
 {
     QStringList parts = gathered_;
-    if (!tail.isEmpty()) {
+    if (!tail.isEmpty())
         parts.append(tail);
-    }
     gathered_.clear();
     pausedSinceTold_ = 0;
     if (parts.isEmpty()) {

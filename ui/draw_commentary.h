@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
-
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace zelvora {
 

@@ -20,9 +20,8 @@ QPixmap exitPixmap()
     p.setPen(QColor(0, 90, 0));
     p.drawRect(QRect(4, 0, 9, 4));
     p.setPen(Qt::white);
-    for (int x = 6; x <= 11; x += 2) {
+    for (int x = 6; x <= 11; x += 2)
         p.drawLine(x, 2, x, 2);
-    }
 
     // The door frame with the dark opening behind the door.
     p.fillRect(QRect(4, 6, 9, 11), QColor(40, 40, 40));

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ui/fixed_size_guard.h"
-#include "help/display_check.h"
 
 #include <QEvent>
 #include <QWidget>
+
+#include "help/display_check.h"
 
 namespace zelvora {
 

@@ -5,12 +5,11 @@
 #include <QRect>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace zelvora {
 

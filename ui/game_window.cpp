@@ -10,8 +10,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "ui/design_colours.h"
 #include "help/help_documents.h"
+#include "ui/design_colours.h"
 #include "ui/widgets/announcer.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/number_cell.h"
@@ -67,9 +67,8 @@ CellState GameWindow::cellState(int number) const
 
 void GameWindow::setCellState(int number, CellState state)
 {
-    if (!isBoardNumber(number)) {
+    if (!isBoardNumber(number))
         return;
-    }
     cellStates_[index(number)] = state;
     applyCellLook(number);
 }
@@ -131,14 +130,11 @@ QString GameWindow::spokenDrawn(int number) const
 QString GameWindow::spokenDrawEnd() const
 {
     QStringList parts;
-    for (const OpaqueLabel* line : {game1HitLine, game2HitLine, game3HitLine}) {
-        if (!line->text().isEmpty()) {
+    for (const OpaqueLabel* line : {game1HitLine, game2HitLine, game3HitLine})
+        if (!line->text().isEmpty())
             parts.append(line->text());
-        }
-    }
-    if (wonLabel->isVisibleTo(this)) {
+    if (wonLabel->isVisibleTo(this))
         parts.append(wonLabel->text() + wonAmount->text());
-    }
     parts.append(stakeLine->text().trimmed());
     return parts.join(QStringLiteral("; "));
 }
@@ -176,14 +172,12 @@ void GameWindow::onCellClicked(int number)
     QString playing = QStringLiteral("Playing 1/") + QString::number(c1);
     if (c2 > 0) {
         playing += QStringLiteral("  1/") + QString::number(c2);
-        if (game_.playGame3()) {
+        if (game_.playGame3())
             playing += QStringLiteral("  1/") + QString::number(c3);
-        }
     }
     playingLine->setText(playing);
-    if (!game_.playGame3()) {
+    if (!game_.playGame3())
         game3HitLine->setText(NotPlaying3);
-    }
     setUsable(playGame3Box, game_.canChangePlayGame3());
     setUsable(selectGame2Button, game_.canSelectGame2());
 }
@@ -217,9 +211,8 @@ void GameWindow::showDrawStart(int bet)
     board->setCaption(LockedCaption);
     board->setCaptionColor(Red);
     board->setBackgroundColor(Gray);
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         setCellState(n, CellState::Dimmed);
-    }
 }
 
 void GameWindow::markDrawn(int number)
@@ -234,17 +227,14 @@ void GameWindow::showDrawEnd(const DrawResult& result)
             + QString::number(result.hitsOf(game)) + QStringLiteral(" Out of ")
             + QString::number(result.picksOf(game));
     };
-    if (game_.gameInPlay(1)) {
+    if (game_.gameInPlay(1))
         game1HitLine->setText(hitLine(1));
-    }
-    if (game_.gameInPlay(2)) {
+    if (game_.gameInPlay(2))
         game2HitLine->setText(hitLine(2));
-    }
-    if (!game_.playGame3()) {
+    if (!game_.playGame3())
         game3HitLine->setText(NotPlaying3);
-    } else if (game_.card(2).count > 0) {
+    else if (game_.card(2).count > 0)
         game3HitLine->setText(hitLine(3));
-    }
     wonAmount->setText(QString::number(result.totalWin));
     if (game_.gameInPlay(1)) {
         showStake(game_.stake());
@@ -269,17 +259,15 @@ void GameWindow::showNewGame()
     board->setCaption(QLatin1String(BoardCaption));
     board->setCaptionColor(Maroon);
     board->setBackgroundColor(White);
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         setCellState(n, CellState::Fresh);
-    }
 }
 
 void GameWindow::onPlayClicked()
 {
     // Play is disabled for the whole draw; this also keeps a direct call from nesting a draw.
-    if (drawRunning_) {
+    if (drawRunning_)
         return;
-    }
     drawRunning_ = true;
 
     disable(betBox);
@@ -307,9 +295,8 @@ void GameWindow::onPlayClicked()
         services_.processMessages();
         // Told once it shows on the board.
         commentary_.numberShown(spokenDrawn(number), firstPause + secondPause);
-        if (game_.soundOn()) {
+        if (game_.soundOn())
             services_.systemBeep();
-        }
     }
 
     const DrawResult result = game_.settleDraw(drawn, bet);
@@ -327,16 +314,14 @@ void GameWindow::onPlayClicked()
     betBox->setEnabled(true);
 
     drawRunning_ = false;
-    if (ending_) {
+    if (ending_)
         finishEnding();
-    }
 }
 
 void GameWindow::onNewGameClicked()
 {
-    if (drawRunning_) {
+    if (drawRunning_)
         return;
-    }
     betBox->setEnabled(true);
     // The cards are about to be emptied, which frees the box; it is given back first.
     playGame3Box->setEnabled(true);
@@ -351,9 +336,8 @@ void GameWindow::onNewGameClicked()
 
 void GameWindow::onResetClicked()
 {
-    if (drawRunning_) {
+    if (drawRunning_)
         return;
-    }
     services_.systemBeep();
     game_.resetStake();
     showStake(game_.stake());
@@ -362,9 +346,8 @@ void GameWindow::onResetClicked()
 
 void GameWindow::onSelectGame1Clicked()
 {
-    if (drawRunning_) {
+    if (drawRunning_)
         return;
-    }
     services_.systemBeep();
     game_.selectGame(1);
     showActiveGame(1);
@@ -373,9 +356,8 @@ void GameWindow::onSelectGame1Clicked()
 
 void GameWindow::onSelectGame2Clicked()
 {
-    if (drawRunning_) {
+    if (drawRunning_)
         return;
-    }
     services_.systemBeep();
     if (!game_.selectGame(2)) {
         services_.showMessage(
@@ -415,9 +397,8 @@ void GameWindow::onHelpKeyPressed()
     // its item is held down with the mouse; an item merely lit by the passing pointer is not.
     const bool menuInUse =
         mainMenu->hasFocus() || QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
-    if (mainMenu->activeAction() != nullptr && menuInUse) {
+    if (mainMenu->activeAction() != nullptr && menuInUse)
         services_.showHelpContext(0);
-    }
 }
 
 void GameWindow::closeEvent(QCloseEvent* event)
@@ -433,11 +414,10 @@ void GameWindow::closeEvent(QCloseEvent* event)
 
 void GameWindow::setUsable(QWidget* control, bool usable)
 {
-    if (usable) {
+    if (usable)
         control->setEnabled(true);
-    } else {
+    else
         disable(control);
-    }
 }
 
 void GameWindow::disable(QWidget* control)
@@ -446,9 +426,8 @@ void GameWindow::disable(QWidget* control)
     // after Play is Exit: a Space meant for Play would then end the program. The focus stays
     // with the window instead, on no control, until a handler gives it out again.
     QWidget* focus = focusWidget();
-    if (focus != nullptr && (focus == control || control->isAncestorOf(focus))) {
+    if (focus != nullptr && (focus == control || control->isAncestorOf(focus)))
         focus->clearFocus();
-    }
     control->setEnabled(false);
 }
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
 #include <QColor>
 #include <QMainWindow>
 #include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
 
 #include "game/draw_deck.h"
 #include "game/game_state.h"

@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The window's construction: each control's role, kind, parent, design name (its objectName, by
 // which tests and tools find it), place, size, text and look, in creation order.
-#include "ui/game_window.h"
-
-#include <algorithm>
-#include <optional>
-#include <vector>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QIcon>
@@ -21,6 +15,10 @@
 #include <QSlider>
 #include <QWindow>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "ui/board_keys.h"
 #include "ui/button_keys.h"
 #include "ui/cell_names.h"
@@ -30,6 +28,7 @@
 #include "ui/exit_icon.h"
 #include "ui/fixed_size_guard.h"
 #include "ui/frame_extents.h"
+#include "ui/game_window.h"
 #include "ui/track_bar_style.h"
 #include "ui/widgets/announcer.h"
 #include "ui/widgets/bet_box.h"
@@ -89,9 +88,8 @@ Control* placed(Control* control, const QString& name, QRect where)
 {
     control->setObjectName(name);
     QPoint origin(0, 0);
-    if (const auto* panel = dynamic_cast<const Panel*>(control->parentWidget())) {
+    if (const auto* panel = dynamic_cast<const Panel*>(control->parentWidget()))
         origin = panel->clientOrigin();
-    }
     control->setGeometry(where.translated(origin));
     return control;
 }
@@ -378,9 +376,8 @@ std::vector<QWidget*> GameWindow::tabOrder() const
 void GameWindow::setUpTabOrder()
 {
     const std::vector<QWidget*> order = tabOrder();
-    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
-    }
 }
 
 void GameWindow::connectControls()
@@ -397,12 +394,12 @@ void GameWindow::connectControls()
     // F6 onto the board and back; the arrows, Space and Enter there.
     new BoardKeys(this, cells, tabOrder());
     auto* keys = new ButtonKeys(this);
-    for (QPushButton* command : {newGameButton, playButton, exitButton, resetButton,
-                                 selectGame1Button, selectGame2Button}) {
+    for (QPushButton* command :
+         {newGameButton, playButton, exitButton, resetButton, selectGame1Button, selectGame2Button})
         keys->watch(command);
-    }
     // The two boxes have no handlers; the GameState follows their ticks.
-    connect(soundBox, &QCheckBox::toggled, this, [this](bool on) { game_.setSoundOn(on); });
+    connect(
+        soundBox, &QCheckBox::toggled, this, [this](bool on) { game_.setSoundOn(on); });
     connect(playGame3Box, &QCheckBox::toggled, this, [this](bool on) { game_.setPlayGame3(on); });
 
     // F1 opens help only on a highlighted menu-bar item; everywhere else it does nothing.

@@ -20,6 +20,8 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -27,10 +29,6 @@
 #include <string>
 #include <thread>
 #include <utility>
-
-#include <gtest/gtest.h>
-
-#include <string>
 #include <vector>
 
 #include "app/desktop_services.h"
@@ -143,9 +141,8 @@ TEST_P(PauseInputTest, WaitsForTheNextProcessMessagesWhileTimersAndPostedEventsA
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QWindow* handle = window.windowHandle();
 
-    if (!c.duringThePause) {
+    if (!c.duringThePause)
         c.send(handle);
-    }
 
     bool sentInside = false;
     bool timerRan = false;

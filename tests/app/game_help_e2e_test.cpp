@@ -415,12 +415,11 @@ TEST_F(GameHelpE2E, AGameThatTellsNoFrameIsNotCoveredByTheViewer)
                            << "x" << gameFrame.height();
         help.quit();
     }
-    for (const Saved& each : saved) {
+    for (const Saved& each : saved)
         if (each.value.isNull())
             qunsetenv(each.name);
         else
             qputenv(each.name, each.value);
-    }
 }
 
 }  // namespace

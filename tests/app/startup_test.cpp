@@ -6,11 +6,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "help/display_check.h"
 #include "help/help_protocol.h"

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The game's icon as a program linking zelvora_icons gets it: both drawn images, each at its
 // own size and identical to the committed XPM, within 16 colours, yellow on black.
-#include "app_icon.h"
-
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -11,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "app_icon.h"
 
 namespace {
 

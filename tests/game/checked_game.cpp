@@ -160,9 +160,8 @@ bool CheckedGame::selectGame(int game)
 {
     const GameState before = state_;
     const bool accepted = state_.selectGame(game);
-    if (!accepted) {
+    if (!accepted)
         EXPECT_EQ(state_, before) << "refused selectGame(" << game << ") changed the state";
-    }
     check("selectGame(" + std::to_string(game) + ")", before, false);
     return accepted;
 }
@@ -227,9 +226,8 @@ DrawResult CheckedGame::settleDraw(const DrawDeck::Drawn& drawn, int bet)
 
 void CheckedGame::pickAll(int game, const std::vector<int>& numbers)
 {
-    if (!numbers.empty()) {
+    if (!numbers.empty())
         EXPECT_TRUE(selectGame(game)) << "selecting Game " << game;
-    }
     for (const int n : numbers)
         EXPECT_EQ(pickNumber(n), (PickOutcome{PickOutcome::Kind::Added, game})) << "picking " << n;
 }

@@ -101,9 +101,8 @@ TEST_F(DocumentLocatorTest, ReadTakesAFileOfExactlyTheLimitAndNotOneByteMore)
         const auto got =
             c.limit ? DocumentLocator::read(path, *c.limit) : DocumentLocator::read(path);
         EXPECT_EQ(got.has_value(), c.read) << c.what;
-        if (got) {
+        if (got)
             EXPECT_TRUE(*got == text) << c.what << ": " << got->size() << " bytes read";
-        }
     }
 }
 

@@ -134,9 +134,8 @@ TEST_F(SocketPlace, RuntimeDirectoryWhenItIsPrivateElseOurOwnInTheTemporaryDirec
     ASSERT_TRUE(QFile::link(runtime_, link));
     ASSERT_EQ(mkdir(QFile::encodeName(others).constData(), 0700), 0);
     const bool root = geteuid() == 0;
-    if (root) {
+    if (root)
         ASSERT_EQ(chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
-    }
     const struct {
         const char* what;
         QString runtime;

@@ -120,9 +120,8 @@ TEST_F(LocalConnectionTest, BusyListenerIsWaitedForOnlyUntilTheTimeout)
         timer.start();
         EXPECT_FALSE(second.connectTo(listener.path(), timeoutMs)) << timeoutMs;
         EXPECT_LT(timer.elapsed(), timeoutMs + 700) << timeoutMs;
-        if (timeoutMs > 0) {
+        if (timeoutMs > 0)
             EXPECT_GE(timer.elapsed(), timeoutMs - 50);
-        }
         EXPECT_FALSE(second.isOpen());
     }
 }
@@ -542,7 +541,8 @@ TEST(LocalListenerTest, WithNoSpareDescriptorEitherPausesInsteadOfSpinning)
     LocalListener listener;
     QString error;
     const bool listening = listener.listen(path, &error);
-    QObject::connect(&listener, &LocalListener::accepted, [&](int fd) { accepted.push_back(fd); });
+    QObject::connect(
+        &listener, &LocalListener::accepted, [&](int fd) { accepted.push_back(fd); });
     QObject::connect(&listener, &LocalListener::descriptorsRunOut, [&] { ++asked; });
     shortage.freeOne();
     LocalConnection waiting;

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "help_viewer/help_placement.h"
 #include "help/help_protocol.h"
+#include "help_viewer/help_placement.h"
 
 QT_BEGIN_NAMESPACE
 void PrintTo(const QRect& rect, std::ostream* out)
@@ -63,10 +63,9 @@ std::set<std::string> covered(const QRect& viewer, const GameWindowPlace& game)
         {"commands", QRect(c + QPoint(176, 258 + 8), QSize(377, 100))},
     };
     std::set<std::string> found;
-    for (const auto& part : parts) {
+    for (const auto& part : parts)
         if (viewer.intersects(part.place))
             found.insert(part.name);
-    }
     return found;
 }
 

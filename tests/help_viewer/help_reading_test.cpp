@@ -85,9 +85,8 @@ TEST_F(HelpReading, ItIsReadByTheLinesOnTheScreenEachOnce)
         const QString line = text()->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
         ASSERT_EQ(start, offset) << lines;
         ASSERT_GT(end, start) << lines;
-        if (!line.endsWith(u'\n') && end < count) {
+        if (!line.endsWith(u'\n') && end < count)
             ++wrapped;
-        }
         int afterStart = -1;
         int afterEnd = -1;
         if (end < count) {

@@ -313,10 +313,9 @@ TEST_F(HelpViewerProcess, ASecondViewerLeavesALiveViewersSocketAlone)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 3);
     QStringList lines;
-    for (const QString& line : QString::fromLocal8Bit(second.readAllStandardError()).split('\n')) {
+    for (const QString& line : QString::fromLocal8Bit(second.readAllStandardError()).split('\n'))
         if (!line.isEmpty() && !line.startsWith(QLatin1String("This plugin does not support ")))
             lines << line;
-    }
     EXPECT_EQ(lines,
               QStringList{QStringLiteral("zelvora-help: another viewer already listens at ")
                           + client.socketPath() + QStringLiteral("; it is left alone")});
@@ -841,21 +840,18 @@ TEST_F(HelpViewerProcess, AReadOnlyRuntimeDirectoryIsPassedOver)
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QLatin1String(HelpJournal::EnvironmentVariable), journal);
         probe.setProcessEnvironment(env);
-        if (root) {
+        if (root)
             probe.setChildProcessModifier([] {
                 if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
                     _exit(3);
             });
-        }
         probe.start(QDir(bin).filePath(QStringLiteral("help_probe")),
                     {QStringLiteral("Zelvora.hlp")});
         const bool finished = probe.waitForFinished(30000);
         stderrText->clear();
-        for (const QString& line :
-             QString::fromLocal8Bit(probe.readAllStandardError()).split('\n')) {
+        for (const QString& line : QString::fromLocal8Bit(probe.readAllStandardError()).split('\n'))
             if (!line.isEmpty() && !line.startsWith(QLatin1String("This plugin does not support ")))
                 *stderrText += line + QLatin1Char('\n');
-        }
         return finished && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     };
     QString stderrText;

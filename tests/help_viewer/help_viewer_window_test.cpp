@@ -348,10 +348,9 @@ protected:
     {
         const QImage shot = viewer.browser().viewport()->grab().toImage();
         int red = 0;
-        for (int y = 0; y < shot.height(); ++y) {
+        for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
                 red += shot.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
-        }
         return red;
     }
 

@@ -20,9 +20,9 @@
 #include <set>
 #include <vector>
 
-#include "tools/payout/chance_picture.h"
 #include "game/draw_deck.h"
 #include "game/pay_table.h"
+#include "tools/payout/chance_picture.h"
 
 namespace zelvora {
 namespace {
@@ -465,11 +465,10 @@ TEST_F(PayoutDocumentTest, TheCardsHoldTheNumbersDrawnMostAndLeastOften)
                 for (int out = 1; out <= 80; ++out) {
                     if (card.count(out))
                         continue;
-                    if (family == Most) {
+                    if (family == Most)
                         EXPECT_GE(doc().drawn[in], doc().drawn[out]) << where << ": " << in;
-                    } else {
+                    else
                         EXPECT_LE(doc().drawn[in], doc().drawn[out]) << where << ": " << in;
-                    }
                 }
             }
         }
@@ -555,21 +554,17 @@ TEST_F(PayoutDocumentTest, ThePictureShowsEachNumbersShadeInItsPlaceOnTheBoard)
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Cell& cell = cells[i];
         const std::string where = "number " + std::to_string(cell.number);
-        if (percent(cell) >= 25.5) {
+        if (percent(cell) >= 25.5)
             EXPECT_GT(cell.colour.red(), cell.colour.blue()) << where;
-        }
-        if (percent(cell) <= 24.5) {
+        if (percent(cell) <= 24.5)
             EXPECT_LT(cell.colour.red(), cell.colour.blue()) << where;
-        }
         if (i == 0)
             continue;
         const Cell& before = cells[i - 1];
-        if (percent(before) >= 25.0) {
+        if (percent(before) >= 25.0)
             EXPECT_LE(lightness(cell.colour), lightness(before.colour) + Rounding) << where;
-        }
-        if (percent(cell) <= 25.0) {
+        if (percent(cell) <= 25.0)
             EXPECT_GE(lightness(cell.colour) + Rounding, lightness(before.colour)) << where;
-        }
     }
     // Both blocks of four rows, with the board's band between them.
     EXPECT_GT(ChancePicture::cellRect(41).top(), ChancePicture::cellRect(31).bottom() + 10);

@@ -5,7 +5,6 @@
 #include <QUrl>
 
 #include <cstdio>
-
 #include <utility>
 
 namespace zelvora {

@@ -53,10 +53,9 @@ QList<QStringList> readJournal(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return entries;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : file.readAll().split('\n'))
         if (!line.isEmpty())
             entries.append(HelpJournal::decodeLine(line));
-    }
     return entries;
 }
 

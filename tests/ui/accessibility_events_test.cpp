@@ -3,13 +3,13 @@
 // while Qt's real accessibility bridge is active. The bridge is active only where a screen
 // reader's buses run, never offscreen: this program runs under run_with_accessibility.py.
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/ui/form_fixture.h"
 
@@ -28,15 +28,13 @@ std::string quoted(const QString& text)
 void record(QAccessibleEvent* event)
 {
     QAccessibleInterface* iface = event->accessibleInterface();
-    if (iface == nullptr) {
+    if (iface == nullptr)
         return;
-    }
     QString who;
-    if (event->object() != nullptr) {
+    if (event->object() != nullptr)
         who = event->object()->objectName();
-    } else if (iface->parent() != nullptr && iface->parent()->object() != nullptr) {
+    else if (iface->parent() != nullptr && iface->parent()->object() != nullptr)
         who = iface->parent()->object()->objectName() + ".caption";
-    }
     std::string line = who.toStdString();
     switch (event->type()) {
     case QAccessible::DescriptionChanged:
@@ -56,9 +54,8 @@ void record(QAccessibleEvent* event)
     default: return;
     }
     // Qt's own line edit inside the bet box reports its text too; that one is Qt's business.
-    if (!who.isEmpty()) {
+    if (!who.isEmpty())
         recorded.push_back(line);
-    }
 }
 
 class AccessibilityEventsTest : public FormTest {
@@ -83,11 +80,9 @@ public:
     static std::vector<std::string> only(const std::string& prefix)
     {
         std::vector<std::string> out;
-        for (const std::string& line : recorded) {
-            if (line.rfind(prefix, 0) == 0) {
+        for (const std::string& line : recorded)
+            if (line.rfind(prefix, 0) == 0)
                 out.push_back(line);
-            }
-        }
         return out;
     }
 
@@ -110,9 +105,8 @@ class EventTableTest : public AccessibilityEventsTest,
 TEST_P(EventTableTest, TellsWhatChangedAndNothingElse)
 {
     const EventCase& c = GetParam();
-    if (c.before) {
+    if (c.before)
         c.before(*this);
-    }
     recorded.clear();
     c.act(*this);
     EXPECT_EQ(recorded, c.told);
@@ -163,18 +157,14 @@ TEST_F(AccessibilityEventsTest, ADrawTellsEveryCellDimmedThenEachDrawnNumberInTu
     form->onPlayClicked();
 
     std::vector<std::string> cells;
-    for (const std::string& line : recorded) {
-        if (line.rfind("LNum", 0) == 0 || line.rfind("Lnum", 0) == 0) {
+    for (const std::string& line : recorded)
+        if (line.rfind("LNum", 0) == 0 || line.rfind("Lnum", 0) == 0)
             cells.push_back(line);
-        }
-    }
     std::vector<std::string> wanted;
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         wanted.push_back(cellName(n).toStdString() + " description 'not drawn'");
-    }
-    for (int n : expectedDraw()) {
+    for (int n : expectedDraw())
         wanted.push_back(cellName(n).toStdString() + " description 'drawn'");
-    }
     EXPECT_EQ(cells, wanted);
     EXPECT_EQ(only("Panel1.caption"),
               (std::vector<std::string>{"Panel1.caption name 'K E N O'",
@@ -194,21 +184,20 @@ TEST_F(AccessibilityEventsTest, EachDrawnNumberIsToldBeforeTheNextOneIsRevealed)
     const DrawDeck::Drawn drawn = expectedDraw();
     std::vector<std::size_t> toldAtPump;
     for (int pump = 2; pump <= 40; pump += 2) {
-        services.atPump(pump, [&] {
-            std::size_t count = 0;
-            for (const std::string& line : recorded) {
-                if (line.find(" description 'drawn'") != std::string::npos) {
-                    ++count;
-                }
-            }
-            toldAtPump.push_back(count);
-        });
+        services.atPump(
+            pump,
+            [&] {
+                std::size_t count = 0;
+                for (const std::string& line : recorded)
+                    if (line.find(" description 'drawn'") != std::string::npos)
+                        ++count;
+                toldAtPump.push_back(count);
+            });
     }
     form->onPlayClicked();
     std::vector<std::size_t> wanted;
-    for (std::size_t k = 1; k <= drawn.size(); ++k) {
+    for (std::size_t k = 1; k <= drawn.size(); ++k)
         wanted.push_back(k);
-    }
     EXPECT_EQ(toldAtPump, wanted);
 }
 
@@ -219,11 +208,9 @@ TEST_F(AccessibilityEventsTest, NewGameTellsEveryCellFreeAndTheOpenBoard)
     recorded.clear();
     form->onNewGameClicked();
     int freed = 0;
-    for (const std::string& line : recorded) {
-        if (line.find(" description 'not picked'") != std::string::npos) {
+    for (const std::string& line : recorded)
+        if (line.find(" description 'not picked'") != std::string::npos)
             ++freed;
-        }
-    }
     EXPECT_EQ(freed, BoardNumbers);
     EXPECT_EQ(only("Panel1.caption"),
               (std::vector<std::string>{"Panel1.caption name 'Select KENO Numbers'",
@@ -239,9 +226,8 @@ std::vector<QObject*> focused;
 
 void recordFocus(QAccessibleEvent* event)
 {
-    if (event->type() == QAccessible::Focus) {
+    if (event->type() == QAccessible::Focus)
         focused.push_back(event->object());
-    }
 }
 
 // A screen reader speaks the object that takes the focus: each cell the arrows reach must be

@@ -42,9 +42,8 @@ public:
         // The labels have no meta-object of their own: found by their C++ type.
         for (QWidget* child : form->findChildren<QWidget*>()) {
             auto* label = dynamic_cast<OpaqueLabel*>(child);
-            if (label == nullptr) {
+            if (label == nullptr)
                 continue;
-            }
             SCOPED_TRACE(label->objectName().toStdString());
             QAccessibleInterface* iface = accessible(label);
             EXPECT_EQ(iface->role(), QAccessible::StaticText);
@@ -115,14 +114,12 @@ TEST_F(AccessibilityTest, TheBoardLeadsWithItsCaptionThenTheEightyCellsInOrder)
     QAccessibleInterface* caption = board->child(0);
     EXPECT_EQ(caption->role(), QAccessible::StaticText);
     EXPECT_EQ(caption->text(QAccessible::Name), "Select KENO Numbers");
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         EXPECT_EQ(board->child(n)->object(), cell(n)) << n;
-    }
     // The caption stands in the band between the two blocks of cells, clear of every cell.
     const QRect band = caption->rect();
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         EXPECT_FALSE(band.intersects(accessible(cell(n))->rect())) << n;
-    }
 }
 
 TEST_F(AccessibilityTest, TheMenuItemsKeepTheirNames)
@@ -156,17 +153,14 @@ TEST_F(AccessibilityTest, EveryObjectOfTheWindowIsTheChildOfItsParentInEveryPhas
     const auto expectWholeTree = [&](const char* phase) {
         SCOPED_TRACE(phase);
         const AccessibleTree tree(accessible(form.get()));
-        for (const std::string& fault : tree.faults()) {
+        for (const std::string& fault : tree.faults())
             ADD_FAILURE() << fault;
-        }
         for (QWidget* child : form->findChildren<QWidget*>()) {
             // The menu bar's overflow button never shows in a window of this fixed size, and
             // Qt's menu bar lists only its items.
-            if (!child->isWindow()
-                && child->objectName() != QLatin1String("qt_menubar_ext_button")) {
+            if (!child->isWindow() && child->objectName() != QLatin1String("qt_menubar_ext_button"))
                 EXPECT_TRUE(tree.contains(accessible(child)))
                     << AccessibleTree::describe(accessible(child));
-            }
         }
         // The board's caption and the menu items have no widget of their own.
         EXPECT_TRUE(tree.contains(accessible("Panel1")->child(0)));
@@ -224,9 +218,8 @@ TEST_F(AccessibilityTest, TheBetBoxIsSetThroughItsValue)
 
 TEST_F(AccessibilityTest, CellsAreDescribedByTheirStateThroughAGame)
 {
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         ASSERT_EQ(description(n), "not picked") << n;
-    }
     pick({7});
     form->onSelectGame2Clicked();
     pick({33});
@@ -242,13 +235,11 @@ TEST_F(AccessibilityTest, CellsAreDescribedByTheirStateThroughAGame)
     form->onPlayClicked();
     // Right after the first reveal: the first drawn number is drawn, the rest not yet.
     EXPECT_EQ(duringDraw, (std::vector<QString>{"drawn", drawnFirst == 7 ? "drawn" : "not drawn"}));
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         EXPECT_EQ(description(n), isDrawn(n) ? "drawn" : "not drawn") << n;
-    }
     form->onNewGameClicked();
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         ASSERT_EQ(description(n), "not picked") << n;
-    }
 }
 
 TEST_F(AccessibilityTest, EveryTextReadsWhatTheWindowShowsInEveryPhase)
@@ -309,9 +300,8 @@ class PressRefusalTest : public AccessibilityTest,
 TEST_P(PressRefusalTest, IsRefusedWithTheClicksMessage)
 {
     const RefusalCase& c = GetParam();
-    for (int n : c.picked) {
+    for (int n : c.picked)
         form->onCellClicked(n);
-    }
     services.clearCalls();
     press(c.pressed);
     EXPECT_EQ(services.calls(), c.calls);

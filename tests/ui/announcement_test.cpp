@@ -2,11 +2,11 @@
 // What a screen reader is told: each drawn number as it shows, gathered when the pace is too
 // fast to say them one by one, the result in the window's own words, and the commands' effects.
 
-#include <string>
-#include <vector>
-
 #include <QAccessible>
 #include <QSignalSpy>
+
+#include <string>
+#include <vector>
 
 #include "tests/ui/form_fixture.h"
 #include "ui/draw_commentary.h"
@@ -32,9 +32,8 @@ TEST_P(CommentaryTest, TellsNoFasterThanItCanBeSaid)
     std::vector<std::string> told;
     DrawCommentary commentary([&told](const QString& text) { told.push_back(text.toStdString()); });
     commentary.drawStarted();
-    for (const std::string& text : p.shown) {
+    for (const std::string& text : p.shown)
         commentary.numberShown(QString::fromStdString(text), p.pausedMs);
-    }
     commentary.drawEnded(QStringLiteral("STAKE $1000"));
     EXPECT_EQ(told, p.told);
 }
@@ -55,11 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         Pace{"a negative pause counts as none", {"7", "58"}, -5000, {"7", "58; STAKE $1000"}}),
     [](const auto& info) {
         std::string name = info.param.what;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) {
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
-            }
-        }
         return name;
     });
 
@@ -84,17 +81,15 @@ protected:
         QSignalSpy spy(form->findChild<Announcer*>(), &Announcer::announced);
         act();
         std::vector<std::string> told;
-        for (const QList<QVariant>& call : spy) {
+        for (const QList<QVariant>& call : spy)
             told.push_back(call.at(0).toString().toStdString());
-        }
         return told;
     }
     static std::string join(const std::vector<std::string>& parts)
     {
         std::string out;
-        for (const std::string& part : parts) {
+        for (const std::string& part : parts)
             out += (out.empty() ? "" : "; ") + part;
-        }
         return out;
     }
 };
@@ -112,12 +107,12 @@ TEST_F(AnnouncementTest, EachDrawnNumberIsToldAsItShowsWithTheCardItHits)
     // Whether each number told had shown on the board by then: the window is asked as it speaks.
     std::vector<bool> shownWhenTold;
     QObject::connect(
-        form->findChild<Announcer*>(), &Announcer::announced, form.get(), [&](const QString& text) {
+        form->findChild<Announcer*>(), &Announcer::announced, form.get(),
+        [&](const QString& text) {
             for (const QString& item : text.split(QStringLiteral("; "))) {
                 const int number = item.section(QLatin1Char(','), 0, 0).toInt();
-                if (number != 0) {
+                if (number != 0)
                     shownWhenTold.push_back(form->cellState(number) == CellState::Drawn);
-                }
             }
         });
     const std::vector<std::string> told = toldDuring([&] { form->onPlayClicked(); });
@@ -130,9 +125,8 @@ TEST_F(AnnouncementTest, EachDrawnNumberIsToldAsItShowsWithTheCardItHits)
                               : n == onB ? ", hit on card B"
                                          : ""));
     }
-    for (const char* line : {"LAHits", "LBHits", "LCHits"}) {
+    for (const char* line : {"LAHits", "LBHits", "LCHits"})
         want.push_back(labelText(QLatin1String(line)).toStdString());
-    }
     want.push_back("WON $" + labelText("Lwon").toStdString());
     want.push_back(labelText("LWinLoss").trimmed().toStdString());
     EXPECT_EQ(join(told), join(want));
@@ -157,9 +151,8 @@ TEST_P(SummaryTest, SaysWhatTheBottomPanelShows)
 {
     const Outcome& o = GetParam();
     checkBox("chkGame3")->setChecked(o.playGame3);
-    if (o.pickOnA) {
+    if (o.pickOnA)
         pick({undrawn(1).front()});
-    }
     const std::vector<std::string> told = toldDuring([&] { form->onPlayClicked(); });
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), o.summary);

@@ -152,13 +152,11 @@ TEST_P(MenuBarLightTest, LightsOnlyTheItemReachedFromTheKeyboard)
     const QImage unlit = look();
     c.keys(form->windowHandle());
     const QImage after = look();
-    for (int i = 0; i < 2; ++i) {
-        if (i == c.lit) {
+    for (int i = 0; i < 2; ++i)
+        if (i == c.lit)
             EXPECT_NE(item(after, i), item(unlit, i)) << "item " << i << " is not lit";
-        } else {
+        else
             EXPECT_EQ(item(after, i), item(unlit, i)) << "item " << i << " is lit";
-        }
-    }
     if (c.lit < 0) {
         // Nothing lit: the bar is exactly as it was, to the pixel.
         EXPECT_EQ(after, unlit);

@@ -2,13 +2,13 @@
 // The keyboard's way onto the board: F6 there and back, the moves over the rows of ten, picks
 // and refusals from the keyboard as from a click, and the tab chain left as it was.
 
-#include <string>
-#include <vector>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+
+#include <string>
+#include <vector>
 
 #include "tests/ui/form_fixture.h"
 
@@ -38,27 +38,22 @@ protected:
     std::string focusName() const
     {
         QWidget* f = QApplication::focusWidget();
-        if (f == betBox()->lineEdit()) {
+        if (f == betBox()->lineEdit())
             f = betBox();
-        }
         return f != nullptr ? f->objectName().toStdString() : "(none)";
     }
     // Onto the board, to the first row, then down and right to number.
     void goTo(int number)
     {
-        if (focusedCell() == 0) {
+        if (focusedCell() == 0)
             press(Qt::Key_F6);
-        }
         press(Qt::Key_Home);
-        while (focusedCell() > BoardRowLength) {
+        while (focusedCell() > BoardRowLength)
             press(Qt::Key_Up);
-        }
-        for (int row = 0; row < (number - 1) / BoardRowLength; ++row) {
+        for (int row = 0; row < (number - 1) / BoardRowLength; ++row)
             press(Qt::Key_Down);
-        }
-        while (focusedCell() != 0 && focusedCell() < number) {
+        while (focusedCell() != 0 && focusedCell() < number)
             press(Qt::Key_Right);
-        }
         ASSERT_EQ(focusedCell(), number);
     }
 };
@@ -168,12 +163,10 @@ class BoardPickTest : public BoardKeysTest, public ::testing::WithParamInterface
 TEST_P(BoardPickTest, PicksOrIsRefusedExactlyAsAClick)
 {
     const PickCase& c = GetParam();
-    for (int n : c.before) {
+    for (int n : c.before)
         form->onCellClicked(n);
-    }
-    if (c.afterADraw) {
+    if (c.afterADraw)
         form->onPlayClicked();
-    }
     const CellState stateBefore = form->cellState(c.number);
     services.clearCalls();
     goTo(c.number);

@@ -2,17 +2,17 @@
 // New Game, Reset, Game 1, Game 2, Exit, the speed slider, F1, and which control can be used
 // in each state of the game.
 
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
-
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "tests/ui/enable_order_recorder.h"
 #include "tests/ui/form_fixture.h"
@@ -460,9 +460,8 @@ class AcceleratorTest : public KeyboardTest,
 TEST_P(AcceleratorTest, AltWithTheUnderlinedCharacterRunsTheCommand)
 {
     const AcceleratorCase& c = GetParam();
-    if (c.pickFirst) {
+    if (c.pickFirst)
         pick({5});
-    }
     button("btnClear")->setFocus();
     services.clearCalls();
     altKey(QApplication::focusWidget(), c.key);

@@ -3,14 +3,14 @@
 // draw, and the Play Game 3 box on silver once the first number is picked. Measured on what the
 // real window paints, with the WCAG contrast formula.
 
-#include <algorithm>
-#include <map>
-
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QStyleOptionButton>
 #include <QTest>
+
+#include <algorithm>
+#include <map>
 
 #include "tests/ui/form_fixture.h"
 #include "ui/widgets/text_contrast.h"

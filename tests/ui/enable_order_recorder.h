@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <initializer_list>
-#include <string>
-#include <vector>
-
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "ui/game_window.h"
 
@@ -20,9 +20,8 @@ public:
     EnableOrderRecorder(const GameWindow& form, std::initializer_list<QWidget*> controls)
         : form_(form)
     {
-        for (QWidget* w : controls) {
+        for (QWidget* w : controls)
             w->installEventFilter(this);
-        }
     }
     std::vector<std::string> lines;
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tests/ui/fake_window_services.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace zelvora {
 
@@ -11,9 +11,8 @@ void FakeWindowServices::record(std::string line)
 {
     if (probe_) {
         const std::string extra = probe_();
-        if (!extra.empty()) {
+        if (!extra.empty())
             line += " " + extra;
-        }
     }
     calls_.push_back(std::move(line));
 }
@@ -57,9 +56,8 @@ void FakeWindowServices::processMessages()
     if (it != actions_.end()) {
         const std::vector<std::function<void()>> now = std::move(it->second);
         actions_.erase(it);
-        for (const auto& action : now) {
+        for (const auto& action : now)
             action();
-        }
     }
     QCoreApplication::processEvents();
 }

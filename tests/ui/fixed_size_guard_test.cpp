@@ -3,15 +3,15 @@
 // its own size. The offscreen platform grants every such request at once and resizes the window
 // to the screen, as a window manager that ignores the size hints would.
 
-#include <functional>
-#include <memory>
-
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <functional>
+#include <memory>
 
 #include "tests/ui/form_fixture.h"
 #include "ui/fixed_size_guard.h"

@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstdint>
-#include <initializer_list>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSlider>
@@ -14,6 +8,12 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "game/draw_deck.h"
 #include "tests/ui/fake_window_services.h"
@@ -71,9 +71,8 @@ public:
 
     void pick(std::initializer_list<int> numbers)
     {
-        for (int n : numbers) {
+        for (int n : numbers)
             form->onCellClicked(n);
-        }
     }
 
     // The numbers a draw with the fake's seed reveals, in order.
@@ -85,22 +84,18 @@ public:
     }
     bool isDrawn(int number) const
     {
-        for (int n : expectedDraw()) {
-            if (n == number) {
+        for (int n : expectedDraw())
+            if (n == number)
                 return true;
-            }
-        }
         return false;
     }
     // The smallest board numbers that the fixed draw leaves out.
     std::vector<int> undrawn(int howMany) const
     {
         std::vector<int> out;
-        for (int n = 1; n <= BoardNumbers && static_cast<int>(out.size()) < howMany; ++n) {
-            if (!isDrawn(n)) {
+        for (int n = 1; n <= BoardNumbers && static_cast<int>(out.size()) < howMany; ++n)
+            if (!isDrawn(n))
                 out.push_back(n);
-            }
-        }
         return out;
     }
 

@@ -2,11 +2,6 @@
 // The window as the player first sees it: every control's kind, place, size, text, font,
 // colours and state, the 80 cells, the stacking, the tab order and the menu bar.
 
-#include <cstdlib>
-#include <optional>
-#include <set>
-#include <vector>
-
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,6 +14,11 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "tests/ui/form_fixture.h"
 #include "ui/exit_icon.h"
@@ -109,9 +109,8 @@ TEST_F(LayoutTest, EveryControlHasItsKindParentPlaceTextFontColoursAndStartState
         ASSERT_NE(w->parentWidget(), nullptr);
         EXPECT_EQ(w->parentWidget()->objectName().toStdString(), row.parent);
         QPoint origin(0, 0);
-        if (auto* panel = dynamic_cast<Panel*>(w->parentWidget())) {
+        if (auto* panel = dynamic_cast<Panel*>(w->parentWidget()))
             origin = panel->clientOrigin();
-        }
         EXPECT_EQ(w->geometry(), row.place.translated(origin));
         EXPECT_EQ(w->font().pixelSize(), row.fontPx);
         EXPECT_EQ(w->font().weight(), row.weight);
@@ -137,9 +136,8 @@ TEST_F(LayoutTest, EveryControlHasItsKindParentPlaceTextFontColoursAndStartState
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(p->caption(), row.text);
             EXPECT_EQ(p->backgroundColor(), *row.background);
-            if (row.textColor) {
+            if (row.textColor)
                 EXPECT_EQ(p->captionColor(), *row.textColor);
-            }
             EXPECT_TRUE(p->borderSingle());
             EXPECT_EQ(p->clientOrigin(), QPoint(2, 2));
             break;
@@ -217,11 +215,9 @@ TEST_F(LayoutTest, ControlsAreStackedInCreationOrder)
 {
     const auto widgetNames = [](QWidget* parent) {
         std::vector<std::string> names;
-        for (QObject* child : parent->children()) {
-            if (auto* w = qobject_cast<QWidget*>(child); w && !w->objectName().startsWith("qt_")) {
+        for (QObject* child : parent->children())
+            if (auto* w = qobject_cast<QWidget*>(child); w && !w->objectName().startsWith("qt_"))
                 names.push_back(w->objectName().toStdString());
-            }
-        }
         return names;
     };
     EXPECT_EQ(widgetNames(widget(Client)),
@@ -233,9 +229,8 @@ TEST_F(LayoutTest, ControlsAreStackedInCreationOrder)
                                         "btnPlay", "BitBtn1", "CheckBox1", "SpinEdit1", "btnReset",
                                         "TrackBar1", "chkGame3"}));
     std::vector<std::string> cells;
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         cells.push_back(cellName(n).toStdString());
-    }
     EXPECT_EQ(widgetNames(board()), cells);
 }
 
@@ -269,9 +264,8 @@ TEST_F(LayoutTest, EightyCellsFollowTheRowAndColumnRule)
         ++lower;
     }
     int upper = 0;
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         upper += form->findChild<QWidget*>(QStringLiteral("LNum%1").arg(n)) != nullptr ? 1 : 0;
-    }
     EXPECT_EQ(upper + lower, BoardNumbers);
 }
 
@@ -315,11 +309,9 @@ TEST_F(LayoutTest, PaintedWindowShowsGreenBackgroundAndTheCaptionInTheBoardBand)
     int inBand = 0;
     int elsewhere = 0;
     for (int y = 0; y < boardShot.height(); ++y) {
-        for (int x = 0; x < boardShot.width(); ++x) {
-            if (QColor(boardShot.pixel(x, y)) == Maroon) {
+        for (int x = 0; x < boardShot.width(); ++x)
+            if (QColor(boardShot.pixel(x, y)) == Maroon)
                 (y >= bandTop && y < bandBottom ? inBand : elsewhere)++;
-            }
-        }
     }
     EXPECT_GT(inBand, 100);
     EXPECT_EQ(elsewhere, 0);
@@ -334,11 +326,9 @@ TEST_F(LayoutTest, PaintedWindowShowsGreenBackgroundAndTheCaptionInTheBoardBand)
 TEST_F(LayoutTest, OnlyTheSliderHasATooltip)
 {
     EXPECT_EQ(slider()->toolTip(), "Sound will turn off to speed game");
-    for (QWidget* w : form->findChildren<QWidget*>()) {
-        if (w != slider()) {
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (w != slider())
             EXPECT_TRUE(w->toolTip().isEmpty()) << w->objectName().toStdString();
-        }
-    }
     EXPECT_TRUE(form->toolTip().isEmpty());
 }
 
@@ -376,9 +366,8 @@ TEST_F(LayoutTest, ExitShowsItsOwnClosePictureWithAGreyedTwin)
     for (int y = 0; y < disabled.height(); ++y) {
         for (int x = 0; x < disabled.width(); ++x) {
             const QColor c = disabled.pixelColor(x, y);
-            if (c.alpha() > 0) {
+            if (c.alpha() > 0)
                 EXPECT_TRUE(c.red() == c.green() && c.green() == c.blue()) << x << "," << y;
-            }
         }
     }
 }
@@ -424,9 +413,8 @@ TEST_F(TabOrderTest, NoCellOrLabelEverTakesTheFocus)
 {
     const std::set<std::string> stops{"btnClear", "btnPlay",   "BitBtn1",  "CheckBox1", "SpinEdit1",
                                       "btnReset", "TrackBar1", "chkGame3", "btnPlay1",  "btnPlay2"};
-    for (const std::string& name : tabCycle(30)) {
+    for (const std::string& name : tabCycle(30))
         EXPECT_EQ(stops.count(name), 1U) << name;
-    }
     QTest::mouseClick(cell(8), Qt::LeftButton);
     EXPECT_NE(QApplication::focusWidget(), cell(8));
 }
@@ -511,17 +499,14 @@ TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack)
     {
         FakeWindowServices services;
         GameWindow form(services);
-        for (const char* name : {"LBHits", "LCHits", "Label1"}) {
+        for (const char* name : {"LBHits", "LCHits", "Label1"})
             EXPECT_EQ(form.findChild<OpaqueLabel*>(name)->textColor(), navyText) << name;
-        }
         EXPECT_EQ(form.findChild<OpaqueLabel*>("LAHits")->textColor(), Black);
-        for (int n = 1; n <= BoardNumbers; ++n) {
+        for (int n = 1; n <= BoardNumbers; ++n)
             EXPECT_EQ(form.findChild<NumberCell*>(cellName(n))->textColor(), navyText) << n;
-        }
         form.onNewGameClicked();
-        for (int n = 1; n <= BoardNumbers; ++n) {
+        for (int n = 1; n <= BoardNumbers; ++n)
             EXPECT_EQ(form.findChild<NumberCell*>(cellName(n))->textColor(), Black) << n;
-        }
     }
     QApplication::setPalette(saved);
 }

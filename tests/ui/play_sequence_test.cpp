@@ -2,14 +2,14 @@
 // A whole paced draw through the recording fake: the exact order of pauses, pumps, marks,
 // beeps and the win sound, and what the live controls do when they act at a pump point.
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
 #include <QTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/ui/enable_order_recorder.h"
 #include "tests/ui/form_fixture.h"
@@ -22,9 +22,8 @@ protected:
     int drawnCells() const
     {
         int count = 0;
-        for (int n = 1; n <= BoardNumbers; ++n) {
+        for (int n = 1; n <= BoardNumbers; ++n)
             count += form->cellState(n) == CellState::Drawn;
-        }
         return count;
     }
     // Each line carries how many cells were in the drawn look at that call.
@@ -35,25 +34,23 @@ protected:
     std::vector<int> pauses() const
     {
         std::vector<int> out;
-        for (const std::string& line : services.calls()) {
-            if (line.rfind("pause ", 0) == 0) {
+        for (const std::string& line : services.calls())
+            if (line.rfind("pause ", 0) == 0)
                 out.push_back(std::stoi(line.substr(6)));
-            }
-        }
         return out;
     }
     // The numbers that turned drawn, in the order the pumps saw them.
     void recordMarkOrder()
     {
         for (int pump = 1; pump <= 40; ++pump) {
-            services.atPump(pump, [this] {
-                for (int n = 1; n <= BoardNumbers; ++n) {
-                    if (form->cellState(n) == CellState::Drawn
-                        && std::find(markOrder.begin(), markOrder.end(), n) == markOrder.end()) {
-                        markOrder.push_back(n);
-                    }
-                }
-            });
+            services.atPump(
+                pump,
+                [this] {
+                    for (int n = 1; n <= BoardNumbers; ++n)
+                        if (form->cellState(n) == CellState::Drawn
+                            && std::find(markOrder.begin(), markOrder.end(), n) == markOrder.end())
+                            markOrder.push_back(n);
+                });
         }
     }
     std::vector<int> markOrder;
@@ -74,9 +71,8 @@ TEST_F(PlaySequenceTest, AWinningDrawMakesExactlyTheseCallsInThisOrder)
         const std::string before = " d" + std::to_string(k - 1);
         const std::string after = " d" + std::to_string(k);
         for (const std::string& line : {"pause 400" + before, "pump" + before, "pause 400" + after,
-                                        "pump" + after, "beep" + after}) {
+                                        "pump" + after, "beep" + after})
             want.push_back(line);
-        }
     }
     want.push_back("pause 200 d20");
     want.push_back("winSound d20");
@@ -103,9 +99,8 @@ TEST_F(PlaySequenceTest, StepsBeforeTheShuffleChargeLockAndDimWithTheCommandsOff
             EXPECT_TRUE(form->drawRunning());
             EXPECT_EQ(labelText("LWinLoss"), "  STAKE $970");
             EXPECT_EQ(labelText("Lhit"), "Deduct $10 for EACH game");
-            for (const char* name : {"btnPlay", "btnClear", "btnReset", "btnPlay1", "btnPlay2"}) {
+            for (const char* name : {"btnPlay", "btnClear", "btnReset", "btnPlay1", "btnPlay2"})
                 EXPECT_FALSE(button(name)->isEnabled()) << name;
-            }
             EXPECT_FALSE(betBox()->isEnabled());
             EXPECT_EQ(form->cellState(4), CellState::Dimmed);
             EXPECT_EQ(form->cellState(9), CellState::Dimmed);
@@ -162,9 +157,8 @@ TEST_F(PlaySequenceTest, PlayWithEmptyCardsChargesNothingAndKeepsTheLines)
     EXPECT_EQ(board()->caption(), "K E N O");
     EXPECT_EQ(services.count("beep"), 20);
     EXPECT_EQ(services.count("winSound"), 0);
-    for (const char* name : {"LAHits", "LBHits", "LCHits"}) {
+    for (const char* name : {"LAHits", "LBHits", "LCHits"})
         EXPECT_EQ(labelText(name), "") << name;
-    }
     EXPECT_FALSE(label("Lwon")->isVisibleTo(form.get()));
     EXPECT_FALSE(label("Lwon2")->isVisibleTo(form.get()));
     services.clearCalls();
@@ -194,9 +188,8 @@ TEST_F(PlaySequenceTest, PlayAgainChargesTheSameCardsAndRedimsEveryCell)
     services.setProbe([&] {
         if (drawnAtSecondShuffle < 0) {
             drawnAtSecondShuffle = 0;
-            for (int n = 1; n <= BoardNumbers; ++n) {
+            for (int n = 1; n <= BoardNumbers; ++n)
                 drawnAtSecondShuffle += form->cellState(n) != CellState::Dimmed;
-            }
         }
         return std::string();
     });
@@ -214,9 +207,8 @@ TEST_F(PlaySequenceTest, AStakeAtOrBelowZeroIsChargedAllTheSame)
     const auto misses = undrawn(2);
     pick({misses[0], misses[1]});
     betBox()->setValue(100);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i)
         form->onPlayClicked();
-    }
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $0");
     form->onPlayClicked();
     EXPECT_EQ(form->game().stake(), -100);
@@ -274,9 +266,8 @@ TEST_F(PlaySequenceTest, CommandsGoOffAndComeBackInTheirOrder)
                                button("btnPlay1"), button("btnPlay2")});
     int stakeAtLastOff = 0;
     services.setProbe([&] {
-        if (stakeAtLastOff == 0 && order.lines.size() == 6) {
+        if (stakeAtLastOff == 0 && order.lines.size() == 6)
             stakeAtLastOff = form->game().stake();
-        }
         return std::string();
     });
     form->onPlayClicked();
@@ -316,20 +307,18 @@ TEST_F(PlaySequenceTest, SliderToItsFastEndMidDrawShortensLaterPausesAndStopsThe
 TEST_F(PlaySequenceTest, SoundUntickedMidDrawSilencesFromTheNextNumberAndTickedAgainResumes)
 {
     pick({5});
-    services.atPump(4, [this] { QTest::mouseClick(checkBox("CheckBox1"), Qt::LeftButton); });
+    services.atPump(
+        4, [this] { QTest::mouseClick(checkBox("CheckBox1"), Qt::LeftButton); });
     services.atPump(10, [this] { QTest::mouseClick(checkBox("CheckBox1"), Qt::LeftButton); });
     probeDrawnCount();
     form->onPlayClicked();
     std::vector<std::string> beeps;
-    for (const std::string& line : services.calls()) {
-        if (line.rfind("beep", 0) == 0) {
+    for (const std::string& line : services.calls())
+        if (line.rfind("beep", 0) == 0)
             beeps.push_back(line);
-        }
-    }
     std::vector<std::string> want{"beep d1"};
-    for (int k = 5; k <= 20; ++k) {
+    for (int k = 5; k <= 20; ++k)
         want.push_back("beep d" + std::to_string(k));
-    }
     EXPECT_EQ(beeps, want);
 }
 
@@ -348,9 +337,8 @@ TEST_F(PlaySequenceTest, ClicksOnCellsAndDisabledCommandsDuringTheRevealDoNothin
     form->onPlayClicked();
     EXPECT_EQ(services.count("beep"), 20);
     EXPECT_EQ(services.pumps(), 40);
-    for (const std::string& line : services.calls()) {
+    for (const std::string& line : services.calls())
         EXPECT_EQ(line.rfind("message", 0), std::string::npos) << line;
-    }
     EXPECT_EQ(form->game().card(1), before.card(1));
     EXPECT_EQ(form->game().card(3), before.card(3));
     EXPECT_NE(form->cellState(40), CellState::PickedA);
@@ -359,7 +347,8 @@ TEST_F(PlaySequenceTest, ClicksOnCellsAndDisabledCommandsDuringTheRevealDoNothin
 TEST_F(PlaySequenceTest, HelpDuringTheRevealOpensTheDocumentAndTheRevealGoesOn)
 {
     pick({5});
-    services.atPump(7, [this] { form->findChild<QAction*>("Help1")->trigger(); });
+    services.atPump(
+        7, [this] { form->findChild<QAction*>("Help1")->trigger(); });
     services.atPump(12, [this] { form->findChild<QAction*>("Payout1")->trigger(); });
     form->onPlayClicked();
     const auto& calls = services.calls();
@@ -386,15 +375,16 @@ TEST_P(CloseDuringDrawTest, TheDrawFinishesThenTheWindowGoesAndQuitIsSentOnce)
     const auto drawn = expectedDraw();
     pick({drawn[19]});  // a win, so the pause and the sound belong to the finished draw
     bool closedAtOnce = false;
-    services.atPump(c.pump, [&] {
-        if (std::string(c.how) == "Exit button") {
-            QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
-        } else {
-            closedAtOnce = form->close();
-        }
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_TRUE(form->ending());
-    });
+    services.atPump(
+        c.pump,
+        [&] {
+            if (std::string(c.how) == "Exit button")
+                QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
+            else
+                closedAtOnce = form->close();
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_TRUE(form->ending());
+        });
     services.atPump(c.pump + 3, [&] { EXPECT_FALSE(form->close()); });
     form->onPlayClicked();
 

@@ -2,10 +2,10 @@
 // What the window shows of the game: the cell click's outcomes, the playing line, the lists,
 // the window operations of a draw and New Game, and the look of each phase.
 
+#include <QTest>
+
 #include <functional>
 #include <vector>
-
-#include <QTest>
 
 #include "tests/ui/form_fixture.h"
 
@@ -32,9 +32,8 @@ public:
     }
     void fifteenPicks()
     {
-        for (int n = 1; n <= 15; ++n) {
+        for (int n = 1; n <= 15; ++n)
             form->onCellClicked(n);
-        }
     }
 };
 
@@ -131,9 +130,8 @@ TEST_P(CellClickOutcomeTest, ClickOnACellShowsItsOutcome)
     QTest::mouseClick(cell(c.number), Qt::LeftButton);
 
     EXPECT_EQ(services.calls(), c.calls);
-    if (!drawnBefore) {
+    if (!drawnBefore)
         EXPECT_EQ(form->cellState(c.number), c.cellAfter);
-    }
     EXPECT_EQ(form->game() != before, c.cardsChange);
     if (!c.cardsChange) {
         EXPECT_EQ(labelText("LChosenA"), listA);
@@ -171,9 +169,8 @@ TEST_F(PresentationTest, EveryCellClicksForItsOwnNumber)
         EXPECT_EQ(form->cellState(n), CellState::PickedA) << n;
     }
     form->onNewGameClicked();
-    for (int n = 66; n <= 80; ++n) {
+    for (int n = 66; n <= 80; ++n)
         QTest::mouseClick(cell(n), Qt::LeftButton);
-    }
     QTest::mouseClick(cell(27), Qt::LeftButton);  // Lnum27: the limit is reached
     EXPECT_EQ(form->game().card(1).count, 15);
     EXPECT_EQ(form->game().card(1).slot(15), 80);
@@ -221,18 +218,15 @@ TEST_P(PlayingLineTest, PlayingLineFollowsTheCountsNotTheGameThatTookThePick)
 {
     const PlayingCase& c = GetParam();
     checkBox("chkGame3")->setChecked(c.game3);
-    for (int n : c.game1First) {
+    for (int n : c.game1First)
         form->onCellClicked(n);
-    }
     if (!c.game2.empty() || !c.game1Again.empty()) {
         form->onSelectGame2Clicked();
-        for (int n : c.game2) {
+        for (int n : c.game2)
             form->onCellClicked(n);
-        }
         form->onSelectGame1Clicked();
-        for (int n : c.game1Again) {
+        for (int n : c.game1Again)
             form->onCellClicked(n);
-        }
     }
     EXPECT_EQ(labelText("LPlaying").toStdString(), c.line);
 }
@@ -302,9 +296,8 @@ TEST_F(PresentationTest, ShowDrawStartLocksTheLookAndDimsEveryCell)
     EXPECT_EQ(labelText("LBHits"), "");
     EXPECT_EQ(labelText("LCHits"), "");
     expectHeader("K E N O", Red, Gray);
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         EXPECT_EQ(form->cellState(n), CellState::Dimmed) << n;
-    }
 }
 
 TEST_F(PresentationTest, ShowDrawStartWithNoPicksKeepsTheStakeAndChargeLines)
@@ -346,14 +339,12 @@ TEST_P(ShowDrawEndTest, ShowsTheHitLinesOfTheGamesInPlayAndTheWin)
 {
     const DrawEndCase& c = GetParam();
     checkBox("chkGame3")->setChecked(c.game3);
-    for (int n : c.game1) {
+    for (int n : c.game1)
         form->onCellClicked(n);
-    }
     if (!c.game2.empty()) {
         form->onSelectGame2Clicked();
-        for (int n : c.game2) {
+        for (int n : c.game2)
             form->onCellClicked(n);
-        }
     }
     showDrawStart(1);
     showDrawEnd(c.result);
@@ -363,11 +354,10 @@ TEST_P(ShowDrawEndTest, ShowsTheHitLinesOfTheGamesInPlayAndTheWin)
     EXPECT_EQ(labelText("Lwon"), QString::number(c.result.totalWin));
     EXPECT_EQ(label("Lwon")->isVisibleTo(form.get()), c.winShown);
     EXPECT_EQ(label("Lwon2")->isVisibleTo(form.get()), c.winShown);
-    if (c.winShown) {
+    if (c.winShown)
         EXPECT_EQ(labelText("LWinLoss"), QStringLiteral("  STAKE $%1").arg(form->game().stake()));
-    } else {
+    else
         EXPECT_EQ(labelText("LWinLoss"), "  STAKE: $ 1000");
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShowDrawEndTest,
@@ -435,18 +425,16 @@ TEST_F(PresentationTest, ShowNewGameRestoresTheOpenLook)
     showNewGame();
     EXPECT_TRUE(label("LChosenA")->isEnabled());
     EXPECT_FALSE(label("LChosenB")->isEnabled());
-    for (const char* name : {"LPlaying", "Lhit", "LAHits", "LBHits", "LCHits"}) {
+    for (const char* name : {"LPlaying", "Lhit", "LAHits", "LBHits", "LCHits"})
         EXPECT_EQ(labelText(name), "") << name;
-    }
     EXPECT_EQ(labelText("Lwon"), "0");
     EXPECT_FALSE(label("Lwon")->isVisibleTo(form.get()));
     EXPECT_FALSE(label("Lwon2")->isVisibleTo(form.get()));
     EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers: ");
     EXPECT_EQ(labelText("LChosenB"), "Chosen Numbers: ");
     expectHeader("Select KENO Numbers", Maroon, White);
-    for (int n = 1; n <= BoardNumbers; ++n) {
+    for (int n = 1; n <= BoardNumbers; ++n)
         expectCell(n, QString::number(n), Black, White);
-    }
     // The stake line is New Game's to leave alone.
     EXPECT_EQ(labelText("LWinLoss"), QStringLiteral("  STAKE $%1").arg(form->game().stake()));
 }
@@ -456,13 +444,11 @@ TEST_F(PresentationTest, ASecondDrawTurnsTheYellowCellsBackToDimmed)
     pick({4});
     form->onPlayClicked();
     const auto drawn = expectedDraw();
-    for (int n : drawn) {
+    for (int n : drawn)
         EXPECT_EQ(form->cellState(n), CellState::Drawn);
-    }
     showDrawStart(1);
-    for (int n : drawn) {
+    for (int n : drawn)
         EXPECT_EQ(form->cellState(n), CellState::Dimmed);
-    }
 }
 
 // ---- the phases of the game, as one table against the live window ----

@@ -7,24 +7,6 @@
 //   ZELVORA_SOAK_SEED=N ZELVORA_SOAK_DRAWS=N bin/ui_soak_tests    replays a reported failure
 //   ZELVORA_SOAK_TRACE=1                                          prints memory every 500 draws
 
-#include <malloc.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <limits>
-#include <optional>
-#include <random>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include <QAction>
 #include <QColor>
 #include <QCoreApplication>
@@ -34,6 +16,23 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <malloc.h>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "game/pay_table.h"
 #include "tests/ui/form_fixture.h"
@@ -74,9 +73,8 @@ const QColor Black(0, 0, 0);
 std::uint64_t envNumber(const char* name, std::uint64_t fallback)
 {
     const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') {
+    if (text == nullptr || *text == '\0')
         return fallback;
-    }
     return std::strtoull(text, nullptr, 10);
 }
 
@@ -138,9 +136,8 @@ TypedBet number(long long value, QString text)
                                                 std::numeric_limits<int>::max());
     const int bet =
         static_cast<int>(std::clamp<long long>(value, BetBox::Minimum, BetBox::Maximum));
-    if (value < BetBox::Minimum || value > BetBox::Maximum) {
+    if (value < BetBox::Minimum || value > BetBox::Maximum)
         return {text, raw, bet, QString::number(bet)};
-    }
     return {text, raw, bet, text};
 }
 
@@ -224,11 +221,9 @@ struct Model {
     int picks() const { return static_cast<int>(cards[0].size() + cards[1].size()); }
     bool picked(int n) const
     {
-        for (const auto& card : cards) {
-            if (std::find(card.begin(), card.end(), n) != card.end()) {
+        for (const auto& card : cards)
+            if (std::find(card.begin(), card.end(), n) != card.end())
                 return true;
-            }
-        }
         return false;
     }
     bool inPlay(int game) const
@@ -242,9 +237,8 @@ struct Model {
     int gamesInPlay() const { return inPlay(1) + inPlay(2) + inPlay(3); }
     std::vector<int> card(int game) const
     {
-        if (game < 3) {
+        if (game < 3)
             return cards[static_cast<std::size_t>(game - 1)];
-        }
         // Game 3 holds every pick; only the count and the members matter for the pay.
         std::vector<int> all = cards[0];
         all.insert(all.end(), cards[1].begin(), cards[1].end());
@@ -254,16 +248,14 @@ struct Model {
     {
         QString text =
             newGameSeen ? QStringLiteral("Chosen Numbers: ") : QStringLiteral("Chosen Numbers:");
-        for (int n : cards[static_cast<std::size_t>(game - 1)]) {
+        for (int n : cards[static_cast<std::size_t>(game - 1)])
             text += QStringLiteral("  ") + QString::number(n);
-        }
         return text;
     }
     void moveSlider(int position)
     {
-        if (position == slider) {
+        if (position == slider)
             return;
-        }
         slider = position;
         delay = position;
         sound = position >= 300;
@@ -284,9 +276,8 @@ protected:
         Game2 = button(QStringLiteral("btnPlay2"));
         Bet = betBox();
         Slider = slider();
-        for (int n = 1; n <= BoardNumbers; ++n) {
+        for (int n = 1; n <= BoardNumbers; ++n)
             cells[static_cast<std::size_t>(n)] = cell(n);
-        }
         Payout = form->findChild<QAction*>(QStringLiteral("Payout1"));
         ASSERT_NE(Payout, nullptr);
     }
@@ -301,11 +292,10 @@ protected:
 
     void clickCell(int n)
     {
-        if (dice->chance(20)) {
+        if (dice->chance(20))
             QTest::mouseClick(cells[static_cast<std::size_t>(n)], Qt::LeftButton);
-        } else {
+        else
             form->onCellClicked(n);
-        }
     }
 
     // One click on a number outside a draw, with the refusals the rules give.
@@ -331,13 +321,11 @@ protected:
             model.playing = QStringLiteral("Playing 1/") + QString::number(c1);
             if (c2 > 0) {
                 model.playing += QStringLiteral("  1/") + QString::number(c2);
-                if (model.game3) {
+                if (model.game3)
                     model.playing += QStringLiteral("  1/") + QString::number(c1 + c2);
-                }
             }
-            if (!model.game3) {
+            if (!model.game3)
                 model.hits[2] = NotPlaying3;
-            }
         }
         EXPECT_EQ(services.calls(), expected) << where() << ", click on " << n;
     }
@@ -391,14 +379,12 @@ protected:
         }
         if (dice->chance(30)) {
             // Tried also while disabled: then it must change nothing.
-            if (Game3->isEnabled()) {
+            if (Game3->isEnabled())
                 model.game3 = !model.game3;
-            }
-            if (dice->chance(50)) {
+            if (dice->chance(50))
                 QTest::mouseClick(Game3, Qt::LeftButton);
-            } else {
+            else
                 Game3->click();
-            }
         }
         const int clicks = model.locked ? dice->below(3) : dice->below(19);
         for (int i = 0; i < clicks; ++i) {
@@ -427,9 +413,8 @@ protected:
                           : dice->between(1, BoardNumbers));
         }
         step = "options";
-        if (dice->chance(25)) {
+        if (dice->chance(25))
             typeBet(randomBet(*dice));
-        }
         if (dice->chance(5)) {
             const bool up = dice->chance(50);
             QTest::mouseClick(up ? Bet->upButton() : Bet->downButton(), Qt::LeftButton);
@@ -564,9 +549,8 @@ protected:
                 CellState want = CellState::Fresh;
                 for (int game = 1; game <= 2; ++game) {
                     const auto& card = model.cards[static_cast<std::size_t>(game - 1)];
-                    if (std::find(card.begin(), card.end(), n) != card.end()) {
+                    if (std::find(card.begin(), card.end(), n) != card.end())
                         want = game == 1 ? CellState::PickedA : CellState::PickedB;
-                    }
                 }
                 EXPECT_EQ(form->cellState(n), want) << where() << ", cell " << n;
             }
@@ -586,11 +570,10 @@ protected:
             EXPECT_EQ(c->text(), QString::number(n)) << where();
             EXPECT_EQ(form->cellState(n), yellow ? CellState::Drawn : CellState::Dimmed)
                 << where() << ", cell " << n;
-            if (yellow) {
+            if (yellow)
                 drawn.insert(n);
-            } else {
+            else
                 dimmed += grey;
-            }
         }
         EXPECT_EQ(drawn.size(), std::size_t{DrawCount}) << where() << ", cells drawn";
         EXPECT_EQ(dimmed, BoardNumbers - DrawCount) << where() << ", cells dimmed";
@@ -619,14 +602,12 @@ protected:
                     // with the next call is the state the beep test saw.
                     // (A help request made inside the pump is logged before it.)
                     std::size_t n = i + 1;
-                    while (n < calls.size() && calls[n].rfind("help ", 0) == 0) {
+                    while (n < calls.size() && calls[n].rfind("help ", 0) == 0)
                         ++n;
-                    }
                     const bool beeped = n < calls.size() && calls[n].rfind("beep", 0) == 0;
                     bool soundThen = form->game().soundOn();
-                    if (n < calls.size()) {
+                    if (n < calls.size())
                         soundThen = calls[n].substr(calls[n].find(" @") + 2).back() == '1';
-                    }
                     EXPECT_EQ(beeped, soundThen) << where() << ", reveal step " << pumps / 2;
                 }
             } else if (call.rfind("pause ", 0) == 0 && pumps < RevealPumps) {
@@ -644,9 +625,8 @@ protected:
         EXPECT_EQ(pauses, RevealPumps) << where();
         if (HasFailure()) {
             std::string log;
-            for (const auto& line : calls) {
+            for (const auto& line : calls)
                 log += "  " + line + "\n";
-            }
             ADD_FAILURE() << where()
                           << ", the draw's calls (@delay/sound as the player left them):\n"
                           << log;
@@ -654,9 +634,8 @@ protected:
         EXPECT_EQ(helps, helpRequests - helpBefore) << where();
         const bool winSound = calls.back().rfind("winSound", 0) == 0;
         EXPECT_EQ(winSound, totalWin > 0) << where() << ", win sound";
-        if (winSound) {
+        if (winSound)
             EXPECT_EQ(calls[calls.size() - 2].rfind("pause 200", 0), 0U) << where();
-        }
     }
 
     void playOneDraw()
@@ -667,9 +646,8 @@ protected:
         const std::int64_t stakeBefore = form->game().stake();
         const QString stakeLineBefore = labelText(QStringLiteral("LWinLoss"));
         const int inPlay = model.gamesInPlay();
-        for (int game = 1; game <= 3; ++game) {
+        for (int game = 1; game <= 3; ++game)
             drawsInPlay[static_cast<std::size_t>(game - 1)] += model.inPlay(game);
-        }
         const int helpBefore = helpRequests;
 
         // A few moves of the player at random pump points of this draw.
@@ -720,9 +698,8 @@ protected:
                 model.hits[static_cast<std::size_t>(game - 1)].clear();
             }
         }
-        if (!model.game3) {
+        if (!model.game3)
             model.hits[2] = NotPlaying3;
-        }
         const std::int64_t stakeAfter = form->game().stake();
         EXPECT_EQ(stakeAfter, stakeBefore - std::int64_t{bet} * inPlay + totalWin)
             << where() << ": stake before " << stakeBefore << ", bet " << bet << " x " << inPlay

@@ -1,15 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What each widget kind tells assistive technology, read back through Qt's accessibility
 // interfaces as a screen reader's bridge reads them.
-#include <cmath>
-#include <functional>
-#include <limits>
-#include <memory>
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include <QAccessible>
 #include <QDialog>
 #include <QLineEdit>
@@ -18,6 +9,15 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/number_cell.h"
@@ -67,9 +67,8 @@ TEST_P(KindTest, TellsItsRoleNameDescriptionAndText)
     EXPECT_EQ(iface->role(), c.role);
     EXPECT_EQ(iface->text(QAccessible::Name), c.name);
     EXPECT_EQ(iface->text(QAccessible::Description), c.description);
-    if (c.text) {
+    if (c.text)
         EXPECT_EQ(wholeText(iface), *c.text);
-    }
     EXPECT_EQ(iface->parent()->object(), &window);
 }
 
@@ -390,9 +389,8 @@ TEST_F(BetBoxAccessibleTest, ItsEditAndArrowsAreItsChildrenBothWays)
         EXPECT_EQ(iface->child(static_cast<int>(i)), part) << i;
         EXPECT_EQ(iface->indexOfChild(part), static_cast<int>(i)) << i;
         EXPECT_EQ(part->parent(), iface) << i;
-        if (!parts[i].second.isEmpty()) {
+        if (!parts[i].second.isEmpty())
             EXPECT_EQ(part->text(QAccessible::Name), parts[i].second);
-        }
     }
     box.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
@@ -453,9 +451,8 @@ TEST_F(BetBoxAccessibleTest, ItsCaretSelectionAndCharactersAreTheEdits)
         ASSERT_FALSE(at.isEmpty()) << i;
         EXPECT_TRUE(box.lineEdit()->rect().contains(box.lineEdit()->mapFromGlobal(at.center())))
             << i;
-        if (i > 0) {
+        if (i > 0)
             EXPECT_GE(at.left(), previous.right()) << i;
-        }
         EXPECT_EQ(text->offsetAtPoint(at.topLeft() + QPoint(1, at.height() / 2)), i) << i;
         previous = at;
     }

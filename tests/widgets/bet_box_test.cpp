@@ -1,8 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "ui/widgets/bet_box.h"
-
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,9 +6,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gtest/gtest.h>
+
 #include <climits>
 
 #include "pixel_probe.h"
+#include "ui/widgets/bet_box.h"
 #include "ui/widgets/text_contrast.h"
 
 namespace zelvora {

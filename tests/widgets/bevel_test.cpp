@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ui/widgets/bevel.h"
-
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include "pixel_probe.h"
+#include "ui/widgets/bevel.h"
 #include "ui/widgets/number_cell.h"
 
 namespace zelvora {

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "ui/widgets/number_cell.h"
-
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include "pixel_probe.h"
+#include "ui/widgets/number_cell.h"
 
 namespace zelvora {
 namespace {
@@ -132,9 +131,8 @@ TEST_P(NumberCellClickTest, ReportsALeftClickInsideAsItsNumber)
     QTest::mouseRelease(handle, c.button, Qt::NoModifier, QPoint(24, 24) + c.release);
 
     ASSERT_EQ(spy.count(), c.clicks ? 1 : 0);
-    if (c.clicks) {
+    if (c.clicks)
         EXPECT_EQ(spy.at(0).at(0).toInt(), 27);
-    }
     EXPECT_EQ(otherSpy.count(), 0);
 }
 
@@ -201,9 +199,8 @@ TEST_P(NumberCellFocusLookTest, ADottedFrameInsideTheBorderOnlyWhileItHasTheFocu
             const bool onFrame =
                 (x == frame.left() || x == frame.right() || y == frame.top() || y == frame.bottom())
                 && frame.contains(x, y);
-            if (plain.pixelColor(x, y) == focused.pixelColor(x, y)) {
+            if (plain.pixelColor(x, y) == focused.pixelColor(x, y))
                 continue;
-            }
             EXPECT_TRUE(onFrame) << "changed off the frame at " << x << "," << y;
             EXPECT_EQ(focused.pixelColor(x, y), c.text) << x << "," << y;
             ++dots;

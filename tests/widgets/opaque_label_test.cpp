@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "ui/widgets/opaque_label.h"
-
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 #include "pixel_probe.h"
+#include "ui/widgets/opaque_label.h"
 
 namespace zelvora {
 namespace {
@@ -151,11 +150,10 @@ TEST_P(LabelAlignmentTest, PlacesTheTextAsAligned)
     case 1: EXPECT_GE(ink.right(), image.width() - 4); break;
     default: EXPECT_NEAR(test::doubleCentreX(ink), image.width() - 1, 4); break;
     }
-    if (c.vcentre) {
+    if (c.vcentre)
         EXPECT_NEAR(test::doubleCentreY(ink), image.height() - 1, 6);
-    } else {
+    else
         EXPECT_LE(ink.top(), 6);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

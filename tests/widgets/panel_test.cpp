@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ui/widgets/panel.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "pixel_probe.h"
 #include "ui/widgets/opaque_label.h"
+#include "ui/widgets/panel.h"
 
 namespace zelvora {
 namespace {

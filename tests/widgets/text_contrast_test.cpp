@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ui/widgets/text_contrast.h"
-
 #include <gtest/gtest.h>
+
+#include "ui/widgets/text_contrast.h"
 
 namespace zelvora {
 namespace {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <array>
-
 #include <QString>
 #include <QWidget>
+
+#include <array>
 
 namespace zelvora {
 

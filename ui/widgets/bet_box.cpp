@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/widgets/bet_box.h"
 
-#include "ui/widgets/bet_box_accessible.h"
-#include "ui/widgets/edge_lines.h"
-#include "ui/widgets/text_contrast.h"
-#include "ui/widgets/widget_accessibility.h"
-
 #include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
@@ -17,6 +12,11 @@
 
 #include <algorithm>
 #include <limits>
+
+#include "ui/widgets/bet_box_accessible.h"
+#include "ui/widgets/edge_lines.h"
+#include "ui/widgets/text_contrast.h"
+#include "ui/widgets/widget_accessibility.h"
 
 namespace zelvora {
 
@@ -62,17 +62,20 @@ BetBox::BetBox(QWidget* parent)
         arrow->setAutoRepeat(true);
         arrow->setAutoRaise(false);
     }
-    connect(up_, &QToolButton::clicked, this, [this] { stepBy(1); });
+    connect(
+        up_, &QToolButton::clicked, this, [this] { stepBy(1); });
     connect(down_, &QToolButton::clicked, this, [this] { stepBy(-1); });
 
     setAttribute(Qt::WA_OpaquePaintEvent);
     applyColors();
     layoutChildren();
 
-    connect(edit_, &QLineEdit::textChanged, this, [this] {
-        if (QAccessible::isActive())
-            BetBoxAccessible::notifyValueChanged(this);
-    });
+    connect(
+        edit_, &QLineEdit::textChanged, this,
+        [this] {
+            if (QAccessible::isActive())
+                BetBoxAccessible::notifyValueChanged(this);
+        });
     connect(edit_, &QLineEdit::cursorPositionChanged, this, [this](int, int position) {
         if (QAccessible::isActive() && hasFocus())
             BetBoxAccessible::notifyCursorMoved(this, position);

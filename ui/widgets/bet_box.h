@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <optional>
-
 #include <QColor>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QLineEdit;
 class QToolButton;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ui/widgets/bevel.h"
 
-#include "ui/widgets/edge_lines.h"
-
 #include <QPainter>
 #include <QPalette>
+
+#include "ui/widgets/edge_lines.h"
 
 namespace zelvora {
 

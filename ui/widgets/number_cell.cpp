@@ -102,16 +102,14 @@ void NumberCell::paintFocusFrame(QPainter& painter) const
     if (f.width() < 2 || f.height() < 2)
         return;
     for (int x = f.left(); x <= f.right(); ++x) {
-        for (int y : {f.top(), f.bottom()}) {
+        for (int y : {f.top(), f.bottom()})
             if ((x + y) % 2 == 0)
                 painter.fillRect(QRect(x, y, 1, 1), textColor_);
-        }
     }
     for (int y = f.top() + 1; y < f.bottom(); ++y) {
-        for (int x : {f.left(), f.right()}) {
+        for (int x : {f.left(), f.right()})
             if ((x + y) % 2 == 0)
                 painter.fillRect(QRect(x, y, 1, 1), textColor_);
-        }
     }
 }
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "ui/widgets/panel.h"
 
-#include "ui/widgets/edge_lines.h"
-#include "ui/widgets/panel_accessible.h"
-#include "ui/widgets/widget_accessibility.h"
-
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 
 #include <algorithm>
+
+#include "ui/widgets/edge_lines.h"
+#include "ui/widgets/panel_accessible.h"
+#include "ui/widgets/widget_accessibility.h"
 
 namespace zelvora {
 

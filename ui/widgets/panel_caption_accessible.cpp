@@ -46,12 +46,10 @@ QAccessible::State PanelCaptionAccessible::state() const
 {
     QAccessible::State state;
     state.readOnly = true;
-    if (!panel_ || !panel_->isVisible()) {
+    if (!panel_ || !panel_->isVisible())
         state.invisible = true;
-    }
-    if (panel_ && !panel_->isEnabled()) {
+    if (panel_ && !panel_->isEnabled())
         state.disabled = true;
-    }
     return state;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes as the bet box's text, through parse and clamp.
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-
-#include <QString>
 
 #include "ui/widgets/bet_box.h"
 

@@ -233,6 +233,10 @@ GameWindow::GameWindow(WindowServices& services, QWidget* parent)
     connectControls();
     // The window is exactly as large as the client area plus the menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Fixed now, not at the first show: Qt makes the platform window before it lays a shown
+    // window out, and one made at its default 640x480 reached the window manager at that size
+    // first, which could leave the window centred for the wrong size.
+    layout()->activate();
     FixedSizeGuard::install(this);
 
     onWindowCreated();

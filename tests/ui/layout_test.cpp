@@ -489,6 +489,18 @@ TEST_F(LayoutTest, DisabledPlayGame3CaptionIsDrawnInGrey)
 
 // Under a scheme whose window text is not black, the start shows that colour where the design
 // names window text, and New Game's fresh cells are black all the same.
+// Qt makes the platform window before it lays out a window being shown; a window still at
+// Qt's default size then reached the window manager at 640x480 first and was centred for it.
+TEST(WindowBeforeShowTest, HasItsFixedSizeBeforeItIsFirstShown)
+{
+    FakeWindowServices services;
+    GameWindow form(services);
+    ASSERT_FALSE(form.isVisible());
+    EXPECT_EQ(form.size(), form.minimumSize());
+    EXPECT_EQ(form.size(), form.maximumSize());
+    EXPECT_EQ(form.centralWidget()->size(), QSize(573, 375));
+}
+
 TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack)
 {
     const QPalette saved = QApplication::palette();

@@ -430,8 +430,14 @@ TEST_F(BetBoxAccessibleTest, ItsCaretSelectionAndCharactersAreTheEdits)
 {
     box.setText("250");
     QAccessibleTextInterface* text = iface->textInterface();
-    text->setSelection(0, 1, 99);
-    EXPECT_EQ(box.lineEdit()->selectedText(), "50");
+    // A range inside the text, one running past its end, and one given end first.
+    const std::vector<TextRangeCase> selections{{1, 2, "5"}, {0, 1, "2"}, {2, 1, "5"},
+                                                {1, 99, "50"}};
+    for (const TextRangeCase& wanted : selections) {
+        text->setSelection(0, wanted.start, wanted.end);
+        EXPECT_EQ(box.lineEdit()->selectedText(), wanted.expected)
+            << wanted.start << ".." << wanted.end;
+    }
     EXPECT_EQ(text->selectionCount(), 1);
     int start = -1;
     int end = -1;
@@ -458,6 +464,41 @@ TEST_F(BetBoxAccessibleTest, ItsCaretSelectionAndCharactersAreTheEdits)
     }
     EXPECT_TRUE(text->characterRect(3).isEmpty());
     EXPECT_EQ(text->offsetAtPoint(box.mapToGlobal(QPoint(-50, -50))), -1);
+}
+
+// Tab into the box selects its text, and leaving drops the selection. Only the focused box
+// tells a selection: a screen reader that had heard it from the edit says "Text unselected."
+// as the edit drops it, on every way out of the box.
+TEST(BetBoxSelection, OnlyTheFocusedBoxTellsASelectionNeverItsEdit)
+{
+    QWidget window;
+    auto* before = new QToolButton(&window);
+    auto* box = new BetBox(&window);
+    auto* after = new QToolButton(&window);
+    before->setFocusPolicy(Qt::StrongFocus);
+    after->setFocusPolicy(Qt::StrongFocus);
+    box->move(0, 40);
+    after->move(0, 90);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    box->setText("250");
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(box->hasFocus());
+    QAccessibleTextInterface* boxText = accessible(box)->textInterface();
+    QAccessibleTextInterface* editText = accessible(box->lineEdit())->textInterface();
+    ASSERT_NE(editText, nullptr);
+    EXPECT_EQ(boxText->selectionCount(), 1);
+    EXPECT_EQ(editText->selectionCount(), 0);
+    int start = -1;
+    int end = -1;
+    editText->selection(0, &start, &end);
+    EXPECT_EQ(end - start, 0);
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_TRUE(after->hasFocus());
+    EXPECT_EQ(boxText->selectionCount(), 0);
+    EXPECT_EQ(editText->selectionCount(), 0);
 }
 
 struct SetValueCase {

@@ -80,6 +80,12 @@ BetBox::BetBox(QWidget* parent)
         if (QAccessible::isActive() && hasFocus())
             BetBoxAccessible::notifyCursorMoved(this, position);
     });
+    // Only while the box has the focus: the selection the edit drops as the focus leaves is
+    // no news to a player who has gone elsewhere.
+    connect(edit_, &QLineEdit::selectionChanged, this, [this] {
+        if (QAccessible::isActive() && hasFocus())
+            BetBoxAccessible::notifySelectionChanged(this);
+    });
 }
 
 std::optional<int> BetBox::parseWholeNumber(const QString& text)

@@ -100,6 +100,15 @@ void BetBoxAccessible::notifyCursorMoved(BetBox* box, int position)
     QAccessible::updateAccessibility(&event);
 }
 
+void BetBoxAccessible::notifySelectionChanged(BetBox* box)
+{
+    const QLineEdit* edit = box->lineEdit();
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    QAccessibleTextSelectionEvent event(box, start, start + edit->selectionLength());
+    event.setCursorPosition(edit->cursorPosition());
+    QAccessible::updateAccessibility(&event);
+}
+
 QLineEdit* BetBoxAccessible::textEdit() const
 {
     return box()->lineEdit();

@@ -36,6 +36,7 @@ public:
 
     static void notifyValueChanged(BetBox* box);
     static void notifyCursorMoved(BetBox* box, int position);
+    static void notifySelectionChanged(BetBox* box);
 
 protected:
     QLineEdit* textEdit() const override;

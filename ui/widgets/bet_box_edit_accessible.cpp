@@ -29,4 +29,14 @@ void* BetBoxEditAccessible::interface_cast(QAccessible::InterfaceType t)
     return QAccessibleWidget::interface_cast(t);
 }
 
+void BetBoxEditAccessible::selection(int, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+}
+
+int BetBoxEditAccessible::selectionCount() const
+{
+    return 0;
+}
+
 }  // namespace zelvora

@@ -30,6 +30,16 @@ bool ButtonKeys::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Qt moves the focus between push buttons with the arrows: from Play at the end of a
+        // draw a stray Right walked to Exit, and Space then closed the game. On the desktop
+        // the game comes from, only Tab moves it.
+        switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: return true;
+        default: break;
+        }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;

@@ -346,6 +346,10 @@ void GameWindow::createBottomPanel()
     betBox->setAccessibleName(betCaption->text());
     speedSlider->setAccessibleName(QString::fromLatin1(SpeedName));
     speedSlider->setAccessibleDescription(QString::fromLatin1(SpeedDescription).arg(SoundOffBelow));
+    // Steps a player feels, 50 ms an arrow and 250 a page, where Qt's 1 and 10 of 1000 left
+    // the pace as it was.
+    speedSlider->setSingleStep(50);
+    speedSlider->setPageStep(250);
 
     // The states at start other than shown and enabled; both check boxes start ticked.
     wonAmount->setVisible(false);

@@ -172,6 +172,34 @@ TEST_F(CommandsTest, KeysOnTheSliderChangeItLikeTheMouse)
     EXPECT_LT(slider()->value(), 1000);
 }
 
+// An arrow or a page is a step a player notices; from the start, Left five times turns the
+// sound off. The range stays 1 to 1000.
+TEST_F(CommandsTest, TheSlidersKeysMoveItInStepsAPlayerNotices)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    slider()->setFocus();
+    const struct {
+        Qt::Key key;
+        int position;
+    } steps[] = {{Qt::Key_Left, 450},     {Qt::Key_Right, 500},  {Qt::Key_PageDown, 250},
+                 {Qt::Key_PageUp, 500},   {Qt::Key_PageDown, 250}, {Qt::Key_PageDown, 1},
+                 {Qt::Key_Right, 51},     {Qt::Key_End, 1000},   {Qt::Key_Right, 1000}};
+    for (const auto& step : steps) {
+        QTest::keyClick(slider(), step.key);
+        EXPECT_EQ(slider()->value(), step.position) << step.key;
+        EXPECT_EQ(form->game().revealDelayMs(), step.position) << step.key;
+    }
+    slider()->setValue(500);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(slider(), Qt::Key_Left);
+    EXPECT_TRUE(checkBox("CheckBox1")->isChecked());
+    QTest::keyClick(slider(), Qt::Key_Left);
+    EXPECT_FALSE(checkBox("CheckBox1")->isChecked());
+    EXPECT_EQ(slider()->minimum(), 1);
+    EXPECT_EQ(slider()->maximum(), 1000);
+}
+
 TEST_F(CommandsTest, MouseOnTheSliderChangesItToo)
 {
     QTest::mouseClick(slider(), Qt::LeftButton, {}, QPoint(3, slider()->height() / 2));
@@ -188,6 +216,25 @@ TEST_F(CommandsTest, PlayGame3BoxWritesTheOptionWhileItCanChange)
     pick({2});
     QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton);
     EXPECT_TRUE(form->game().playGame3());
+}
+
+// Only Tab moves the focus off a push button: a stray arrow at Play, where a draw leaves the
+// focus, must not walk to Exit, which Space would then press.
+TEST_F(CommandsTest, ArrowsDoNotMoveTheFocusOffAPushButton)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (const char* name : {"btnPlay", "btnClear", "BitBtn1", "btnReset", "btnPlay1"}) {
+        QWidget* button = form->findChild<QWidget*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->setFocus();
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            EXPECT_EQ(QApplication::focusWidget(), button) << name << " " << key;
+        }
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), form->findChild<QWidget*>("btnPlay1"));
 }
 
 // ---- Reset ----

@@ -119,7 +119,19 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
         return QString();
     const QString path = QDir::cleanPath(name.toLocalFile());
     const auto data = opened_.contains(path) ? DocumentLocator::read(path) : std::nullopt;
-    return data ? QString::fromUtf8(*data) : QString();
+    markup_ = data ? QString::fromUtf8(*data) : QString();
+    return markup_;
+}
+
+const ReadingText& HelpBrowser::reading() const
+{
+    const QTextDocument* page = document();
+    if (page != readingOf_ || page->revision() != readingRevision_) {
+        reading_ = ReadingText(*page, markup_);
+        readingOf_ = page;
+        readingRevision_ = page->revision();
+    }
+    return reading_;
 }
 
 void HelpBrowser::resizeEvent(QResizeEvent* event)
@@ -178,6 +190,9 @@ void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type
     pictureDirectory_ = locator_.searches(dir) ? dir : QString();
     pictures_.clear();
     QTextBrowser::doSetSource(name, type);
+    // Said by a screen reader as the page changes, which the text itself does not tell: the
+    // caret lands on the new page and the reader hears only the selection it left.
+    setAccessibleDescription(documentTitle());
     measureNarrowestLayout();
     // A link to a place, or Back and Forward to one, reads on from there.
     if (name.hasFragment())

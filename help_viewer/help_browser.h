@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "help/document_locator.h"
+#include "help_viewer/reading_text.h"
 
 namespace zelvora {
 
@@ -38,6 +39,8 @@ public:
     QImage picture(const QString& src);
 
     QVariant loadResource(int type, const QUrl& name) override;
+    // The page as a screen reader reads it, kept up to date with the document.
+    const ReadingText& reading() const;
 
 public slots:
     // What a click on a link does: only places in the game's own documents are opened.
@@ -59,6 +62,11 @@ private:
     QSet<QString> opened_;
     QString pictureDirectory_;
     QHash<QString, QImage> pictures_;
+    // The source of the page shown, for what its document drops: alt texts and header cells.
+    QString markup_;
+    mutable ReadingText reading_;
+    mutable const QTextDocument* readingOf_ = nullptr;
+    mutable int readingRevision_ = -1;
     int narrowestLayout_ = 0;
 };
 

@@ -44,10 +44,11 @@ void HelpBrowserAccessible::notifyCaretMoved(HelpBrowser* browser)
     if (!QAccessible::isActive())
         return;
     const QTextCursor cursor = browser->textCursor();
-    QAccessibleTextSelectionEvent selection(browser, cursor.selectionStart(),
-                                            cursor.selectionEnd());
+    const ReadingText& reading = browser->reading();
+    QAccessibleTextSelectionEvent selection(browser, reading.toReading(cursor.selectionStart()),
+                                            reading.toReading(cursor.selectionEnd()));
     QAccessible::updateAccessibility(&selection);
-    QAccessibleTextCursorEvent caret(browser, cursor.position());
+    QAccessibleTextCursorEvent caret(browser, reading.toReading(cursor.position()));
     QAccessible::updateAccessibility(&caret);
 }
 
@@ -75,8 +76,7 @@ void* HelpBrowserAccessible::interface_cast(QAccessible::InterfaceType t)
 
 int HelpBrowserAccessible::characterCount() const
 {
-    // The document's last paragraph separator is no character of the text.
-    return std::max(0, browser()->document()->characterCount() - 1);
+    return browser()->reading().size();
 }
 
 int HelpBrowserAccessible::clamped(int offset) const
@@ -84,10 +84,20 @@ int HelpBrowserAccessible::clamped(int offset) const
     return std::clamp(offset, 0, characterCount());
 }
 
+int HelpBrowserAccessible::toDocument(int offset) const
+{
+    return browser()->reading().toDocument(clamped(offset));
+}
+
+int HelpBrowserAccessible::toReading(int position) const
+{
+    return browser()->reading().toReading(position);
+}
+
 QTextCursor HelpBrowserAccessible::cursorAt(int offset) const
 {
     QTextCursor cursor(browser()->document());
-    cursor.setPosition(clamped(offset));
+    cursor.setPosition(toDocument(offset));
     return cursor;
 }
 
@@ -98,8 +108,8 @@ void HelpBrowserAccessible::selection(int selectionIndex, int* startOffset, int*
         *startOffset = *endOffset = 0;
         return;
     }
-    *startOffset = cursor.selectionStart();
-    *endOffset = cursor.selectionEnd();
+    *startOffset = toReading(cursor.selectionStart());
+    *endOffset = toReading(cursor.selectionEnd());
 }
 
 int HelpBrowserAccessible::selectionCount() const
@@ -126,14 +136,14 @@ void HelpBrowserAccessible::setSelection(int selectionIndex, int startOffset, in
     if (selectionIndex != 0)
         return;
     QTextCursor cursor = cursorAt(startOffset);
-    cursor.setPosition(endOffset == -1 ? characterCount() : clamped(endOffset),
+    cursor.setPosition(toDocument(endOffset == -1 ? characterCount() : endOffset),
                        QTextCursor::KeepAnchor);
     browser()->setTextCursor(cursor);
 }
 
 int HelpBrowserAccessible::cursorPosition() const
 {
-    return browser()->textCursor().position();
+    return toReading(browser()->textCursor().position());
 }
 
 void HelpBrowserAccessible::setCursorPosition(int position)
@@ -147,45 +157,29 @@ QString HelpBrowserAccessible::text(int startOffset, int endOffset) const
 {
     const int start = clamped(startOffset);
     const int end = endOffset == -1 ? characterCount() : std::max(start, clamped(endOffset));
-    const QTextDocument* doc = browser()->document();
-    QString shown;
-    shown.reserve(end - start);
-    for (int i = start; i < end; ++i) {
-        const QChar ch = doc->characterAt(i);
-        switch (ch.unicode()) {
-        // Paragraphs, line breaks and the edges of tables and their cells: one line feed each,
-        // so that offsets stay one character each.
-        case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
-        case 0xfdd0:  // start of a frame
-        case 0xfdd1:  // end of a frame
-            shown += u'\n';
-            break;
-        // A picture: no object of its own stands behind it here.
-        case QChar::ObjectReplacementCharacter: shown += u' '; break;
-        default: shown += ch;
-        }
-    }
-    return shown;
+    return browser()->reading().text().mid(start, end - start);
 }
 
 void HelpBrowserAccessible::lineAt(int offset, int* startOffset, int* endOffset) const
 {
-    const QTextBlock block = browser()->document()->findBlock(clamped(offset));
+    const QTextDocument* page = browser()->document();
+    const int position = toDocument(offset);
+    const int last = std::max(0, page->characterCount() - 1);
+    const QTextBlock block = page->findBlock(position);
     const QTextLayout* layout = block.layout();
-    const int inBlock = clamped(offset) - block.position();
+    const int inBlock = position - block.position();
     const QTextLine line = layout ? layout->lineForTextPosition(inBlock) : QTextLine();
-    if (!line.isValid()) {
-        // Not laid out (yet): the whole paragraph is the line.
-        *startOffset = block.position();
-        *endOffset = std::min(block.position() + block.length(), characterCount());
-        return;
-    }
-    *startOffset = block.position() + line.textStart();
-    const bool lastInBlock = line.lineNumber() == layout->lineCount() - 1;
+    int start = block.position();
     // The last line of a paragraph takes its line feed along.
-    *endOffset = lastInBlock ? block.position() + block.length() : *startOffset + line.textLength();
-    *endOffset = std::min(*endOffset, characterCount());
+    int end = block.position() + block.length();
+    if (line.isValid()) {
+        start = block.position() + line.textStart();
+        if (line.lineNumber() != layout->lineCount() - 1)
+            end = start + line.textLength();
+    }
+    // Not laid out (yet): the whole paragraph is the line.
+    *startOffset = toReading(start);
+    *endOffset = toReading(std::min(end, last));
 }
 
 QString HelpBrowserAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -240,7 +234,7 @@ QRect HelpBrowserAccessible::characterRect(int offset) const
     const QTextCursor cursor = cursorAt(offset);
     const QRect caret = browser()->cursorRect(cursor);
     const QFontMetrics metrics(cursor.charFormat().font());
-    const QChar ch = browser()->document()->characterAt(offset);
+    const QChar ch = browser()->document()->characterAt(cursor.position());
     const int width = ch.isPrint() ? metrics.horizontalAdvance(ch) : 0;
     const QPoint topLeft = browser()->viewport()->mapToGlobal(caret.topLeft());
     return {topLeft, QSize(width, caret.height())};
@@ -251,7 +245,7 @@ int HelpBrowserAccessible::offsetAtPoint(const QPoint& point) const
     const QPoint local = browser()->viewport()->mapFromGlobal(point);
     if (!browser()->viewport()->rect().contains(local))
         return -1;
-    return browser()->cursorForPosition(local).position();
+    return toReading(browser()->cursorForPosition(local).position());
 }
 
 void HelpBrowserAccessible::scrollToSubstring(int startIndex, int)

@@ -11,7 +11,9 @@ namespace zelvora {
 class HelpBrowser;
 
 // The help document as assistive technology sees it: a read-only multi-line text, named by the
-// browser's accessible name, whose text, caret and selection are the browser's. A screen reader
+// browser's accessible name and described by the page's title, whose text is the page as read
+// aloud (ReadingText: pictures by their alt text, links called links, table cells with their
+// headings) and whose caret and selection are the browser's. A screen reader
 // reads it line by line as the caret moves, and from the caret on for say-all; Tab selects one
 // link after the other, which the reader hears as the selection. Qt's own interface for a text
 // browser tells it as a label, which screen readers read only as a whole.
@@ -54,6 +56,9 @@ public:
 private:
     HelpBrowser* browser() const;
     int clamped(int offset) const;
+    // Offsets are the page's reading (ReadingText), positions the document's.
+    int toDocument(int offset) const;
+    int toReading(int position) const;
     QTextCursor cursorAt(int offset) const;
     // The laid-out line that holds offset, with the line feed that ends its paragraph.
     void lineAt(int offset, int* startOffset, int* endOffset) const;

@@ -9,9 +9,14 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,11 +30,13 @@ namespace {
 
 class HelpReading : public ::testing::Test {
 protected:
-    HelpReading() : viewer_(DocumentLocator({QCoreApplication::applicationDirPath()})) {}
+    explicit HelpReading(QString page = QStringLiteral("Zelvora.hlp"))
+        : viewer_(DocumentLocator({QCoreApplication::applicationDirPath()})), page_(std::move(page))
+    {}
 
     void SetUp() override
     {
-        ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+        ASSERT_TRUE(viewer_.showContents(page_));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer_));
         browser().setFocus();
         ASSERT_TRUE(browser().hasFocus());
@@ -48,7 +55,17 @@ protected:
                                     &end);
     }
 
+    // The line a reader hears with the caret at a position of the document.
+    QString lineAtPosition(int position)
+    {
+        QTextCursor caret(browser().document());
+        caret.setPosition(position);
+        browser().setTextCursor(caret);
+        return lineAtCaret();
+    }
+
     HelpViewer viewer_;
+    QString page_;
 };
 
 TEST_F(HelpReading, TheDocumentIsAReadOnlyMultiLineTextWithTheWholePage)
@@ -61,9 +78,11 @@ TEST_F(HelpReading, TheDocumentIsAReadOnlyMultiLineTextWithTheWholePage)
     EXPECT_TRUE(doc->state().multiLine);
     EXPECT_TRUE(doc->state().focused);
     ASSERT_NE(text(), nullptr);
-    EXPECT_EQ(wholeText().size(), browser().document()->characterCount() - 1);
-    EXPECT_EQ(wholeText().simplified(), browser().toPlainText().simplified());
+    EXPECT_EQ(wholeText().size(), text()->characterCount());
     EXPECT_TRUE(wholeText().startsWith("Zelvora Keno\n")) << wholeText().left(40).toStdString();
+    // Each link is called a link after its text, as it is read.
+    EXPECT_TRUE(wholeText().contains("see the pay table link.")) << wholeText().toStdString();
+    EXPECT_TRUE(wholeText().contains("The rules link\n"));
     // Offsets outside the text are clamped to it, whatever a screen reader asks.
     EXPECT_EQ(text()->text(-5, 12), "Zelvora Keno");
     EXPECT_EQ(text()->text(text()->characterCount() - 1, 1 << 30).size(), 1);
@@ -104,6 +123,20 @@ TEST_F(HelpReading, ItIsReadByTheLinesOnTheScreenEachOnce)
         ++lines;
     }
     EXPECT_EQ(joined, wholeText());
+    // After the last line there is none: a reader asking for it must not hear that line again.
+    int lastStart = -1;
+    int lastEnd = -1;
+    text()->textAtOffset(count - 1, QAccessible::LineBoundary, &lastStart, &lastEnd);
+    ASSERT_EQ(lastEnd, count);
+    for (const int from : {lastStart, count - 1, count}) {
+        int afterStart = 0;
+        int afterEnd = 0;
+        EXPECT_EQ(text()->textAfterOffset(from, QAccessible::LineBoundary, &afterStart, &afterEnd),
+                  QString())
+            << from;
+        EXPECT_EQ(afterStart, -1) << from;
+        EXPECT_EQ(afterEnd, -1) << from;
+    }
     // The page has paragraphs longer than the pane is wide: they are more than one line.
     EXPECT_GT(wrapped, 0);
     int start = 0;
@@ -145,7 +178,7 @@ TEST_F(HelpReading, TabSelectsLinkAfterLinkAndReturnReadsOnFromWhereOneLeads)
         EXPECT_TRUE(at.charFormat().isAnchor()) << i;
         links.push_back(text()->text(start, end));
     }
-    EXPECT_EQ(links, (std::vector<QString>{"The rules", "Game 1, Game 2 and Game 3"}));
+    EXPECT_EQ(links, (std::vector<QString>{"The rules link", "Game 1, Game 2 and Game 3 link"}));
     QTest::keyClick(&browser(), Qt::Key_Backtab);
     QTest::keyClick(&browser(), Qt::Key_Return);
     // The link leads to its heading: the caret stands there and the next Down reads on.
@@ -155,11 +188,146 @@ TEST_F(HelpReading, TabSelectsLinkAfterLinkAndReturnReadsOnFromWhereOneLeads)
     EXPECT_FALSE(lineAtCaret().startsWith("The rules")) << lineAtCaret().toStdString();
 }
 
+// A page switch is told: the document's description is the page's title, which a reader
+// speaks as it changes.
+TEST_F(HelpReading, FollowingALinkToThePayTableTellsItsTitle)
+{
+    EXPECT_EQ(document()->text(QAccessible::Description), "How to play");
+    QString link;
+    for (int i = 0; i < 20 && link != "the pay table link"; ++i) {
+        QTest::keyClick(&browser(), Qt::Key_Tab);
+        int start = 0;
+        int end = 0;
+        text()->selection(0, &start, &end);
+        link = text()->text(start, end);
+    }
+    ASSERT_EQ(link, "the pay table link");
+    QTest::keyClick(&browser(), Qt::Key_Return);
+    EXPECT_EQ(document()->text(QAccessible::Description), "Pay table and odds");
+    EXPECT_TRUE(wholeText().startsWith("Pay table and odds\n"));
+}
+
 TEST_F(HelpReading, EveryObjectOfTheViewerIsTheChildOfItsParent)
 {
     const AccessibleTree tree(QAccessible::queryAccessibleInterface(&viewer_));
     EXPECT_EQ(tree.faults(), std::vector<std::string>{});
     EXPECT_TRUE(tree.contains(document()));
+}
+
+// ---- the pay table ----
+
+class PayTableReading : public HelpReading {
+protected:
+    PayTableReading() : HelpReading(QStringLiteral("Payout.hlp")) {}
+
+    QTextTable* tableWithCorner(const QString& corner)
+    {
+        std::vector<QTextTable*> tables;
+        const std::function<void(QTextFrame*)> collect = [&](QTextFrame* frame) {
+            for (QTextFrame* child : frame->childFrames()) {
+                if (auto* table = qobject_cast<QTextTable*>(child))
+                    tables.push_back(table);
+                collect(child);
+            }
+        };
+        collect(browser().document()->rootFrame());
+        for (QTextTable* table : tables)
+            if (cellText(table->cellAt(0, 0)) == corner)
+                return table;
+        return nullptr;
+    }
+    static QString cellText(const QTextTableCell& cell)
+    {
+        QTextCursor range = cell.firstCursorPosition();
+        range.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+        return range.selectedText();
+    }
+};
+
+// Every cell of the whole table is read with its row and its column heading, as the caret
+// reaches it: "6 marked, 4 hits, 5"; an empty one says it pays nothing. The headings read with
+// their nouns.
+TEST_F(PayTableReading, EveryCellOfTheWholeTableReadsWithItsRowAndColumnHeading)
+{
+    QTextTable* table = tableWithCorner(QStringLiteral("Marked \\ Hits"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 16);
+    ASSERT_EQ(table->columns(), 16);
+    for (int r = 1; r < table->rows(); ++r) {
+        const QString marked = cellText(table->cellAt(r, 0));
+        ASSERT_EQ(marked, QString::number(r));
+        EXPECT_EQ(lineAtPosition(table->cellAt(r, 0).firstPosition()), marked + " marked\n");
+        for (int c = 1; c < table->columns(); ++c) {
+            const QString hits = cellText(table->cellAt(0, c));
+            const QString value = cellText(table->cellAt(r, c));
+            const QString expected = QStringLiteral("%1 marked, %2 %3, %4\n")
+                                         .arg(marked, hits, hits == "1" ? "hit" : "hits",
+                                              value.isEmpty() ? QStringLiteral("nothing") : value);
+            ASSERT_EQ(lineAtPosition(table->cellAt(r, c).firstPosition()), expected)
+                << r << " " << c;
+        }
+    }
+    EXPECT_EQ(lineAtPosition(table->cellAt(0, 4).firstPosition()), "4 hits\n");
+    EXPECT_EQ(lineAtPosition(table->cellAt(0, 1).firstPosition()), "1 hit\n");
+    // Down goes on to the cell below, read the same way.
+    lineAtPosition(table->cellAt(6, 4).firstPosition());
+    QTest::keyClick(&browser(), Qt::Key_Down);
+    EXPECT_TRUE(lineAtCaret().startsWith("7 marked, 4 hits, ")) << lineAtCaret().toStdString();
+}
+
+// A cell of the other tables reads with the heading of its column and the first cell of its
+// row: "Hits 4, Pays (times the bet), 5".
+TEST_F(PayTableReading, TheOddsOfACardReadWithTheirHeadings)
+{
+    QTextTable* table = tableWithCorner(QStringLiteral("Hits"));
+    ASSERT_NE(table, nullptr);
+    const QString hits = cellText(table->cellAt(1, 0));
+    const QString pays = cellText(table->cellAt(1, 1));
+    EXPECT_EQ(lineAtPosition(table->cellAt(1, 1).firstPosition()),
+              "Hits " + hits + ", Pays (times the bet), " + pays + "\n");
+    EXPECT_EQ(lineAtPosition(table->cellAt(1, 0).firstPosition()), hits + "\n");
+}
+
+// The picture of the board reads as its alt text, where the document holds only an object
+// character.
+TEST_F(PayTableReading, ThePictureReadsAsItsAltText)
+{
+    QFile file(QCoreApplication::applicationDirPath() + "/Payout.hlp");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch alt =
+        QRegularExpression(R"re(<img\b[^>]*\balt="([^"]+)")re").match(QString::fromUtf8(file.readAll()));
+    ASSERT_TRUE(alt.hasMatch());
+    const QTextDocument* page = browser().document();
+    int picture = -1;
+    for (int i = 0; i < page->characterCount() && picture < 0; ++i)
+        if (page->characterAt(i) == QChar::ObjectReplacementCharacter)
+            picture = i;
+    ASSERT_GE(picture, 0);
+    EXPECT_EQ(lineAtPosition(picture), alt.captured(1) + "\n");
+    EXPECT_FALSE(wholeText().contains(QChar::ObjectReplacementCharacter));
+}
+
+// The reading and the document map onto each other both ways, in order: a caret set through
+// the reading lands where the reader asked, and every position of the page has its offset.
+TEST_F(PayTableReading, TheReadingAndTheDocumentMapOntoEachOtherInOrder)
+{
+    const ReadingText& reading = browser().reading();
+    const int characters = browser().document()->characterCount() - 1;
+    int previous = -1;
+    for (int position = 0; position <= characters; ++position) {
+        const int offset = reading.toReading(position);
+        ASSERT_GT(offset, previous) << position;
+        ASSERT_EQ(reading.toDocument(offset), position) << position;
+        previous = offset;
+    }
+    EXPECT_EQ(reading.toReading(characters), reading.size());
+    int back = 0;
+    for (int offset = 0; offset <= reading.size(); ++offset) {
+        const int position = reading.toDocument(offset);
+        ASSERT_GE(position, back) << offset;
+        ASSERT_LE(position, characters) << offset;
+        back = position;
+    }
 }
 
 }  // namespace

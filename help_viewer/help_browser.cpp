@@ -189,10 +189,13 @@ void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type
         : QString();
     pictureDirectory_ = locator_.searches(dir) ? dir : QString();
     pictures_.clear();
+    const QString before = currentDocument();
     QTextBrowser::doSetSource(name, type);
-    // Said by a screen reader as the page changes, which the text itself does not tell: the
-    // caret lands on the new page and the reader hears only the selection it left.
+    // A screen reader says the page's title with the page: the caret alone lands on it
+    // unheard, and the reader would tell only the selection the link left.
     setAccessibleDescription(documentTitle());
+    if (currentDocument() != before)
+        HelpBrowserAccessible::notifyPageChanged(this);
     measureNarrowestLayout();
     // A link to a place, or Back and Forward to one, reads on from there.
     if (name.hasFragment())

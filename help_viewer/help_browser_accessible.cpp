@@ -52,6 +52,22 @@ void HelpBrowserAccessible::notifyCaretMoved(HelpBrowser* browser)
     QAccessible::updateAccessibility(&caret);
 }
 
+void HelpBrowserAccessible::notifyPageChanged(HelpBrowser* browser)
+{
+    if (!QAccessible::isActive())
+        return;
+    // Qt 6.4's bridge sends a changed name or description as an object where a reader
+    // expects the text (Orca 43 fails on it), and a reader announces a focus only when the
+    // object is new to it. So the page gets a new object: the old one goes, and the focus
+    // is told on the one made in its place, before any caret move on the page is.
+    if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(browser))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+    if (!browser->hasFocus())
+        return;
+    QAccessibleEvent focus(browser, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
+
 HelpBrowser* HelpBrowserAccessible::browser() const
 {
     return static_cast<HelpBrowser*>(widget());

@@ -25,6 +25,9 @@ public:
     static void install();
     // Tells the caret and the selection where they are now, for a move Qt does not tell.
     static void notifyCaretMoved(HelpBrowser* browser);
+    // Tells a reader that another page is shown, as a new document that has the focus: it
+    // reads it as one, with the page's title. Call before the caret is placed on the page.
+    static void notifyPageChanged(HelpBrowser* browser);
 
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType t) override;

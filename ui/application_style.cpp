@@ -2,12 +2,15 @@
 #include "ui/application_style.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
 #include <QStyleOption>
 #include <QWidget>
+
+#include "ui/focus_frame.h"
 
 namespace zelvora {
 
@@ -71,6 +74,12 @@ QIcon ApplicationStyle::standardIcon(StandardPixmap icon, const QStyleOption* op
 void ApplicationStyle::drawControl(ControlElement element, const QStyleOption* option,
                                    QPainter* painter, const QWidget* widget) const
 {
+    if (element == CE_PushButton && option != nullptr && FocusFrame::shows(*option)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        // Inside the button's bevel, round its caption.
+        FocusFrame::draw(painter, *option, option->rect.adjusted(3, 3, -3, -3));
+        return;
+    }
     // The bar holds the keyboard focus only while it is worked from the keyboard; an item
     // under the resting pointer is selected too, and stays unlit.
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -82,6 +91,37 @@ void ApplicationStyle::drawControl(ControlElement element, const QStyleOption* o
         return;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void ApplicationStyle::polish(QApplication* application)
+{
+    QProxyStyle::polish(application);
+    application->installEventFilter(this);
+}
+
+void ApplicationStyle::unpolish(QApplication* application)
+{
+    application->removeEventFilter(this);
+    QProxyStyle::unpolish(application);
+}
+
+bool ApplicationStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt shows the keyboard's focus only after Tab; a player who came in by F6, the arrows
+    // and Alt+P works the window from the keyboard as much.
+    const bool key = event->type() == QEvent::KeyPress;
+    if (!key && event->type() != QEvent::MouseButtonPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr)
+        return false;
+    QWidget* window = widget->window();
+    if (window->testAttribute(Qt::WA_KeyboardFocusChange) != key) {
+        window->setAttribute(Qt::WA_KeyboardFocusChange, key);
+        if (QWidget* focus = window->focusWidget())
+            focus->update();
+    }
+    return false;
 }
 
 }  // namespace zelvora

@@ -11,9 +11,17 @@ namespace zelvora {
 // the icon engine and every image format plugin before the window can show. And a menu-bar item
 // reached from the keyboard (Alt, then the arrows) is lit as the platform style lights an item
 // in use: the platform style lights only an item whose menu is open, and these items have none.
+// A push button with the keyboard focus has a FocusFrame; the style shows the frames of a
+// window from its first key, and hides them again at a click in it.
 class ApplicationStyle : public QProxyStyle {
 public:
     ApplicationStyle() = default;
+
+    void polish(QApplication* application) override;
+    void unpolish(QApplication* application) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;

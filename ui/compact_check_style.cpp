@@ -4,6 +4,7 @@
 #include <QStyleOptionButton>
 #include <QWidget>
 
+#include "ui/focus_frame.h"
 #include "ui/widgets/text_contrast.h"
 
 namespace zelvora {
@@ -32,6 +33,9 @@ void CompactCheckStyle::drawControl(ControlElement element, const QStyleOption* 
         }
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+    // Round the whole box, indicator and caption, which fill its fixed height.
+    if (element == CE_CheckBox && option != nullptr)
+        FocusFrame::draw(painter, *option, option->rect);
 }
 
 }  // namespace zelvora

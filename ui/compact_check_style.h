@@ -7,7 +7,8 @@ namespace zelvora {
 
 // The platform style with the narrower gap between a check box's indicator and its caption
 // that the window's fixed-size check boxes were laid out for, so "Play Game 3" fits its 81 pixels,
-// and with a disabled caption in a grey that still reads on the box's coloured ground.
+// and with a disabled caption in a grey that still reads on the box's coloured ground, and a
+// FocusFrame.
 class CompactCheckStyle : public QProxyStyle {
 public:
     static constexpr int LabelSpacing = 3;

@@ -76,8 +76,8 @@ std::vector<HeaderGrid> headerGrids(const QString& markup)
             std::vector<bool> cells;
             for (auto c = cell.globalMatch(rows[r]); c.hasNext();) {
                 const QRegularExpressionMatch m = c.next();
-                const bool header = m.captured(1).compare(QLatin1String("th"), Qt::CaseInsensitive)
-                    == 0;
+                const bool header =
+                    m.captured(1).compare(QLatin1String("th"), Qt::CaseInsensitive) == 0;
                 const int span = std::clamp(attribute(m.captured(2), "colspan").toInt(), 1, 1000);
                 cells.insert(cells.end(), static_cast<std::size_t>(span), header);
             }
@@ -128,8 +128,7 @@ struct Insertion {
 };
 
 // The words read before each data cell and after each heading of one table.
-void readTable(QTextTable* table, const HeaderGrid& grid,
-               std::multimap<int, Insertion>& insertions)
+void readTable(QTextTable* table, const HeaderGrid& grid, std::multimap<int, Insertion>& insertions)
 {
     const auto header = [&](int r, int c) {
         return r >= 0 && c >= 0 && static_cast<std::size_t>(r) < grid.size()
@@ -152,12 +151,12 @@ void readTable(QTextTable* table, const HeaderGrid& grid,
                 continue;
             if (header(r, c)) {
                 const QString noun = r == 0 && c > 0 ? columnNoun
-                    : c == 0 && r > 0              ? rowNoun
-                                                   : QString();
+                    : c == 0 && r > 0                ? rowNoun
+                                                     : QString();
                 const QString heading = cellText(cell);
                 if (!noun.isEmpty() && !heading.isEmpty())
-                    insertions.insert({cell.lastPosition(),
-                                       {withNoun(heading, noun).mid(heading.size()), true}});
+                    insertions.insert(
+                        {cell.lastPosition(), {withNoun(heading, noun).mid(heading.size()), true}});
                 continue;
             }
             QStringList parts;
@@ -274,9 +273,8 @@ ReadingText::ReadingText(const QTextDocument& document, const QString& markup)
             QTextCursor after(const_cast<QTextDocument*>(&document));
             after.setPosition(i + 1);
             const QTextCharFormat format = after.charFormat();
-            const QString alt = format.isImageFormat()
-                ? alts.value(format.toImageFormat().name())
-                : QString();
+            const QString alt =
+                format.isImageFormat() ? alts.value(format.toImageFormat().name()) : QString();
             append(i, 1, alt.isEmpty() ? QStringLiteral("picture") : alt, Kind::Replaced);
             copiedFrom = i + 1;
         }

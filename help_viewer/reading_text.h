@@ -14,7 +14,7 @@ namespace zelvora {
 // " link". A table cell reads with its headings, which only the page's markup tells (th
 // cells): the heading to its left, or else the row's first cell (a bare number with its
 // column's heading, "Hits 4"), then the heading above it. In a table whose corner reads
-// "Rows \ Columns" the headings take those nouns: "6 marked, 4 hits, 5", and an empty cell
+// "Rows \ Columns" the headings take those nouns: "6 marked, 4 hits, 4", and an empty cell
 // reads "nothing". Commas, not colons, which speech engines read aloud. Every other character
 // is the document's, one for one, so the reading maps to document positions and back.
 class ReadingText {

@@ -25,7 +25,7 @@ from xsession import E2EError, XSession, wait_for
 TIMEOUT = 60  # a loaded machine is slow, but it gets there
 # What one Down says, at most: Orca speaks the line as soon as the caret has moved.
 LINE_TIMEOUT = 10
-# A data cell of the whole table: "6 marked, 4 hits, 5", or "nothing" where it pays none.
+# A data cell of the whole table: "6 marked, 4 hits, 4", or "nothing" where it pays none.
 CELL = re.compile(r"^(\d+) marked, (\d+) hits?, (\d[\d,]*|nothing)\.?$")
 
 
@@ -96,9 +96,7 @@ class Reader:
             said = self.orca.speech_since(mark)
             self.heard += said
             for i, s in enumerate(said):
-                if re.search(pattern, s) and (
-                    not selected or said[i + 1 : i + 2] == ["selected"]
-                ):
+                if re.search(pattern, s) and (not selected or said[i + 1 : i + 2] == ["selected"]):
                     return s
         if quiet:
             return None

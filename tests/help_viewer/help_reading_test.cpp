@@ -4,6 +4,8 @@
 // link to link, Return following one, and a tree whose every object its parent lists.
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -12,9 +14,6 @@
 #include <QTextTable>
 
 #include <gtest/gtest.h>
-
-#include <QFile>
-#include <QRegularExpression>
 
 #include <functional>
 #include <string>
@@ -245,7 +244,7 @@ protected:
 };
 
 // Every cell of the whole table is read with its row and its column heading, as the caret
-// reaches it: "6 marked, 4 hits, 5"; an empty one says it pays nothing. The headings read with
+// reaches it: "6 marked, 4 hits, 4"; an empty one says it pays nothing. The headings read with
 // their nouns.
 TEST_F(PayTableReading, EveryCellOfTheWholeTableReadsWithItsRowAndColumnHeading)
 {
@@ -294,8 +293,8 @@ TEST_F(PayTableReading, ThePictureReadsAsItsAltText)
 {
     QFile file(QCoreApplication::applicationDirPath() + "/Payout.hlp");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch alt =
-        QRegularExpression(R"re(<img\b[^>]*\balt="([^"]+)")re").match(QString::fromUtf8(file.readAll()));
+    const QRegularExpressionMatch alt = QRegularExpression(R"re(<img\b[^>]*\balt="([^"]+)")re")
+                                            .match(QString::fromUtf8(file.readAll()));
     ASSERT_TRUE(alt.hasMatch());
     const QTextDocument* page = browser().document();
     int picture = -1;

@@ -182,9 +182,9 @@ TEST_F(CommandsTest, TheSlidersKeysMoveItInStepsAPlayerNotices)
     const struct {
         Qt::Key key;
         int position;
-    } steps[] = {{Qt::Key_Left, 450},     {Qt::Key_Right, 500},  {Qt::Key_PageDown, 250},
-                 {Qt::Key_PageUp, 500},   {Qt::Key_PageDown, 250}, {Qt::Key_PageDown, 1},
-                 {Qt::Key_Right, 51},     {Qt::Key_End, 1000},   {Qt::Key_Right, 1000}};
+    } steps[] = {{Qt::Key_Left, 450},   {Qt::Key_Right, 500},    {Qt::Key_PageDown, 250},
+                 {Qt::Key_PageUp, 500}, {Qt::Key_PageDown, 250}, {Qt::Key_PageDown, 1},
+                 {Qt::Key_Right, 51},   {Qt::Key_End, 1000},     {Qt::Key_Right, 1000}};
     for (const auto& step : steps) {
         QTest::keyClick(slider(), step.key);
         EXPECT_EQ(slider()->value(), step.position) << step.key;

@@ -26,8 +26,8 @@ namespace {
 
 bool onRing(const QRect& ring, const QPoint& p)
 {
-    const QRect inner = ring.adjusted(FocusFrame::Width, FocusFrame::Width, -FocusFrame::Width,
-                                      -FocusFrame::Width);
+    const QRect inner =
+        ring.adjusted(FocusFrame::Width, FocusFrame::Width, -FocusFrame::Width, -FocusFrame::Width);
     return ring.contains(p) && !inner.contains(p);
 }
 

@@ -431,8 +431,8 @@ TEST_F(BetBoxAccessibleTest, ItsCaretSelectionAndCharactersAreTheEdits)
     box.setText("250");
     QAccessibleTextInterface* text = iface->textInterface();
     // A range inside the text, one running past its end, and one given end first.
-    const std::vector<TextRangeCase> selections{{1, 2, "5"}, {0, 1, "2"}, {2, 1, "5"},
-                                                {1, 99, "50"}};
+    const std::vector<TextRangeCase> selections{
+        {1, 2, "5"}, {0, 1, "2"}, {2, 1, "5"}, {1, 99, "50"}};
     for (const TextRangeCase& wanted : selections) {
         text->setSelection(0, wanted.start, wanted.end);
         EXPECT_EQ(box.lineEdit()->selectedText(), wanted.expected)

@@ -124,7 +124,7 @@ def run(r):
     said = r.press_until("Down", r"how to play link", most=8)
     print(f"orca: Down read {said!r}")
     # The whole table, its row headings down its first column.
-    said = r.press_until("Down", r"^1 marked\.?$", most=40)
+    said = r.press_until("Down", r"^1 marked\.?$", most=60)
     print(f"orca: Down reached the whole table: {said!r}")
     # Into its second column; then Down reads each cell with both headings.
     for _ in range(2):

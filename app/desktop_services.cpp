@@ -8,8 +8,8 @@
 
 #include "app/serving_pause.h"
 #include "game/draw_deck.h"
+#include "platform/frame_extents.h"
 #include "ui/fixed_size_guard.h"
-#include "ui/frame_extents.h"
 
 namespace zelvora {
 

@@ -13,10 +13,10 @@
 #include <unistd.h>
 #include <utility>
 
-#include "help/document_locator.h"
 #include "help/help_documents.h"
 #include "help/help_protocol.h"
 #include "help/local_connection.h"
+#include "platform/document_locator.h"
 
 namespace zelvora {
 

@@ -8,7 +8,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "help/document_locator.h"
+#include "platform/document_locator.h"
 
 namespace zelvora {
 

@@ -9,11 +9,11 @@
 #include <limits>
 
 #include "app_icon.h"
-#include "help/display_check.h"
-#include "help/document_locator.h"
 #include "help/help_protocol.h"
 #include "help_viewer/help_server.h"
 #include "help_viewer/help_viewer.h"
+#include "platform/display_check.h"
+#include "platform/document_locator.h"
 
 #ifdef ZELVORA_HELP_JOURNAL
 #include "tests/support/help_journal.h"

@@ -15,8 +15,8 @@
 
 #include <utility>
 
-#include "help/display_check.h"
 #include "help_viewer/help_browser.h"
+#include "platform/display_check.h"
 
 namespace zelvora {
 

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-#include "help/document_locator.h"
 #include "help_viewer/help_placement.h"
+#include "platform/document_locator.h"
 
 class QPushButton;
 

@@ -4,15 +4,16 @@
 #   ui, sound             the window; the sounds
 #   game, help            the rules; what the game and the viewer share
 set(allowed_game "game")
-set(allowed_ui "ui|game|help/help_documents\\.h|help/display_check\\.h")
-set(allowed_sound "sound|help")
+set(allowed_ui "ui|game|platform|help/help_documents\\.h")
+set(allowed_sound "sound|platform")
 set(allowed_help "help")
-set(allowed_help_viewer "help_viewer|help|app_icon\\.h|tests/support/help_journal\\.h")
-set(allowed_app "app|ui|sound|help|game|app_icon\\.h")
+set(allowed_platform "platform")
+set(allowed_help_viewer "help_viewer|help|platform|app_icon\\.h|tests/support/help_journal\\.h")
+set(allowed_app "app|ui|sound|help|platform|game|app_icon\\.h")
 set(allowed_tools/payout "tools/payout|game")
 
 set(problems "")
-foreach(part game ui sound help help_viewer app tools/payout)
+foreach(part game platform ui sound help help_viewer app tools/payout)
   file(GLOB_RECURSE sources "${SOURCE_ROOT}/${part}/*.h" "${SOURCE_ROOT}/${part}/*.cpp")
   if(NOT sources)
     message(FATAL_ERROR "no sources found in ${SOURCE_ROOT}/${part}")

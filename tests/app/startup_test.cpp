@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "help/display_check.h"
 #include "help/help_protocol.h"
+#include "platform/display_check.h"
 #include "tests/support/test_support.h"
 
 namespace zelvora {

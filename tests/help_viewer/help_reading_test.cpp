@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "help/document_locator.h"
 #include "help_viewer/help_browser.h"
 #include "help_viewer/help_viewer.h"
+#include "platform/document_locator.h"
 #include "tests/accessible_tree.h"
 
 namespace zelvora {

@@ -25,10 +25,10 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "help/document_locator.h"
 #include "help_viewer/help_browser.h"
 #include "help_viewer/help_placement.h"
 #include "help_viewer/help_viewer.h"
+#include "platform/document_locator.h"
 #include "tests/support/test_support.h"
 
 namespace zelvora {

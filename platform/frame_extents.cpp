@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/frame_extents.h"
+#include "platform/frame_extents.h"
 
 #include <QGuiApplication>
 #include <QRect>

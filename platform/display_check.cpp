@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "help/display_check.h"
+#include "platform/display_check.h"
 
 #include <QGuiApplication>
 #include <QString>

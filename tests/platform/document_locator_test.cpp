@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "help/display_check.h"
-#include "help/document_locator.h"
+#include "platform/display_check.h"
+#include "platform/document_locator.h"
 #include "tests/support/test_support.h"
 
 namespace zelvora {

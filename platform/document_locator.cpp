@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "help/document_locator.h"
+#include "platform/document_locator.h"
 
 #include <QCoreApplication>
 #include <QDir>

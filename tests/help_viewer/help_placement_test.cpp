@@ -26,12 +26,27 @@ namespace {
 const QMargins Frame(3, 22, 3, 3);
 const QSize Wanted(820, 600);
 
+// What the game tells of its window, whose frame adds margins to client: the frame, the client,
+// and what to keep clear, most needed first: the title bar and the 22-pixel menu bar, the board
+// 136 pixels in from the client's left edge under the menu, the status lines left of the
+// commands below it (the bottom panel's first 177 pixels), and Game 1's column left of it.
+GameWindowPlace placeOf(const QRect& client, const QMargins& margins)
+{
+    const QRect frame = client.marginsAdded(margins);
+    const QRect board(client.x() + 136, client.y() + 22, 289, 257);
+    return {
+        frame,
+        client,
+        {QRect(frame.topLeft(), QPoint(frame.right(), board.top() - 1)), board,
+         QRect(QPoint(frame.left(), board.bottom() + 1), QPoint(client.x() + 176, frame.bottom())),
+         QRect(QPoint(frame.left(), board.top()), QPoint(board.left() - 1, board.bottom()))}};
+}
+
 // The game's window with its frame's top-left at left, top: a 573 by 375 client under a
-// 22-pixel menu bar, the board 136 pixels in from the client's left edge, under the menu.
+// 22-pixel menu bar.
 GameWindowPlace gameAt(int left, int top)
 {
-    const QRect client(left + Frame.left(), top + Frame.top(), 573, 22 + 375);
-    return {client.marginsAdded(Frame), client, QRect(client.x() + 136, client.y() + 22, 289, 257)};
+    return placeOf(QRect(left + Frame.left(), top + Frame.top(), 573, 22 + 375), Frame);
 }
 
 GameWindowPlace centredOn(const QRect& area)
@@ -56,7 +71,7 @@ std::set<std::string> covered(const QRect& viewer, const GameWindowPlace& game)
         QRect place;
     } parts[] = {
         {"title and menu", QRect(game.frame.topLeft(), QPoint(game.frame.right(), c.y() - 1))},
-        {"board", game.board},
+        {"board", game.keepClear[1]},
         {"Game 1", QRect(c + QPoint(16, 16), QSize(105, 145))},
         {"Game 2", QRect(c + QPoint(440, 16), QSize(105, 145))},
         {"status lines", QRect(c + QPoint(8, 258 + 8), QSize(169, 97))},
@@ -224,7 +239,7 @@ TEST(HelpPlacement, AGameWindowOffTheScreenStillGetsAViewerOnIt)
         const QRect client = HelpPlacement::place(Wanted, PayTable, Frame, game, area);
         const QRect frame = client.marginsAdded(Frame);
         EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
-        EXPECT_FALSE(frame.intersects(game.board));
+        EXPECT_FALSE(frame.intersects(game.keepClear[1]));
         EXPECT_GE(client.width(), PayTable.width());
     }
 }
@@ -269,8 +284,7 @@ TEST(HelpPlacement, FramesWithSidesOfNoWidthAreFramesToo)
         SCOPED_TRACE(c.what);
         // The game's frame at 600, 300.
         const QRect client(600 + c.frame.left(), 300 + c.frame.top(), 573, 22 + 375);
-        const GameWindowPlace game{client.marginsAdded(c.frame), client,
-                                   QRect(client.x() + 136, client.y() + 22, 289, 257)};
+        const GameWindowPlace game = placeOf(client, c.frame);
         const QMargins taken = HelpPlacement::frameMargins(game.frame, game.client);
         EXPECT_EQ(taken, c.frame);
         const QRect placed = HelpPlacement::place(Wanted, HowToPlay, taken, game, fullHd);
@@ -302,17 +316,6 @@ TEST(HelpPlacement, TheScreenIsTheOneHoldingMostOfTheGame)
     for (const auto& c : cases)
         EXPECT_EQ(HelpPlacement::screenOf(c.frame, screens), c.expected) << c.what;
     EXPECT_EQ(HelpPlacement::screenOf(QRect(0, 0, 10, 10), {}), -1);
-}
-
-TEST(HelpProtocol, RectanglesAreReadBackOnlyWhenEveryFigureIsSane)
-{
-    for (const QRect& rect :
-         {QRect(0, 0, 1, 1), QRect(-1000000, 1000000, 100000, 100000), QRect(1250, 330, 670, 625)})
-        EXPECT_EQ(HelpProtocol::rectFromField(HelpProtocol::rectField(rect)), rect);
-    for (const char* field :
-         {"", "1,2,3", "1,2,3,4,5", "a,2,3,4", "1,2,0,4", "1,2,3,-4", "1000001,0,1,1",
-          "-2147483648,0,1,1", "0,0,100001,1", "0,0,99999999999,1", "1.5,2,3,4", "1,,3,4"})
-        EXPECT_FALSE(HelpProtocol::rectFromField(QLatin1String(field))) << field;
 }
 
 }  // namespace

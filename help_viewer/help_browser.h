@@ -60,6 +60,8 @@ private:
     QString pictureDirectory_;
     QHash<QString, QImage> pictures_;
     int narrowestLayout_ = 0;
+    // Each document's narrowest layout, by its path.
+    QHash<QString, int> narrowest_;
 };
 
 }  // namespace zelvora

@@ -70,6 +70,27 @@ TEST_F(HelpViewerWindow, ContentsShowsTheDocumentInItsWindow)
     EXPECT_FALSE(viewer_.showContents(QStringLiteral("Missing.hlp")));
 }
 
+// The page showing, asked for again, goes back to its top without being read or laid out
+// anew: the file is not opened, and the same laid-out text stays.
+TEST_F(HelpViewerWindow, ThePageShowingIsReopenedWithoutAReload)
+{
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    viewer_.browser().verticalScrollBar()->setValue(
+        viewer_.browser().verticalScrollBar()->maximum());
+    ASSERT_GT(viewer_.browser().verticalScrollBar()->value(), 0);
+    const int revision = viewer_.browser().document()->revision();
+    test::OpenWatch watch({staged("Payout.hlp")});
+    ASSERT_TRUE(watch.ok());
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    EXPECT_EQ(viewer_.browser().verticalScrollBar()->value(), 0) << "not shown from its top";
+    EXPECT_EQ(viewer_.browser().document()->revision(), revision) << "the page was loaded again";
+    EXPECT_EQ(watch.opened(), QStringList());
+    // Another page is read, and the first one again after it.
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    EXPECT_EQ(watch.opened(), QStringList{staged("Payout.hlp")});
+}
+
 TEST_F(HelpViewerWindow, LinksLeadOnlyBetweenTheGamesDocuments)
 {
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));

@@ -195,6 +195,33 @@ TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
          PayTable,
          QRect(0, 73, 640, 257),
          {"Game 1", "Game 2", "board"}},
+        // Work areas smaller than their screens: a panel at the top (GNOME's top bar) and one
+        // at the bottom. Above a game at the bottom, the viewer ends over the game's title bar
+        // only if the room above is counted from the screen's top rather than the panel's.
+        {"1280 by 1024 less two panels, the game at the bottom, the pay table",
+         QRect(0, 24, 1280, 960),
+         gameAt(350, 24 + 960 - 422),
+         PayTable,
+         QRect(350, 24, 826, 538),
+         {}},
+        {"1366 by 768 less a top bar, the game centred, the pay table",
+         QRect(0, 24, 1366, 744),
+         centredOn(QRect(0, 24, 1366, 744)),
+         PayTable,
+         QRect(573, 486, 793, 282),
+         {"commands"}},
+        {"1024 by 768 less two panels, the game centred",
+         QRect(0, 24, 1024, 704),
+         centredOn(QRect(0, 24, 1024, 704)),
+         HowToPlay,
+         QRect(650, 209, 374, 519),
+         {"Game 2", "commands"}},
+        {"800 by 600 less two panels, the game at the top, the pay table",
+         QRect(0, 28, 800, 536),
+         gameAt(110, 28),
+         PayTable,
+         QRect(0, 329, 800, 235),
+         {"commands", "status lines"}},
         // A second screen right of the first, its panel along the top.
         {"a second screen with a panel",
          QRect(1920, 30, 1280, 994),
@@ -228,6 +255,11 @@ TEST(HelpPlacement, OnAScreenSmallerThanAReadableViewerItTakesTheWholeWidth)
     const QRect frame =
         HelpPlacement::place(Wanted, HowToPlay, Frame, game, area).marginsAdded(Frame);
     EXPECT_EQ(frame, QRect(0, 0, 320, 190));
+    // The same under a panel of 24 at the top: the work area's, not the screen's.
+    const QRect underPanel(0, 24, 320, 200);
+    EXPECT_EQ(HelpPlacement::place(Wanted, HowToPlay, Frame, centredOn(underPanel), underPanel)
+                  .marginsAdded(Frame),
+              QRect(0, 24, 320, 190));
 }
 
 TEST(HelpPlacement, AGameWindowOffTheScreenStillGetsAViewerOnIt)

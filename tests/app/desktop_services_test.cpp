@@ -34,7 +34,7 @@
 #include "app/desktop_services.h"
 #include "sound/sound_service.h"
 #include "sound/wav_file.h"
-#include "tests/accessible_tree.h"
+#include "tests/support/accessible_tree.h"
 #include "tests/support/pulse_server.h"
 #include "tests/support/test_support.h"
 #include "ui/game_window.h"

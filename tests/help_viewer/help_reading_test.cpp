@@ -18,7 +18,7 @@
 #include "help_viewer/help_browser.h"
 #include "help_viewer/help_viewer.h"
 #include "platform/document_locator.h"
-#include "tests/accessible_tree.h"
+#include "tests/support/accessible_tree.h"
 
 namespace zelvora {
 namespace {

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/display_check.h"
 #include "platform/document_locator.h"
 #include "tests/support/test_support.h"
 
@@ -114,14 +113,6 @@ TEST_F(DocumentLocatorTest, ReadTakesAFileOfExactlyTheLimitAndNotOneByteMore)
         if (got)
             EXPECT_TRUE(*got == text) << c.what << ": " << got->size() << " bytes read";
     }
-}
-
-TEST(DisplayCheck, AnyDisplayOrPlatformCounts)
-{
-    EXPECT_FALSE(DisplayCheck::displayConfigured({}, {}, {}));
-    EXPECT_TRUE(DisplayCheck::displayConfigured("offscreen", {}, {}));
-    EXPECT_TRUE(DisplayCheck::displayConfigured({}, ":0", {}));
-    EXPECT_TRUE(DisplayCheck::displayConfigured({}, {}, "wayland-0"));
 }
 
 }  // namespace

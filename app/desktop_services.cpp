@@ -78,11 +78,11 @@ std::optional<GameWindowPlace> DesktopServices::gamePlace() const
     const auto margins = FrameExtents::of(*mainWindow_);
     const QRect frame = margins ? inner.marginsAdded(*margins) : mainWindow_->frameGeometry();
     // What a player reads help about, most needed first: the title bar and menu, the board,
-    // the status lines at the bottom left (they end 41 of the board's 289 pixels right of its
-    // left edge; the window scales as a whole), and Game 1's column left of the board. Game
-    // 2's column and the commands and options are what the viewer may cover first.
+    // the status lines at the bottom left (the win they end with ends 43 of the board's 289
+    // pixels right of its left edge; the window scales as a whole), and Game 1's column left
+    // of the board. Game 2's column and the commands and options the viewer may cover first.
     const QRect board(board_->mapToGlobal(QPoint(0, 0)), board_->size());
-    const int statusRight = board.x() + board.width() * 41 / 289;
+    const int statusRight = board.x() + board.width() * 43 / 289;
     const int boardBottom = board.y() + board.height();
     return GameWindowPlace{
         frame,

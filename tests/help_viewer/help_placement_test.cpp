@@ -29,7 +29,7 @@ const QSize Wanted(820, 600);
 // What the game tells of its window, whose frame adds margins to client: the frame, the client,
 // and what to keep clear, most needed first: the title bar and the 22-pixel menu bar, the board
 // 136 pixels in from the client's left edge under the menu, the status lines left of the
-// commands below it (the bottom panel's first 177 pixels), and Game 1's column left of it.
+// commands below it (the bottom panel's first 179 pixels), and Game 1's column left of it.
 GameWindowPlace placeOf(const QRect& client, const QMargins& margins)
 {
     const QRect frame = client.marginsAdded(margins);
@@ -38,7 +38,7 @@ GameWindowPlace placeOf(const QRect& client, const QMargins& margins)
         frame,
         client,
         {QRect(frame.topLeft(), QPoint(frame.right(), board.top() - 1)), board,
-         QRect(QPoint(frame.left(), board.bottom() + 1), QPoint(client.x() + 176, frame.bottom())),
+         QRect(QPoint(frame.left(), board.bottom() + 1), QPoint(client.x() + 178, frame.bottom())),
          QRect(QPoint(frame.left(), board.top()), QPoint(board.left() - 1, board.bottom()))}};
 }
 
@@ -74,8 +74,8 @@ std::set<std::string> covered(const QRect& viewer, const GameWindowPlace& game)
         {"board", game.keepClear[1]},
         {"Game 1", QRect(c + QPoint(16, 16), QSize(105, 145))},
         {"Game 2", QRect(c + QPoint(440, 16), QSize(105, 145))},
-        {"status lines", QRect(c + QPoint(8, 258 + 8), QSize(169, 97))},
-        {"commands", QRect(c + QPoint(176, 258 + 8), QSize(377, 100))},
+        {"status lines", QRect(c + QPoint(10, 258 + 10), QSize(169, 95))},
+        {"commands", QRect(c + QPoint(179, 258 + 10), QSize(374, 97))},
     };
     std::set<std::string> found;
     for (const auto& part : parts)
@@ -105,7 +105,7 @@ TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
     const QRect vga(0, 0, 640, 480);
     const QRect svga(0, 0, 800, 600);
     const PlacementCase cases[] = {
-        // Room beside the game: as before, level with it, narrowed to the room there.
+        // Room beside the game: level with it, narrowed to the room there.
         {"full HD, the game centred",
          fullHd,
          centredOn(fullHd),
@@ -150,7 +150,7 @@ TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
          hd,
          centredOn(hd),
          PayTable,
-         QRect(573, 474, 793, 294),
+         QRect(575, 474, 791, 294),
          {"commands"}},
         // No room beside the game: right of the board, over Game 2's column and the options,
         // the commands on the left of the bottom still in sight.
@@ -173,7 +173,7 @@ TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
          HowToPlay,
          QRect(198, 422, 826, 346),
          {}},
-        {"800 by 600", svga, centredOn(svga), HowToPlay, QRect(290, 390, 510, 210), {"commands"}},
+        {"800 by 600", svga, centredOn(svga), HowToPlay, QRect(292, 390, 508, 210), {"commands"}},
         {"800 by 600, the pay table",
          svga,
          centredOn(svga),
@@ -186,7 +186,7 @@ TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
          vga,
          centredOn(vga),
          HowToPlay,
-         QRect(210, 73, 430, 407),
+         QRect(212, 73, 428, 407),
          {"Game 2", "board", "commands"}},
         // The pay table's page is wider than the screen: the screen's width, under the menu.
         {"640 by 480, the pay table",
@@ -208,7 +208,7 @@ TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
          QRect(0, 24, 1366, 744),
          centredOn(QRect(0, 24, 1366, 744)),
          PayTable,
-         QRect(573, 486, 793, 282),
+         QRect(575, 486, 791, 282),
          {"commands"}},
         {"1024 by 768 less two panels, the game centred",
          QRect(0, 24, 1024, 704),

@@ -88,12 +88,6 @@ QString HelpServer::carryOut(const QStringList& request)
         viewer_.close();
         quitting_ = done = true;
     }
-    QStringList event = request;
-    event.append(QLatin1String(done ? HelpProtocol::Ok : HelpProtocol::Failed));
-    if (done && verb != QLatin1String(HelpProtocol::Quit)
-        && verb != QLatin1String(HelpProtocol::Place))
-        event << viewer_.windowTitle();
-    emit noted(event);
     return QLatin1String(done ? HelpProtocol::Ok : HelpProtocol::Failed);
 }
 

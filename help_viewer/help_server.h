@@ -32,8 +32,6 @@ public:
 signals:
     // The viewer should end: quit was asked, or the game has gone.
     void finished();
-    // What the viewer did, as fields: a request with its answer and the window's title.
-    void noted(const QStringList& event);
 
 private:
     void readRequests();

@@ -8,8 +8,8 @@
 
 #include "app/serving_pause.h"
 #include "game/draw_deck.h"
+#include "platform/frame_extents.h"
 #include "ui/fixed_size_guard.h"
-#include "ui/frame_extents.h"
 
 namespace zelvora {
 
@@ -77,7 +77,19 @@ std::optional<GameWindowPlace> DesktopServices::gamePlace() const
     const QRect inner = mainWindow_->geometry();
     const auto margins = FrameExtents::of(*mainWindow_);
     const QRect frame = margins ? inner.marginsAdded(*margins) : mainWindow_->frameGeometry();
-    return GameWindowPlace{frame, inner, QRect(board_->mapToGlobal(QPoint(0, 0)), board_->size())};
+    // What a player reads help about, most needed first: the title bar and menu, the board,
+    // the status lines at the bottom left (the win they end with ends 43 of the board's 289
+    // pixels right of its left edge; the window scales as a whole), and Game 1's column left
+    // of the board. Game 2's column and the commands and options the viewer may cover first.
+    const QRect board(board_->mapToGlobal(QPoint(0, 0)), board_->size());
+    const int statusRight = board.x() + board.width() * 43 / 289;
+    const int boardBottom = board.y() + board.height();
+    return GameWindowPlace{
+        frame,
+        inner,
+        {QRect(frame.topLeft(), QPoint(frame.right(), board.y() - 1)), board,
+         QRect(QPoint(frame.x(), boardBottom), QPoint(statusRight - 1, frame.bottom())),
+         QRect(QPoint(frame.x(), board.y()), QPoint(board.x() - 1, boardBottom - 1))}};
 }
 
 std::uint32_t DesktopServices::clockSeed()

@@ -3,20 +3,17 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
-#include "help/document_locator.h"
 #include "help/help_documents.h"
 #include "help/help_protocol.h"
-#include "help/local_connection.h"
+#include "platform/document_locator.h"
 
 namespace zelvora {
 
@@ -52,7 +49,6 @@ HelpClient::HelpClient(QString viewerDirectory, QString viewerProgram)
 
 HelpClient::~HelpClient()
 {
-    dropConnection();
     stopViewer();
 }
 
@@ -92,59 +88,53 @@ void HelpClient::context(int contextId)
 
 void HelpClient::quit()
 {
-    if (!connectToViewer(Start::Never)) {
-        stopViewer();
-        return;
+    if (viewerRunning() && request({QLatin1String(HelpProtocol::Quit), helpFile_}, Start::Never)) {
+        viewer_->closeWriteChannel();
+        if (viewer_->waitForFinished(QuitWaitMs))
+            viewer_.reset();
     }
-    request({QLatin1String(HelpProtocol::Quit), helpFile_}, Start::Never);
-    dropConnection();
-    if (viewer_ && !viewer_->waitForFinished(QuitWaitMs))
-        stopViewer();
+    stopViewer();
 }
 
-qint64 HelpClient::viewerProcessId() const
+bool HelpClient::viewerRunning() const
 {
-    return viewer_ && viewer_->state() != QProcess::NotRunning ? viewer_->processId() : 0;
-}
-
-QString HelpClient::socketPath()
-{
-    if (!socketPath_)
-        socketPath_ = HelpProtocol::socketPath(getpid(), &socketProblem_);
-    return *socketPath_;
+    return viewer_ && viewer_->state() == QProcess::Running;
 }
 
 bool HelpClient::request(const QStringList& fields, Start start, Place place)
 {
-    // A request closed unanswered is tried again: its viewer may have died since the last one,
-    // or be dying, its socket still taking connections while its threads end.
+    // A viewer that has died since the last request is noticed only now: one new viewer is
+    // started in its place.
     for (int attempt = 0;; ++attempt) {
-        if (!connectToViewer(start))
+        if (!viewerRunning() && (start == Start::Never || !startViewer()))
             return false;
         QStringList answer;
         Exchange outcome = Exchange::Answered;
-        // On the same connection, just before: a viewer that cannot use the place still
-        // serves the request, so its answer does not matter.
+        // Just before: a viewer that cannot use the place still serves the request, so its
+        // answer does not matter.
         if (place == Place::Tell && gamePlace_)
-            outcome = exchange({QLatin1String(HelpProtocol::Place), helpFile_,
-                                HelpProtocol::rectField(gamePlace_->frame),
-                                HelpProtocol::rectField(gamePlace_->client),
-                                HelpProtocol::rectField(gamePlace_->board)},
+            outcome = exchange(QStringList{QLatin1String(HelpProtocol::Place), helpFile_}
+                                   + HelpProtocol::placeFields(*gamePlace_),
                                answer);
         if (outcome == Exchange::Answered)
             outcome = exchange(fields, answer);
         if (outcome == Exchange::Answered)
             return answer.value(0) == QLatin1String(HelpProtocol::Ok);
-        dropConnection();
-        if (outcome == Exchange::Closed && attempt < 2) {
-            if (viewer_)
-                viewer_->waitForFinished(EndingWaitMs);
+        const bool starting = !answered_;
+        if (outcome == Exchange::Ended && !starting && attempt == 0) {
+            stopViewer();
             continue;
         }
-        // Dead, hung or confused: forget this viewer, the next request starts a new one.
-        complain(outcome == Exchange::Closed
-                     ? QStringLiteral("the help viewer closed the connection without answering")
-                     : QStringLiteral("the help viewer did not answer in time and was stopped"));
+        // A viewer that ended by itself while starting has said why on the shared standard
+        // error, unless it crashed.
+        if (outcome == Exchange::NoAnswer)
+            complain(
+                starting
+                    ? QStringLiteral("the help viewer did not start in time and was stopped")
+                    : QStringLiteral("the help viewer did not answer in time and was stopped"));
+        else if (viewer_->exitStatus() == QProcess::CrashExit)
+            complain(starting ? QStringLiteral("the help viewer crashed while starting")
+                              : QStringLiteral("the help viewer ended without answering"));
         stopViewer();
         return false;
     }
@@ -152,125 +142,56 @@ bool HelpClient::request(const QStringList& fields, Start start, Place place)
 
 HelpClient::Exchange HelpClient::exchange(const QStringList& fields, QStringList& answer)
 {
-    const QByteArray frame = HelpProtocol::encode(fields);
-    const QDeadlineTimer deadline(AnswerTimeoutMs);
-    auto failure = [](LocalConnection::Status status) {
-        return status == LocalConnection::Status::Closed ? Exchange::Closed : Exchange::NoAnswer;
-    };
-    if (const auto written = socket_->writeAll(frame, deadline);
-        written != LocalConnection::Status::Done)
-        return failure(written);
-    QByteArray buffer;
+    const QDeadlineTimer deadline(answered_ ? AnswerTimeoutMs : StartTimeoutMs);
+    viewer_->write(HelpProtocol::encode(fields));
     for (;;) {
-        const HelpProtocol::Take taken = HelpProtocol::take(buffer, answer);
-        if (taken == HelpProtocol::Take::Frame)
+        received_ += viewer_->readAllStandardOutput();
+        const HelpProtocol::Take taken = HelpProtocol::take(received_, answer);
+        if (taken == HelpProtocol::Take::Frame) {
+            answered_ = true;
             return Exchange::Answered;
+        }
         if (taken == HelpProtocol::Take::Malformed)
             return Exchange::NoAnswer;
-        if (const auto read = socket_->readSome(buffer, deadline);
-            read != LocalConnection::Status::Done)
-            return failure(read);
+        if (viewer_->state() != QProcess::Running)
+            return Exchange::Ended;
+        if (deadline.hasExpired())
+            return Exchange::NoAnswer;
+        viewer_->waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
     }
-}
-
-bool HelpClient::connectToViewer(Start start)
-{
-    // A viewer that has gone leaves the connection closed: notice it before writing to it.
-    if (socket_ && socket_->isOpen() && !HelpProtocol::peerHasClosed(socket_->descriptor())) {
-        socket_->discardPending();
-        return true;
-    }
-    dropConnection();
-    if (tryConnect())
-        return true;
-    if (start == Start::Never)
-        return false;
-    return startViewer();
-}
-
-bool HelpClient::tryConnect()
-{
-    const QString path = socketPath();
-    if (path.isEmpty())
-        return false;
-    auto socket = std::make_unique<LocalConnection>();
-    if (!socket->connectTo(path, ConnectTimeoutMs))
-        return false;
-    // The private directory already keeps others out; this also catches a socket that is
-    // not served by this user.
-    const auto uid = HelpProtocol::peerUid(socket->descriptor());
-    if (!uid || *uid != getuid())
-        return false;
-    socket_ = std::move(socket);
-    return true;
 }
 
 bool HelpClient::startViewer()
 {
     stopViewer();
-    const QString path = socketPath();
-    if (path.isEmpty()) {
-        complain(QStringLiteral("help is unavailable: ") + socketProblem_);
-        return false;
-    }
-    viewer_ = new QProcess;
+    viewer_ = std::make_unique<QProcess>();
     // Our own copy beside the game, never one found through PATH.
     viewer_->setProgram(QDir(viewerDirectory_).absoluteFilePath(viewerProgram_));
-    viewer_->setArguments(HelpProtocol::viewerArguments(path, getpid()));
-    viewer_->setProcessChannelMode(QProcess::ForwardedChannels);
-    viewer_->setStandardInputFile(QProcess::nullDevice());
+    viewer_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     rlimit files{};
     const rlim_t limit = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
         ? files.rlim_cur
         : 65536;
     viewer_->setChildProcessModifier([limit] { closeOnExecAbove(STDERR_FILENO + 1, limit); });
-    viewer_->start();
+    viewer_->start(QIODevice::ReadWrite);
     if (!viewer_->waitForStarted(StartTimeoutMs)) {
         complain(QStringLiteral("cannot start the help viewer ") + viewer_->program()
                  + QStringLiteral(": ") + viewer_->errorString());
         stopViewer();
         return false;
     }
-    const QDeadlineTimer deadline(StartTimeoutMs);
-    while (!deadline.hasExpired()) {
-        if (tryConnect())
-            return true;
-        if (viewer_->waitForFinished(20)) {
-            // A viewer that exits by itself has said why on the shared standard error.
-            if (viewer_->exitStatus() == QProcess::CrashExit)
-                complain(QStringLiteral("the help viewer crashed while starting"));
-            stopViewer();
-            return false;
-        }
-    }
-    complain(QStringLiteral("the help viewer did not start listening in time and was stopped"));
-    stopViewer();
-    return false;
-}
-
-void HelpClient::dropConnection()
-{
-    socket_.reset();
+    answered_ = false;
+    received_.clear();
+    return true;
 }
 
 void HelpClient::stopViewer()
 {
-    if (!viewer_)
-        return;
-    if (viewer_->state() != QProcess::NotRunning) {
+    if (viewer_ && viewer_->state() != QProcess::NotRunning) {
         viewer_->kill();
         viewer_->waitForFinished(QuitWaitMs);
     }
-    const bool gone = viewer_->state() == QProcess::NotRunning;
-    delete viewer_;
-    viewer_ = nullptr;
-    // A viewer that was killed or crashed could not remove its socket; nobody serves it now.
-    // One that left because another viewer serves the socket leaves it to that one.
-    const QByteArray path = QFile::encodeName(socketPath());
-    struct stat st {};
-    if (gone && !path.isEmpty() && lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode)
-        && !LocalConnection::answersAt(socketPath()))
-        ::unlink(path.constData());
+    viewer_.reset();
 }
 
 }  // namespace zelvora

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -16,14 +17,12 @@ class QProcess;
 
 namespace zelvora {
 
-class LocalConnection;
-
 // The game's side of the help viewer: holds the current help file and makes the help
 // requests. The viewer, zelvora-help from the game's own directory, is started at the first
-// request that needs it, told where to listen, and then talked to over a private local
-// socket. Every wait is bounded, so a dead or hung viewer can hold the game only for moments;
-// a viewer that died is started again at the next request. When help cannot be had, one line
-// on standard error says why.
+// request that needs it as the game's child and talked to over its standard input and output.
+// Every wait is bounded, so a dead or hung viewer can hold the game only for moments; a viewer
+// that died is started again at the next request. When help cannot be had, one line on
+// standard error says why.
 class HelpClient {
 public:
     static constexpr const char* ViewerProgram = "zelvora-help";
@@ -32,13 +31,10 @@ public:
     // Room for 255 characters and the terminating zero.
     static constexpr std::size_t JumpBufferSize = 256;
 
-    static constexpr int ConnectTimeoutMs = 1000;
-    // A new viewer is a new Qt program: give it time to come up.
+    // A new viewer is a new Qt program: give it time to come up before its first answer.
     static constexpr int StartTimeoutMs = 10000;
     static constexpr int AnswerTimeoutMs = 5000;
     static constexpr int QuitWaitMs = 2000;
-    // How long a viewer that closed a request unanswered is given to end before the next try.
-    static constexpr int EndingWaitMs = 500;
 
     // viewerDirectory holds the viewer; the game passes its own directory.
     explicit HelpClient(QString viewerDirectory,
@@ -54,7 +50,6 @@ public:
     static std::optional<std::string> jumpCommand(const char* topic);
 
     void setHelpFile(const QString& fileName) { helpFile_ = fileName; }
-    const QString& helpFile() const { return helpFile_; }
 
     // Makes fileName the current help file, asks for its contents and, only when the viewer
     // reports success, sends the empty jump.
@@ -67,36 +62,28 @@ public:
     // Tells a running viewer to quit, naming the current help file; starts none.
     void quit();
 
-    // The viewer this client started, 0 when none is running.
-    qint64 viewerProcessId() const;
-    // Where the viewer of this game listens, worked out at the first call; empty when no
-    // private directory can hold it.
-    QString socketPath();
-
 private:
     enum class Start { IfNeeded, Never };
     // Whether the game's place goes before the request.
     enum class Place { Tell, Omit };
-    // How one request went: answered, the viewer's end closed, or no answer in time.
-    enum class Exchange { Answered, Closed, NoAnswer };
+    // How one request went: answered, the viewer ended, or no answer in time.
+    enum class Exchange { Answered, Ended, NoAnswer };
 
     // The viewer's answer: true for success, false for failure or no answer.
     bool request(const QStringList& fields, Start start, Place place = Place::Omit);
     Exchange exchange(const QStringList& fields, QStringList& answer);
-    bool connectToViewer(Start start);
-    bool tryConnect();
+    bool viewerRunning() const;
     bool startViewer();
-    void dropConnection();
     void stopViewer();
 
     QString viewerDirectory_;
     QString viewerProgram_;
     QString helpFile_;
     std::optional<GameWindowPlace> gamePlace_;
-    std::optional<QString> socketPath_;
-    QString socketProblem_;
-    std::unique_ptr<LocalConnection> socket_;
-    QProcess* viewer_ = nullptr;
+    std::unique_ptr<QProcess> viewer_;
+    // Whether the running viewer has answered yet: until then it is still coming up.
+    bool answered_ = false;
+    QByteArray received_;
 };
 
 }  // namespace zelvora

@@ -11,7 +11,7 @@
 #include "app/desktop_services.h"
 #include "app/help_client.h"
 #include "app_icon.h"
-#include "help/display_check.h"
+#include "platform/display_check.h"
 #include "ui/application_style.h"
 #include "ui/game_window.h"
 

@@ -41,16 +41,16 @@ HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
 bool HelpBrowser::openDocument(const QString& absolutePath)
 {
     const QString path = QDir::cleanPath(absolutePath);
-    if (!DocumentLocator::read(path))
-        return false;
-    opened_.insert(path);
     const QUrl url = QUrl::fromLocalFile(path);
-    if (source() == url)
-        reload();
-    else
+    // The page showing is shown again from its top: nothing is read or laid out anew.
+    if (source().adjusted(QUrl::RemoveFragment) != url) {
+        if (!DocumentLocator::read(path))
+            return false;
+        opened_.insert(path);
         setSource(url, QTextDocument::HtmlResource);
+    }
     jumpTo({});
-    return source() == url;
+    return source().adjusted(QUrl::RemoveFragment) == url;
 }
 
 QString HelpBrowser::currentDocument() const
@@ -146,7 +146,9 @@ void HelpBrowser::fitToPane()
     // The page as wide as the pane, but never narrower than it can be laid out. One mode for
     // both: switching between Qt's modes left a stale sideways scroll range.
     int width = qMax(viewport()->width(), narrowestLayout_);
-    setLineWrapColumnOrWidth(width);
+    // Qt lays the whole page out again for any width it is given, even the one it has.
+    if (width != lineWrapColumnOrWidth())
+        setLineWrapColumnOrWidth(width);
     // The whole page laid out now: Qt lays out what is in sight first and sets the scroll
     // range from that, which keeps the width of the page as it was laid out before.
     // At some widths Qt lays a table out a fraction of a pixel wider than the page, and the
@@ -162,6 +164,13 @@ void HelpBrowser::fitToPane()
 
 void HelpBrowser::measureNarrowestLayout()
 {
+    // Once a document: its words and pictures do not change while the viewer runs.
+    const QString path = currentDocument();
+    if (const auto known = narrowest_.constFind(path); known != narrowest_.constEnd()) {
+        narrowestLayout_ = *known;
+        fitToPane();
+        return;
+    }
     // Laid out narrower than it can be, the page sticks out by what does not fit; a few
     // rounds reach the width at which everything does.
     QTextDocument* page = document();
@@ -177,6 +186,7 @@ void HelpBrowser::measureNarrowestLayout()
         width = needed;
     }
     narrowestLayout_ = width;
+    narrowest_.insert(path, width);
     fitToPane();
     horizontalScrollBar()->setValue(across);
     verticalScrollBar()->setValue(down);
@@ -187,8 +197,10 @@ void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type
     const QString dir = name.isLocalFile()
         ? QFileInfo(QDir::cleanPath(name.toLocalFile())).absolutePath()
         : QString();
-    pictureDirectory_ = locator_.searches(dir) ? dir : QString();
-    pictures_.clear();
+    const QString pictures = locator_.searches(dir) ? dir : QString();
+    if (pictures != pictureDirectory_)
+        pictures_.clear();
+    pictureDirectory_ = pictures;
     const QString before = currentDocument();
     QTextBrowser::doSetSource(name, type);
     // A screen reader says the page's title with the page: the caret alone lands on it

@@ -8,8 +8,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "help/document_locator.h"
 #include "help_viewer/reading_text.h"
+#include "platform/document_locator.h"
 
 namespace zelvora {
 
@@ -68,6 +68,8 @@ private:
     mutable const QTextDocument* readingOf_ = nullptr;
     mutable int readingRevision_ = -1;
     int narrowestLayout_ = 0;
+    // Each document's narrowest layout, by its path.
+    QHash<QString, int> narrowest_;
 };
 
 }  // namespace zelvora

@@ -64,34 +64,8 @@ std::int64_t overlap(const QRect& a, const QRect& b)
     return pixels(a.intersected(b));
 }
 
-// The parts of the game's window that the viewer keeps clear as long as it can. The window's
-// layout is fixed and scales as a whole, so each part is found from the board.
-struct Parts {
-    QRect titleAndMenu;
-    QRect board;
-    // The status lines and the win at the bottom left: hits, wins, what the last draw paid.
-    QRect statusLines;
-    // Game 1's button and list, left of the board.
-    QRect firstCard;
-};
-
-Parts partsOf(const GameWindowPlace& game)
-{
-    const QRect& frame = game.frame;
-    const QRect& board = game.board;
-    // The status lines end 41 of the board's 289 pixels right of its left edge.
-    const int statusRight = board.x() + board.width() * 41 / 289;
-    const int boardBottom = board.y() + board.height();
-    return {
-        QRect(QPoint(frame.x(), frame.y()), QPoint(frame.right(), board.y() - 1)),
-        board,
-        QRect(QPoint(frame.x(), boardBottom), QPoint(statusRight - 1, frame.bottom())),
-        QRect(QPoint(frame.x(), board.y()), QPoint(board.x() - 1, boardBottom - 1)),
-    };
-}
-
 // The largest rectangles of area that meet none of kept: every place a viewer could stand.
-std::vector<QRect> freeRooms(const QRect& area, const std::vector<QRect>& kept)
+std::vector<QRect> freeRooms(const QRect& area, const QList<QRect>& kept)
 {
     std::vector<QRect> rooms{area};
     for (const QRect& part : kept) {
@@ -173,17 +147,22 @@ QRect HelpPlacement::place(QSize wanted, QSize readable, QMargins frameMargins,
             return client(*frame);
     }
 
-    // No room beside the game: over part of it. The parts a player needs while reading,
-    // most needed first, each given up only when no readable viewer keeps it clear.
-    const Parts parts = partsOf(game);
-    const std::vector<std::vector<QRect>> keptClear{
-        {parts.titleAndMenu, parts.board, parts.statusLines, parts.firstCard},
-        {parts.titleAndMenu, parts.board, parts.statusLines},
-        {parts.titleAndMenu, parts.board},
-        {parts.titleAndMenu, parts.statusLines},
-        {parts.titleAndMenu},
-    };
-    for (const std::vector<QRect>& kept : keptClear) {
+    // No room beside the game: over part of it. What the game asks to keep in sight, the
+    // first always, with its title bar; of the others as much as a readable viewer leaves
+    // clear, a more needed part before all the less needed ones together.
+    QList<QRect> parts = game.keepClear;
+    const QRect titleBar(game.frame.topLeft(), QPoint(game.frame.right(), game.client.top() - 1));
+    if (parts.isEmpty())
+        parts << titleBar;
+    else if (!titleBar.isEmpty())
+        parts[0] = parts[0].united(titleBar);
+    const qsizetype others = qMin<qsizetype>(parts.size() - 1, 16);
+    // Bit i of a choice keeps parts[others - i]: counting down tries them in that order.
+    for (std::uint32_t choice = (1u << others); choice-- > 0;) {
+        QList<QRect> kept{parts[0]};
+        for (qsizetype i = 0; i < others; ++i)
+            if (choice & (1u << (others - 1 - i)))
+                kept << parts[i + 1];
         std::optional<QRect> best;
         std::int64_t bestCover = 0;
         for (const QRect& room : freeRooms(area, kept)) {

@@ -15,10 +15,7 @@ namespace zelvora {
 // Where the help viewer opens. Readability comes first: the viewer is never smaller than the
 // readable size it asks for (unless the screen itself is), and never larger than the screen's
 // available area. Beside the game's window where the screen has room for it; else over the
-// parts of the game a player needs least while reading, giving up the least needed first:
-// Game 2's column and the commands and options at the bottom, then Game 1's column, then the
-// status lines at the bottom left, and the board last. The title bar and menu stay clear on
-// any screen with room for a readable viewer below them.
+// game, keeping clear what the game asks to keep in sight, giving up the least needed first.
 class HelpPlacement {
 public:
     // The viewer's client geometry for a client of wanted size, readable down to readable,

@@ -1,137 +1,69 @@
 // SPDX-License-Identifier: MIT
 #include "help_viewer/help_server.h"
 
-#include <QLocalSocket>
-
-#include <dirent.h>
-#include <sys/resource.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
 #include "help/help_protocol.h"
 #include "help_viewer/help_viewer.h"
-#include "help_viewer/local_listener.h"
 
 namespace zelvora {
 
-HelpServer::HelpServer(HelpViewer& viewer, QString socketPath, pid_t gamePid, QObject* parent)
-    : QObject(parent), viewer_(viewer), socketPath_(std::move(socketPath)), gamePid_(gamePid),
-      listener_(new LocalListener(this))
+HelpServer::HelpServer(HelpViewer& viewer, int requests, int answers, QObject* parent)
+    : QObject(parent), viewer_(viewer), answers_(answers),
+      requests_(requests, QSocketNotifier::Read)
 {
-    connect(listener_, &LocalListener::accepted, this, &HelpServer::accept);
-    connect(listener_, &LocalListener::descriptorsRunOut, this, &HelpServer::dropOldest);
-    gameWatch_.setInterval(ParentCheckMs);
-    connect(&gameWatch_, &QTimer::timeout, this, &HelpServer::checkGame);
+    const int flags = fcntl(requests, F_GETFL);
+    if (flags >= 0)
+        fcntl(requests, F_SETFL, flags | O_NONBLOCK);
+    connect(&requests_, &QSocketNotifier::activated, this, &HelpServer::readRequests);
 }
 
-HelpServer::~HelpServer()
+std::optional<std::pair<int, int>> HelpServer::takeStandardStreams()
 {
-    listener_->close();
+    // A game that has gone makes a write fail rather than end the viewer by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    const int requests = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int answers = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const bool moved = requests >= 0 && answers >= 0 && nothing >= 0
+        && dup2(nothing, STDIN_FILENO) >= 0 && dup2(STDERR_FILENO, STDOUT_FILENO) >= 0;
+    if (nothing >= 0)
+        ::close(nothing);
+    if (!moved)
+        return std::nullopt;
+    return std::pair{requests, answers};
 }
 
-bool HelpServer::listen(QString* error)
+void HelpServer::readRequests()
 {
-    if (!listener_->listen(socketPath_, error)) {
-        *error = QStringLiteral("cannot listen at ") + socketPath_ + QStringLiteral(": ") + *error;
-        return false;
-    }
-    emit noted({QStringLiteral("started"), QString::number(getpid())});
-    gameWatch_.start();
-    checkGame();
-    return true;
-}
-
-bool HelpServer::socketInUse() const
-{
-    return listener_->inUse();
-}
-
-void HelpServer::accept(int descriptor)
-{
-    const auto uid = HelpProtocol::peerUid(descriptor);
-    if (!uid || *uid != getuid()) {
-        emit noted({QStringLiteral("refused"), uid ? QString::number(*uid) : QString()});
-        ::close(descriptor);
+    char chunk[4096];
+    const ssize_t n = ::read(static_cast<int>(requests_.socket()), chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (n <= 0) {
+        end();
         return;
     }
-    auto* socket = new QLocalSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        ::close(descriptor);
-        delete socket;
-        return;
-    }
-    // The viewer's own work needs descriptors too (documents, fonts, Qt's and GLib's, which end
-    // the program when they find none): connections give way first.
-    while (!connections_.isEmpty()
-           && (connections_.size() >= MaxConnections || freeDescriptors() < ReservedDescriptors))
-        dropOldest();
-    connections_.append(socket);
-    pending_.insert(socket, {});
-    connect(
-        socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { forget(socket); });
-    readRequests(socket);
-}
-
-rlim_t HelpServer::freeDescriptors()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return RLIM_INFINITY;
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir)
-        return 0;
-    rlim_t open = 0;
-    while (readdir(dir))
-        ++open;
-    closedir(dir);
-    // Less ".", ".." and the listing's own descriptor.
-    open = open > 3 ? open - 3 : 0;
-    return limit.rlim_cur > open ? limit.rlim_cur - open : 0;
-}
-
-void HelpServer::dropOldest()
-{
-    if (!connections_.isEmpty())
-        forget(connections_.first());
-}
-
-void HelpServer::forget(QLocalSocket* socket)
-{
-    if (!connections_.removeOne(socket))
-        return;
-    pending_.remove(socket);
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
-}
-
-void HelpServer::readRequests(QLocalSocket* socket)
-{
-    auto it = pending_.find(socket);
-    if (it == pending_.end())
-        return;
-    it->append(socket->readAll());
+    pending_.append(chunk, n);
     QStringList request;
     for (;;) {
-        const HelpProtocol::Take taken = HelpProtocol::take(*it, request);
+        const HelpProtocol::Take taken = HelpProtocol::take(pending_, request);
         if (taken == HelpProtocol::Take::Incomplete)
             return;
+        // The game never sends one: whatever writes this is no game of ours.
         if (taken == HelpProtocol::Take::Malformed) {
-            emit noted({QStringLiteral("malformed")});
-            forget(socket);
+            end();
             return;
         }
-        socket->write(HelpProtocol::encode({carryOut(request)}));
-        socket->flush();
-        if (quitting_) {
-            socket->waitForBytesWritten(1000);
-            emit finished();
+        const QString answer = carryOut(request);
+        if (!send(HelpProtocol::encode({answer})) || quitting_) {
+            end();
             return;
         }
-        it = pending_.find(socket);
-        if (it == pending_.end())
-            return;
     }
 }
 
@@ -147,34 +79,39 @@ QString HelpServer::carryOut(const QStringList& request)
         done = viewer_.runCommand(file, argument);
     } else if (request.size() == 3 && verb == QLatin1String(HelpProtocol::Context)) {
         done = viewer_.showContext(file, argument);
-    } else if (request.size() == 5 && verb == QLatin1String(HelpProtocol::Place)) {
-        const auto frame = HelpProtocol::rectFromField(request.value(2));
-        const auto client = HelpProtocol::rectFromField(request.value(3));
-        const auto board = HelpProtocol::rectFromField(request.value(4));
-        done = frame && client && board;
+    } else if (verb == QLatin1String(HelpProtocol::Place)) {
+        const auto place = HelpProtocol::placeFromFields(request.mid(2));
+        done = place.has_value();
         if (done)
-            viewer_.setGamePlace({*frame, *client, *board});
+            viewer_.setGamePlace(*place);
     } else if (request.size() == 2 && verb == QLatin1String(HelpProtocol::Quit)) {
         viewer_.close();
         quitting_ = done = true;
     }
-    QStringList event = request;
-    event.append(QLatin1String(done ? HelpProtocol::Ok : HelpProtocol::Failed));
-    if (done && verb != QLatin1String(HelpProtocol::Quit)
-        && verb != QLatin1String(HelpProtocol::Place))
-        event << viewer_.windowTitle();
-    emit noted(event);
     return QLatin1String(done ? HelpProtocol::Ok : HelpProtocol::Failed);
 }
 
-void HelpServer::checkGame()
+bool HelpServer::send(const QByteArray& data)
 {
-    // Once the game has gone this process is re-parented and nobody will ask again.
-    if (getppid() != gamePid_ && !quitting_) {
-        emit noted({QStringLiteral("orphaned")});
-        quitting_ = true;
-        emit finished();
+    qsizetype sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::write(answers_, data.constData() + sent,
+                                  static_cast<std::size_t>(data.size() - sent));
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno != EINTR)
+            return false;
     }
+    return true;
+}
+
+void HelpServer::end()
+{
+    // Once only: end-of-file stays readable.
+    if (std::exchange(ended_, true))
+        return;
+    requests_.setEnabled(false);
+    emit finished();
 }
 
 }  // namespace zelvora

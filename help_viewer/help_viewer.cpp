@@ -15,8 +15,9 @@
 
 #include <utility>
 
-#include "help/display_check.h"
 #include "help_viewer/help_browser.h"
+#include "platform/display_check.h"
+#include "platform/native_window.h"
 
 namespace zelvora {
 
@@ -69,6 +70,7 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
 
 bool HelpViewer::present(const QString& fileName)
 {
+    reviveWindow();
     const auto path = locator_.resolve(fileName);
     if (!path)
         return false;
@@ -84,6 +86,22 @@ bool HelpViewer::present(const QString& fileName)
     titleHeld_ = false;
     updateTitle();
     return opened;
+}
+
+bool HelpViewer::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    if (NativeWindow::destroyedBy(eventType, message, internalWinId()))
+        windowDestroyed_ = true;
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+void HelpViewer::reviveWindow()
+{
+    if (!std::exchange(windowDestroyed_, false))
+        return;
+    // Let Qt's idea of the old window go: the next show makes a new one, placed afresh.
+    hide();
+    destroy();
 }
 
 void HelpViewer::placeOnScreen()
@@ -223,6 +241,7 @@ bool HelpViewer::runCommand(const QString& fileName, const QString& command)
         return false;
     if (*path != browser_->currentDocument() && !present(target))
         return false;
+    reviveWindow();
     bringToFront();
     browser_->jumpTo(topic);
     return true;

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-#include "help/document_locator.h"
 #include "help_viewer/help_placement.h"
+#include "platform/document_locator.h"
 
 class QPushButton;
 
@@ -53,6 +53,9 @@ public:
     // ReadableLines lines.
     QSize readableSize() const;
 
+protected:
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+
 private:
     // How often, and how many times, a newly placed viewer looks whether the window manager
     // has framed it yet.
@@ -60,6 +63,7 @@ private:
     static constexpr int FrameChecks = 200;
 
     bool present(const QString& fileName);
+    void reviveWindow();
     void placeOnScreen();
     QRect screenArea() const;
     void placeBesideGame();
@@ -83,6 +87,8 @@ private:
     QPushButton* close_ = nullptr;
     QLayout* buttonRow_ = nullptr;
     bool titleHeld_ = false;
+    // The native window was destroyed from outside while Qt still takes it for shown.
+    bool windowDestroyed_ = false;
 };
 
 }  // namespace zelvora

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "help/document_locator.h"
+#include "platform/document_locator.h"
 #include "sound/sound_thread.h"
 
 namespace zelvora {

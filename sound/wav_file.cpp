@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "help/document_locator.h"
+#include "platform/document_locator.h"
 
 namespace zelvora {
 

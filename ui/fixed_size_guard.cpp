@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "help/display_check.h"
+#include "platform/display_check.h"
 
 namespace zelvora {
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/frame_extents.h"
 #include "ui/board_keys.h"
 #include "ui/button_keys.h"
 #include "ui/cell_names.h"
@@ -27,7 +28,6 @@
 #include "ui/design_fonts.h"
 #include "ui/exit_icon.h"
 #include "ui/fixed_size_guard.h"
-#include "ui/frame_extents.h"
 #include "ui/game_window.h"
 #include "ui/track_bar_style.h"
 #include "ui/widgets/announcer.h"

@@ -8,12 +8,14 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -32,15 +34,74 @@
 #include <vector>
 
 #include "app/desktop_services.h"
+#include "help/help_protocol.h"
 #include "sound/sound_service.h"
 #include "sound/wav_file.h"
-#include "tests/accessible_tree.h"
+#include "tests/support/accessible_tree.h"
+#include "tests/support/help_journal.h"
 #include "tests/support/pulse_server.h"
 #include "tests/support/test_support.h"
 #include "ui/game_window.h"
 
 namespace zelvora {
 namespace {
+
+// Help names the game's real window to the viewer: its frame and client, then what to keep
+// clear, most needed first, each holding the controls it stands for and none it does not.
+TEST(DesktopServices, HelpTellsTheViewerWhatOfTheRealWindowToKeepClear)
+{
+    QTemporaryDir bin;
+    const QDir built(test::programDirectory());
+    ASSERT_TRUE(QFile::copy(built.filePath(test::JournalViewer),
+                            bin.filePath(QStringLiteral("zelvora-help"))));
+    ASSERT_TRUE(QFile::copy(built.filePath(QStringLiteral("Zelvora.hlp")),
+                            bin.filePath(QStringLiteral("Zelvora.hlp"))));
+    const QString journal = bin.filePath(QStringLiteral("journal"));
+    qputenv(HelpJournal::EnvironmentVariable, QFile::encodeName(journal));
+    QList<QRect> told;
+    {
+        DesktopServices services(QStringLiteral("zelvora"), bin.path());
+        GameWindow form(services);
+        services.setMainWindow(&form, form.boardArea());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        services.showHelpFile(QStringLiteral("Zelvora.hlp"));
+        for (const QStringList& entry : test::readJournal(journal))
+            if (entry.value(0) == QLatin1String("place"))
+                for (const QString& field : entry.mid(2, entry.size() - 3))
+                    told << HelpProtocol::rectFromField(field).value_or(QRect());
+        ASSERT_EQ(told.size(), 6) << "frame, client and four parts";
+        EXPECT_EQ(told[1], form.geometry());
+        const auto at = [&form](const char* name) {
+            const auto* widget = form.findChild<QWidget*>(QLatin1String(name));
+            return widget ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
+        };
+        const struct {
+            const char* part;
+            QRect told;
+            std::vector<const char*> holds;
+            std::vector<const char*> leaves;
+        } parts[] = {
+            {"title and menu", told[2], {"MainMenu1"}, {"Panel1", "btnPlay1"}},
+            {"board", told[3], {"Panel1"}, {"btnPlay1", "Panel2"}},
+            {"status lines",
+             told[4],
+             {"LPlaying", "Lhit", "LAHits", "LBHits", "LCHits", "Lwon", "Lwon2"},
+             {"LWinLoss", "btnReset", "Panel1"}},
+            {"Game 1", told[5], {"btnPlay1", "LChosenA", "Bevel2"}, {"Panel1", "Panel2"}},
+        };
+        for (const auto& part : parts) {
+            SCOPED_TRACE(part.part);
+            EXPECT_TRUE(told[0].contains(part.told)) << "outside the game's frame";
+            for (const char* name : part.holds)
+                EXPECT_TRUE(part.told.contains(at(name))) << name;
+            for (const char* name : part.leaves)
+                EXPECT_FALSE(part.told.intersects(at(name))) << name;
+        }
+        services.quitHelp();
+    }
+    qunsetenv(HelpJournal::EnvironmentVariable);
+}
 
 TEST(DesktopServices, MessageBoxHasNoIconOneOkAndTheApplicationTitleAndIsModalToTheWindow)
 {

@@ -299,19 +299,14 @@ TEST_F(GameHelpE2E, ClosingTheViewerWindowKeepsTheViewerForTheNextRequest)
     EXPECT_EQ(viewerStarts(), 1);
 }
 
-// The X server dies under a viewer whose game lives on: the viewer ends, and takes its socket
-// with it.
-TEST_F(GameHelpE2E, AViewerWhoseDisplayWentAwayRemovesItsSocket)
+// The X server dies under a viewer whose game lives on: the viewer ends, saying why.
+TEST_F(GameHelpE2E, AViewerWhoseDisplayWentAwayEnds)
 {
-    const QString path = runtime_.filePath(QStringLiteral("viewer"));
     QProcess viewer;
     viewer.setProcessEnvironment(environment());
-    viewer.start(
-        QDir(tree_.path()).filePath(QStringLiteral("zelvora-help")),
-        {QStringLiteral("--socket"), path, QStringLiteral("--game"), QString::number(getpid())});
+    viewer.start(QDir(tree_.path()).filePath(QStringLiteral("zelvora-help")), {});
     ASSERT_TRUE(viewer.waitForStarted(5000));
     ASSERT_TRUE(waitUntil([&] { return !readJournal(journal_).isEmpty(); }, 15000));
-    ASSERT_TRUE(QFileInfo::exists(path));
     xvfb_.kill();
     ASSERT_TRUE(xvfb_.waitForFinished(5000));
     const bool ended = viewer.waitForFinished(15000);
@@ -320,7 +315,24 @@ TEST_F(GameHelpE2E, AViewerWhoseDisplayWentAwayRemovesItsSocket)
     ASSERT_TRUE(ended) << "the viewer outlived its display";
     EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(viewer.exitCode(), 1);
-    EXPECT_FALSE(QFileInfo::exists(path)) << "the viewer left its socket behind";
+}
+
+// The viewer's window destroyed from outside, as a task manager or xdotool may: the next
+// request shows it again, from the same viewer.
+TEST_F(GameHelpE2E, ADestroyedViewerWindowComesBackForTheNextRequest)
+{
+    pid_t viewer = 0;
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(startGameWithHelp(viewer, window));
+    xdotool({QStringLiteral("windowclose"), window});
+    ASSERT_TRUE(waitUntil([&] { return viewerWindow(viewer).isEmpty(); }, EventWaitMs))
+        << "the viewer's window was not destroyed";
+    press("alt+t");
+    EXPECT_TRUE(helpShown("Payout.hlp", PayoutTitle))
+        << "Payout did not bring a destroyed viewer window back";
+    EXPECT_EQ(viewerStarts(), 1);
+    EXPECT_FALSE(test::processEnded(viewer));
+    EXPECT_EQ(QString::fromLocal8Bit(gameProcess_.readAllStandardError()), QString());
 }
 
 // A whole run with help, with no runtime directory or an unusable one: not a word on the
@@ -370,7 +382,7 @@ TEST_F(GameHelpE2E, AGameThatTellsNoFrameIsNotCoveredByTheViewer)
     qputenv("ZELVORA_HELP_JOURNAL", QFile::encodeName(journal_));
     {
         HelpClient help(test::programDirectory(), test::JournalViewer);
-        help.setGamePlace(GameWindowPlace{client, client, board});
+        help.setGamePlace(GameWindowPlace{client, client, {board}});
         help.showHelpFile(QStringLiteral("Zelvora.hlp"));
         ASSERT_TRUE(helpShown("Zelvora.hlp", GameHelpTitle));
         const QString window = viewerWindow(viewerPid());

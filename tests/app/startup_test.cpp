@@ -4,16 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
-#include "help/display_check.h"
-#include "help/help_protocol.h"
+#include "platform/display_check.h"
 #include "tests/support/test_support.h"
 
 namespace zelvora {
@@ -76,36 +75,24 @@ TEST(NoDisplay, GameExitsWithOneClearLine)
 TEST(NoDisplay, HelpViewerExitsWithOneClearLine)
 {
     ASSERT_FALSE(unservedDisplay().isEmpty()) << "every display number is taken";
-    // Started as the game starts it.
-    QTemporaryDir runtime;
+    // Started as the game starts it: its standard input a pipe from the game.
     for (const NoDisplay& setting : settings())
-        expectCleanRefusal(
-            "zelvora-help", setting,
-            HelpProtocol::viewerArguments(runtime.filePath(QStringLiteral("s")), getpid()));
+        expectCleanRefusal("zelvora-help", setting);
 }
 
-// Qt would obey "-platform" and fail to start on a platform that does not exist; the game
-// takes no command line at all, and the viewer only the socket the game gives it, so both
-// start on the platform their environment names.
+// Qt would obey "-platform" and fail to start on a platform that does not exist; neither
+// program takes a command line at all, so both start on the platform their environment names.
 TEST(CommandLine, IsIgnoredEvenWhereQtWouldTakeIt)
 {
-    QTemporaryDir runtime;
-    ASSERT_EQ(chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
     const QStringList qtOptions{QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
                                 QStringLiteral("--help"), QStringLiteral("Payout.hlp")};
-    const QStringList viewerOptions =
-        HelpProtocol::viewerArguments(runtime.filePath(QStringLiteral("socket")), getpid());
     for (const char* program : {"zelvora", "zelvora-help"}) {
         const QString path = QDir(test::programDirectory()).filePath(QLatin1String(program));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(path,
-                      QLatin1String(program) == QLatin1String("zelvora")
-                          ? qtOptions
-                          : viewerOptions + qtOptions);
+        process.start(path, qtOptions);
         ASSERT_TRUE(process.waitForStarted(5000));
         // The game runs until closed; the viewer until its game (this test) goes or says quit.
         EXPECT_FALSE(process.waitForFinished(1500))
@@ -115,58 +102,25 @@ TEST(CommandLine, IsIgnoredEvenWhereQtWouldTakeIt)
     }
 }
 
-// Any process id the game can have is taken, the lowest and the highest too. Started here,
-// not by that process, the viewer finds its game gone and ends by itself, cleanly.
-TEST(CommandLine, TheViewerTakesEveryProcessIdAGameCanHave)
-{
-    QTemporaryDir runtime;
-    ASSERT_EQ(chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const char* game : {"1", "2147483647"}) {
-        SCOPED_TRACE(game);
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QDir(test::programDirectory()).filePath(QStringLiteral("zelvora-help")),
-                      {QStringLiteral("--socket"), runtime.filePath(QStringLiteral("s")),
-                       QStringLiteral("--game"), QLatin1String(game)});
-        ASSERT_TRUE(process.waitForFinished(20000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
-        EXPECT_EQ(process.readAllStandardError(), QByteArray());
-    }
-}
-
-// Only the game starts the viewer, and it always says where to listen and who it is.
+// Only the game starts the viewer: started from a terminal, it says so and ends.
 TEST(CommandLine, TheViewerStartedByHandSaysItIsTheGamesAndEnds)
 {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const QString socket = QStringLiteral("/tmp/no-such-dir/s");
-    const QString me = QString::number(getpid());
-    const QStringList cases[] = {
-        {},
-        {"--socket", socket},
-        {"--game", me},
-        {"--socket", socket, "--game", "0"},
-        {"--socket", socket, "--game", "-5"},
-        {"--socket", socket, "--game", "many"},
-        {"--socket", socket, "--game", "99999999999999999"},
-        {"--socket", socket, "--game"},
-    };
-    for (const QStringList& arguments : cases) {
-        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QDir(test::programDirectory()).filePath(QStringLiteral("zelvora-help")),
-                      arguments);
-        ASSERT_TRUE(process.waitForFinished(20000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 2);
-        EXPECT_EQ(process.readAllStandardError(),
-                  "zelvora-help: the game's help viewer is started by the game, with --socket and "
-                  "--game\n");
-    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(QString::fromLocal8Bit(ptsname(terminal)));
+    process.start(QDir(test::programDirectory()).filePath(QStringLiteral("zelvora-help")), {});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    ::close(terminal);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_EQ(process.readAllStandardError(),
+              "zelvora-help: the game's help viewer is started by the game\n");
 }
 
 }  // namespace

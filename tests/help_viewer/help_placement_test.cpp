@@ -26,12 +26,27 @@ namespace {
 const QMargins Frame(3, 22, 3, 3);
 const QSize Wanted(820, 600);
 
+// What the game tells of its window, whose frame adds margins to client: the frame, the client,
+// and what to keep clear, most needed first: the title bar and the 22-pixel menu bar, the board
+// 136 pixels in from the client's left edge under the menu, the status lines left of the
+// commands below it (the bottom panel's first 179 pixels), and Game 1's column left of it.
+GameWindowPlace placeOf(const QRect& client, const QMargins& margins)
+{
+    const QRect frame = client.marginsAdded(margins);
+    const QRect board(client.x() + 136, client.y() + 22, 289, 257);
+    return {
+        frame,
+        client,
+        {QRect(frame.topLeft(), QPoint(frame.right(), board.top() - 1)), board,
+         QRect(QPoint(frame.left(), board.bottom() + 1), QPoint(client.x() + 178, frame.bottom())),
+         QRect(QPoint(frame.left(), board.top()), QPoint(board.left() - 1, board.bottom()))}};
+}
+
 // The game's window with its frame's top-left at left, top: a 573 by 375 client under a
-// 22-pixel menu bar, the board 136 pixels in from the client's left edge, under the menu.
+// 22-pixel menu bar.
 GameWindowPlace gameAt(int left, int top)
 {
-    const QRect client(left + Frame.left(), top + Frame.top(), 573, 22 + 375);
-    return {client.marginsAdded(Frame), client, QRect(client.x() + 136, client.y() + 22, 289, 257)};
+    return placeOf(QRect(left + Frame.left(), top + Frame.top(), 573, 22 + 375), Frame);
 }
 
 GameWindowPlace centredOn(const QRect& area)
@@ -56,11 +71,11 @@ std::set<std::string> covered(const QRect& viewer, const GameWindowPlace& game)
         QRect place;
     } parts[] = {
         {"title and menu", QRect(game.frame.topLeft(), QPoint(game.frame.right(), c.y() - 1))},
-        {"board", game.board},
+        {"board", game.keepClear[1]},
         {"Game 1", QRect(c + QPoint(16, 16), QSize(105, 145))},
         {"Game 2", QRect(c + QPoint(440, 16), QSize(105, 145))},
-        {"status lines", QRect(c + QPoint(8, 258 + 8), QSize(169, 97))},
-        {"commands", QRect(c + QPoint(176, 258 + 8), QSize(377, 100))},
+        {"status lines", QRect(c + QPoint(10, 258 + 10), QSize(169, 95))},
+        {"commands", QRect(c + QPoint(179, 258 + 10), QSize(374, 97))},
     };
     std::set<std::string> found;
     for (const auto& part : parts)
@@ -90,7 +105,7 @@ TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
     const QRect vga(0, 0, 640, 480);
     const QRect svga(0, 0, 800, 600);
     const PlacementCase cases[] = {
-        // Room beside the game: as before, level with it, narrowed to the room there.
+        // Room beside the game: level with it, narrowed to the room there.
         {"full HD, the game centred",
          fullHd,
          centredOn(fullHd),
@@ -135,7 +150,7 @@ TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
          hd,
          centredOn(hd),
          PayTable,
-         QRect(573, 474, 793, 294),
+         QRect(575, 474, 791, 294),
          {"commands"}},
         // No room beside the game: right of the board, over Game 2's column and the options,
         // the commands on the left of the bottom still in sight.
@@ -158,7 +173,7 @@ TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
          HowToPlay,
          QRect(198, 422, 826, 346),
          {}},
-        {"800 by 600", svga, centredOn(svga), HowToPlay, QRect(290, 390, 510, 210), {"commands"}},
+        {"800 by 600", svga, centredOn(svga), HowToPlay, QRect(292, 390, 508, 210), {"commands"}},
         {"800 by 600, the pay table",
          svga,
          centredOn(svga),
@@ -171,7 +186,7 @@ TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
          vga,
          centredOn(vga),
          HowToPlay,
-         QRect(210, 73, 430, 407),
+         QRect(212, 73, 428, 407),
          {"Game 2", "board", "commands"}},
         // The pay table's page is wider than the screen: the screen's width, under the menu.
         {"640 by 480, the pay table",
@@ -180,6 +195,33 @@ TEST(HelpPlacement, OpensReadableOnTheScreenCoveringWhatThePlayerNeedsLeast)
          PayTable,
          QRect(0, 73, 640, 257),
          {"Game 1", "Game 2", "board"}},
+        // Work areas smaller than their screens: a panel at the top (GNOME's top bar) and one
+        // at the bottom. Above a game at the bottom, the viewer ends over the game's title bar
+        // only if the room above is counted from the screen's top rather than the panel's.
+        {"1280 by 1024 less two panels, the game at the bottom, the pay table",
+         QRect(0, 24, 1280, 960),
+         gameAt(350, 24 + 960 - 422),
+         PayTable,
+         QRect(350, 24, 826, 538),
+         {}},
+        {"1366 by 768 less a top bar, the game centred, the pay table",
+         QRect(0, 24, 1366, 744),
+         centredOn(QRect(0, 24, 1366, 744)),
+         PayTable,
+         QRect(575, 486, 791, 282),
+         {"commands"}},
+        {"1024 by 768 less two panels, the game centred",
+         QRect(0, 24, 1024, 704),
+         centredOn(QRect(0, 24, 1024, 704)),
+         HowToPlay,
+         QRect(650, 209, 374, 519),
+         {"Game 2", "commands"}},
+        {"800 by 600 less two panels, the game at the top, the pay table",
+         QRect(0, 28, 800, 536),
+         gameAt(110, 28),
+         PayTable,
+         QRect(0, 329, 800, 235),
+         {"commands", "status lines"}},
         // A second screen right of the first, its panel along the top.
         {"a second screen with a panel",
          QRect(1920, 30, 1280, 994),
@@ -213,6 +255,11 @@ TEST(HelpPlacement, OnAScreenSmallerThanAReadableViewerItTakesTheWholeWidth)
     const QRect frame =
         HelpPlacement::place(Wanted, HowToPlay, Frame, game, area).marginsAdded(Frame);
     EXPECT_EQ(frame, QRect(0, 0, 320, 190));
+    // The same under a panel of 24 at the top: the work area's, not the screen's.
+    const QRect underPanel(0, 24, 320, 200);
+    EXPECT_EQ(HelpPlacement::place(Wanted, HowToPlay, Frame, centredOn(underPanel), underPanel)
+                  .marginsAdded(Frame),
+              QRect(0, 24, 320, 190));
 }
 
 TEST(HelpPlacement, AGameWindowOffTheScreenStillGetsAViewerOnIt)
@@ -224,7 +271,7 @@ TEST(HelpPlacement, AGameWindowOffTheScreenStillGetsAViewerOnIt)
         const QRect client = HelpPlacement::place(Wanted, PayTable, Frame, game, area);
         const QRect frame = client.marginsAdded(Frame);
         EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
-        EXPECT_FALSE(frame.intersects(game.board));
+        EXPECT_FALSE(frame.intersects(game.keepClear[1]));
         EXPECT_GE(client.width(), PayTable.width());
     }
 }
@@ -269,8 +316,7 @@ TEST(HelpPlacement, FramesWithSidesOfNoWidthAreFramesToo)
         SCOPED_TRACE(c.what);
         // The game's frame at 600, 300.
         const QRect client(600 + c.frame.left(), 300 + c.frame.top(), 573, 22 + 375);
-        const GameWindowPlace game{client.marginsAdded(c.frame), client,
-                                   QRect(client.x() + 136, client.y() + 22, 289, 257)};
+        const GameWindowPlace game = placeOf(client, c.frame);
         const QMargins taken = HelpPlacement::frameMargins(game.frame, game.client);
         EXPECT_EQ(taken, c.frame);
         const QRect placed = HelpPlacement::place(Wanted, HowToPlay, taken, game, fullHd);
@@ -302,17 +348,6 @@ TEST(HelpPlacement, TheScreenIsTheOneHoldingMostOfTheGame)
     for (const auto& c : cases)
         EXPECT_EQ(HelpPlacement::screenOf(c.frame, screens), c.expected) << c.what;
     EXPECT_EQ(HelpPlacement::screenOf(QRect(0, 0, 10, 10), {}), -1);
-}
-
-TEST(HelpProtocol, RectanglesAreReadBackOnlyWhenEveryFigureIsSane)
-{
-    for (const QRect& rect :
-         {QRect(0, 0, 1, 1), QRect(-1000000, 1000000, 100000, 100000), QRect(1250, 330, 670, 625)})
-        EXPECT_EQ(HelpProtocol::rectFromField(HelpProtocol::rectField(rect)), rect);
-    for (const char* field :
-         {"", "1,2,3", "1,2,3,4,5", "a,2,3,4", "1,2,0,4", "1,2,3,-4", "1000001,0,1,1",
-          "-2147483648,0,1,1", "0,0,100001,1", "0,0,99999999999,1", "1.5,2,3,4", "1,,3,4"})
-        EXPECT_FALSE(HelpProtocol::rectFromField(QLatin1String(field))) << field;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The game's side of help in a process of its own, for tests that run it as another user: asks
-// for one document through the real help client and the viewer's test build, then quits it.
+// A game that asks its viewer (the viewer's test build) for one document and then waits to be
+// ended from outside, never telling the viewer to quit: the viewer must see its game go.
 #include <QCoreApplication>
+
+#include <unistd.h>
 
 #include "app/help_client.h"
 
@@ -13,6 +15,6 @@ int main(int argc, char** argv)
     zelvora::HelpClient client(QCoreApplication::applicationDirPath(),
                                QStringLiteral("zelvora-help-journal"));
     client.showHelpFile(QString::fromLocal8Bit(argv[1]));
-    client.quit();
-    return 0;
+    for (;;)
+        pause();
 }

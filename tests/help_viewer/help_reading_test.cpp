@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "help/document_locator.h"
 #include "help_viewer/help_browser.h"
 #include "help_viewer/help_viewer.h"
-#include "tests/accessible_tree.h"
+#include "platform/document_locator.h"
+#include "tests/support/accessible_tree.h"
 
 namespace zelvora {
 namespace {

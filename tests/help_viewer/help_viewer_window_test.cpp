@@ -25,10 +25,10 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "help/document_locator.h"
 #include "help_viewer/help_browser.h"
 #include "help_viewer/help_placement.h"
 #include "help_viewer/help_viewer.h"
+#include "platform/document_locator.h"
 #include "tests/support/test_support.h"
 
 namespace zelvora {
@@ -68,6 +68,27 @@ TEST_F(HelpViewerWindow, ContentsShowsTheDocumentInItsWindow)
     QTest::keyClick(viewer_.windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(viewer_.isVisible()) << "Escape did not close the viewer";
     EXPECT_FALSE(viewer_.showContents(QStringLiteral("Missing.hlp")));
+}
+
+// The page showing, asked for again, goes back to its top without being read or laid out
+// anew: the file is not opened, and the same laid-out text stays.
+TEST_F(HelpViewerWindow, ThePageShowingIsReopenedWithoutAReload)
+{
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    viewer_.browser().verticalScrollBar()->setValue(
+        viewer_.browser().verticalScrollBar()->maximum());
+    ASSERT_GT(viewer_.browser().verticalScrollBar()->value(), 0);
+    const int revision = viewer_.browser().document()->revision();
+    test::OpenWatch watch({staged("Payout.hlp")});
+    ASSERT_TRUE(watch.ok());
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    EXPECT_EQ(viewer_.browser().verticalScrollBar()->value(), 0) << "not shown from its top";
+    EXPECT_EQ(viewer_.browser().document()->revision(), revision) << "the page was loaded again";
+    EXPECT_EQ(watch.opened(), QStringList());
+    // Another page is read, and the first one again after it.
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    EXPECT_EQ(watch.opened(), QStringList{staged("Payout.hlp")});
 }
 
 TEST_F(HelpViewerWindow, LinksLeadOnlyBetweenTheGamesDocuments)
@@ -246,13 +267,13 @@ TEST_F(HelpViewerWindow, EachPageReadsWithoutSidewaysScrollingAtItsReadableWidth
     }
 }
 
-// The game's window as the game reports it: a frame with a title bar round its client, the
-// board inside.
+// The game's window as the game reports it: a frame with a title bar round its client, and
+// the board to keep clear.
 GameWindowPlace gameWindowAt(QPoint frameTopLeft)
 {
     const QRect frame(frameTopLeft, QSize(579, 422));
     const QRect client = frame.adjusted(3, 22, -3, -3);
-    return {frame, client, QRect(client.x() + 136, client.y() + 22, 289, 257)};
+    return {frame, client, {QRect(client.x() + 136, client.y() + 22, 289, 257)}};
 }
 
 TEST_F(HelpViewerWindow, OpensBesideTheGameAndFollowsItUntilThePlayerMovesIt)
@@ -263,7 +284,7 @@ TEST_F(HelpViewerWindow, OpensBesideTheGameAndFollowsItUntilThePlayerMovesIt)
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
     const QRect placed = viewer_.geometry();
     EXPECT_TRUE(area.contains(placed));
-    EXPECT_FALSE(placed.intersects(first.board)) << "the viewer opened over the board";
+    EXPECT_FALSE(placed.intersects(first.keepClear[0])) << "the viewer opened over the board";
 
     // Shown again, a visible viewer stays put wherever the game has gone.
     const GameWindowPlace second = gameWindowAt(area.topLeft() + QPoint(0, area.height() - 422));
@@ -275,7 +296,7 @@ TEST_F(HelpViewerWindow, OpensBesideTheGameAndFollowsItUntilThePlayerMovesIt)
     viewer_.close();
     ASSERT_TRUE(viewer_.showContext(QStringLiteral("Zelvora.hlp"), QStringLiteral("0")));
     EXPECT_NE(viewer_.geometry(), placed);
-    EXPECT_FALSE(viewer_.geometry().intersects(second.board));
+    EXPECT_FALSE(viewer_.geometry().intersects(second.keepClear[0]));
     EXPECT_TRUE(area.contains(viewer_.geometry()));
 
     // Once the player has moved it, it opens where the player left it.
@@ -299,7 +320,7 @@ TEST_F(HelpViewerWindow, TurnedToAWiderPageItIsPlacedAgainUnlessThePlayerPlacedI
     // A moment after it first shows, the viewer learns its own frame and places itself again
     // for the page it shows then. Here that is over before the test begins: told no frame,
     // the viewer first guesses none round the game, and moves when it knows better.
-    viewer_.setGamePlace({game.client, game.client, game.board});
+    viewer_.setGamePlace({game.client, game.client, game.keepClear});
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
     const QRect guessed = viewer_.geometry();
     QTRY_VERIFY(viewer_.geometry() != guessed);
@@ -368,12 +389,13 @@ TEST_F(HelpViewerResources, OnlyPicturesBesideTheDocumentsAreLoadedAndNothingEls
     EXPECT_EQ(redPixels(viewer), 40 * 30);
     EXPECT_EQ(watch.opened(), QStringList());
 
-    // A document named with its directory is shown, but nothing beside it is ours.
+    // A document named with a directory other than the documents' is not shown, nor anything
+    // beside it opened.
     const QString elsewhere = outside_ + QStringLiteral("/Elsewhere.hlp");
     ASSERT_TRUE(test::writeFile(elsewhere, "<p><img src=\"canary.png\"></p>"));
-    test::OpenWatch canary({outside_ + QStringLiteral("/canary.png")});
-    ASSERT_TRUE(viewer.showContents(elsewhere));
-    EXPECT_EQ(redPixels(viewer), 0);
+    test::OpenWatch canary({elsewhere, outside_ + QStringLiteral("/canary.png")});
+    EXPECT_FALSE(viewer.showContents(elsewhere));
+    EXPECT_EQ(redPixels(viewer), 40 * 30);
     EXPECT_EQ(canary.opened(), QStringList());
 }
 

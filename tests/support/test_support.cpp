@@ -13,10 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "tests/support/help_journal.h"
@@ -154,35 +151,6 @@ QStringList StderrCapture::lines() const
     return lines;
 }
 
-Listener::Listener(const QString& path, int backlog) : path_(path)
-{
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path)
-        return;
-    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
-    ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::listen(fd_, backlog) == 0;
-}
-
-Listener::~Listener()
-{
-    for (const int fd : accepted_)
-        ::close(fd);
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-int Listener::accept()
-{
-    const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0)
-        accepted_.push_back(fd);
-    return fd;
-}
-
 OpenWatch::OpenWatch(const QStringList& paths) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
     for (const QString& path : paths) {
@@ -216,32 +184,6 @@ QStringList OpenWatch::opened()
         }
     }
     return paths;
-}
-
-Tmpfs::Tmpfs(const QString& path, const QByteArray& options, bool readOnly)
-    : path_(QFile::encodeName(path))
-{
-    mounted_ =
-        ::mount("tmpfs", path_.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, options.constData())
-        == 0;
-}
-
-Tmpfs::~Tmpfs()
-{
-    if (mounted_)
-        ::umount2(path_.constData(), MNT_DETACH);
-}
-
-bool Tmpfs::useUpInodes()
-{
-    int made = 0;
-    for (;; ++made) {
-        const QByteArray name = path_ + "/inode-" + QByteArray::number(made);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return made > 0 && errno == ENOSPC;
-        ::close(fd);
-    }
 }
 
 }  // namespace zelvora::test

@@ -34,7 +34,7 @@ QStringList resourceTraps(const QString& docs, const QString& outside);
 bool writeFile(const QString& path, const QByteArray& text);
 // The directory of the built programs and their data files.
 QString programDirectory();
-// The viewer's test build: the shipped viewer plus a journal of what it does.
+// The viewer's test build: the viewer's parts plus a journal of what it does.
 inline const QString JournalViewer = QStringLiteral("zelvora-help-journal");
 
 // What this process (and any child started meanwhile) writes to standard error while it lives.
@@ -50,43 +50,6 @@ public:
 private:
     QString path_;
     int saved_ = -1;
-};
-
-// A listening socket at a path, and the connections it accepts. Closing it leaves the socket
-// file behind, as a process that dies does.
-class Listener {
-public:
-    Listener(const QString& path, int backlog = 4);
-    ~Listener();
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-    bool ok() const { return ok_; }
-    const QString& path() const { return path_; }
-    int accept();
-
-private:
-    QString path_;
-    int fd_ = -1;
-    bool ok_ = false;
-    std::vector<int> accepted_;
-};
-
-// A small tmpfs mounted at a directory for the test's while (root only; ok() is false where
-// mounting is not allowed), to make a file system full or read-only for real.
-class Tmpfs {
-public:
-    // options as tmpfs takes them, e.g. "nr_inodes=8,mode=700".
-    Tmpfs(const QString& path, const QByteArray& options, bool readOnly = false);
-    ~Tmpfs();
-    Tmpfs(const Tmpfs&) = delete;
-    Tmpfs& operator=(const Tmpfs&) = delete;
-    bool ok() const { return mounted_; }
-    // Takes every free inode with empty files; false when none could be taken or some are left.
-    bool useUpInodes();
-
-private:
-    QByteArray path_;
-    bool mounted_ = false;
 };
 
 // Tells whether anything opened the files watched: a file itself, or every file in a

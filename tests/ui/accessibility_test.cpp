@@ -10,7 +10,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "tests/accessible_tree.h"
+#include "tests/support/accessible_tree.h"
 #include "tests/ui/form_fixture.h"
 
 namespace zelvora {

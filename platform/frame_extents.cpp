@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/frame_extents.h"
+#include "platform/frame_extents.h"
 
 #include <QGuiApplication>
 #include <QRect>
@@ -46,8 +46,9 @@ bool FrameExtents::mayHaveChanged(const QByteArray& eventType, const void* messa
 
 std::optional<QMargins> FrameExtents::of(const QWidget& window)
 {
+    // The offscreen platform may offer the X11 interface without a connection behind it.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
+    if (!x11 || !x11->connection()) {
         // Elsewhere Qt's own figure is all there is (Wayland's decorations are Qt's own).
         const QRect frame = window.frameGeometry();
         const QRect inner = window.geometry();

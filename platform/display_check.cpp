@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "help/display_check.h"
+#include "platform/display_check.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -26,8 +26,7 @@ void startupHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     // The plugin's own complaints would only repeat the line above in Qt's words.
     if (context.category && qstrncmp(context.category, "qt.qpa", 6) == 0)
         return;
-    // Qt checks the runtime directory for uses of its own that neither program has; where the
-    // help viewer's socket goes is worked out, and any trouble told, by the game itself.
+    // Qt checks the runtime directory for uses of its own that neither program has.
     if (text.startsWith(QLatin1String("QStandardPaths: ")))
         return;
     if (previousHandler)

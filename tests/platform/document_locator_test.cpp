@@ -11,8 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "help/display_check.h"
-#include "help/document_locator.h"
+#include "platform/document_locator.h"
 #include "tests/support/test_support.h"
 
 namespace zelvora {
@@ -29,6 +28,9 @@ protected:
         write(own_ + "/Both.hlp", "own");
         write(data_ + "/Both.hlp", "data");
         write(data_ + "/Installed.hlp", "installed");
+        write(dir_.filePath(QStringLiteral("Outside.hlp")), "outside");
+        ASSERT_TRUE(QDir().mkpath(data_ + "/deeper"));
+        write(data_ + "/deeper/Deeper.hlp", "deeper");
         ASSERT_TRUE(QDir().mkpath(own_ + "/Folder.hlp"));
         ASSERT_EQ(mkfifo(QFile::encodeName(own_ + "/Pipe.hlp").constData(), 0600), 0);
         ASSERT_TRUE(QFile::link(data_ + "/Installed.hlp", own_ + "/Link.hlp"));
@@ -43,7 +45,7 @@ protected:
     QString own_, data_;
 };
 
-TEST_F(DocumentLocatorTest, BareNamesLookInTheProgramDirectoryFirstAndOnlyFindRegularFiles)
+TEST_F(DocumentLocatorTest, BareNamesLookInTheProgramDirectoryFirstAndOnlyFindRegularFilesThere)
 {
     const DocumentLocator locator({own_, data_});
     struct Case {
@@ -64,6 +66,13 @@ TEST_F(DocumentLocatorTest, BareNamesLookInTheProgramDirectoryFirstAndOnlyFindRe
         {own_ + "/../share/zelvora/Installed.hlp", data_ + "/Installed.hlp"},
         {own_ + "/Pipe.hlp", std::nullopt},
         {own_ + "/Folder.hlp", std::nullopt},
+        // A path only into the data directories themselves.
+        {dir_.filePath(QStringLiteral("Outside.hlp")), std::nullopt},
+        {data_ + "/../Outside.hlp", std::nullopt},
+        {data_ + "/deeper/Deeper.hlp", std::nullopt},
+        {"deeper/Deeper.hlp", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"/proc/self/environ", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(locator.resolve(c.name), c.found) << c.name.toStdString();
@@ -104,14 +113,6 @@ TEST_F(DocumentLocatorTest, ReadTakesAFileOfExactlyTheLimitAndNotOneByteMore)
         if (got)
             EXPECT_TRUE(*got == text) << c.what << ": " << got->size() << " bytes read";
     }
-}
-
-TEST(DisplayCheck, AnyDisplayOrPlatformCounts)
-{
-    EXPECT_FALSE(DisplayCheck::displayConfigured({}, {}, {}));
-    EXPECT_TRUE(DisplayCheck::displayConfigured("offscreen", {}, {}));
-    EXPECT_TRUE(DisplayCheck::displayConfigured({}, ":0", {}));
-    EXPECT_TRUE(DisplayCheck::displayConfigured({}, {}, "wayland-0"));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace zelvora {
 
 // Finds the game's data files (help documents, the win sound) the way the game itself does:
 // a bare name in the program's own directory, then in the installed data directory; a name
-// with a directory part as given. Only regular, readable files are ever found.
+// with a directory part only when that directory is one of them. Only regular, readable files
+// are ever found.
 class DocumentLocator {
 public:
     // Larger than any of our documents or sounds by far; a bigger file is not one of ours.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "help/document_locator.h"
+#include "platform/document_locator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,8 +59,9 @@ std::optional<QString> DocumentLocator::resolve(const QString& name) const
         }
         return std::nullopt;
     }
+    // A path only where it names a file in one of the data directories: the start-up path.
     const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
-    if (!isRegularReadable(path))
+    if (!dirs_.contains(QFileInfo(path).path()) || !isRegularReadable(path))
         return std::nullopt;
     return path;
 }

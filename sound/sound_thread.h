@@ -25,8 +25,9 @@ public:
     // calling thread blocks.
     using Idle = std::function<void(int ms)>;
 
-    // How long destruction waits for the thread to close its context; a thread still held by
-    // a hung server after that is left to finish by itself.
+    // How long destruction waits for the thread to close its context, counted from the start
+    // of the sound it is inside, if any; a thread still held by a hung server after that is
+    // left to finish by itself.
     static constexpr int ShutdownWaitMs = 500;
     // The least time between two attempts to reach a sound server: one that is gone costs a
     // failed connection at most this often, and one that has come back is heard this soon.

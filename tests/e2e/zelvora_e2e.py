@@ -405,6 +405,27 @@ def scenario_centred(x, game):
     check(frame == centred, f"the centred frame {centred} moved on to {frame}")
 
 
+class BareXSession(XSession):
+    """A display with no window manager, as under a bare X server or a kiosk's own: no frame
+    and no frame figure is ever given."""
+
+    def _start_wm(self):
+        pass
+
+
+def scenario_no_window_manager(x, game):
+    """With no window manager the window stays where the game centred it as it showed: in the
+    centre of the screen, within a pixel, and wholly on it."""
+    frame = _steady_frame(x, game.wid)
+    centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
+    check(
+        abs(centre[0] - x.SCREEN[0] / 2) <= 1
+        and abs(centre[1] - x.SCREEN[1] / 2) <= 1
+        and _overlap(frame, (0, 0, *x.SCREEN)) == frame[2] * frame[3],
+        f"the window {frame} is not in the centre of the {x.SCREEN} screen",
+    )
+
+
 def scenario_help_beside(x, game):
     """The help viewer opens beside the game, never over the board and always on the screen;
     where the screen has room it covers nothing of the game. Closed and asked for again it
@@ -1426,6 +1447,7 @@ def wayland_exit_during_draw(x, game):
 
 
 X11 = (XSession, GameWindow)
+BARE_X11 = (BareXSession, GameWindow)
 WAYLAND = (WaylandSession, WaylandGameWindow)
 WAYLAND_KIOSK = (
     lambda name, screen: WaylandSession(name, shell="kiosk-shell.so"),
@@ -1451,6 +1473,7 @@ SCENARIOS = {
     },
     "centred": (scenario_centred, X11, {}, 1),
     "centred-1280x1024": (scenario_centred, X11, {}, 1, (1280, 1024)),
+    "no-window-manager": (scenario_no_window_manager, BARE_X11, {}, 1),
     "viewer-descriptors": (scenario_viewer_descriptors, X11, {"PULSE_SERVER": SOUND_SERVER}, 1),
     "fast-draw": (scenario_fast_draw, X11, {}, 1),
     "reset": (scenario_reset, X11, {}, 1),

@@ -23,6 +23,7 @@
 #include "game/draw_deck.h"
 #include "game/pay_table.h"
 #include "tools/payout/chance_picture.h"
+#include "tools/payout/payout_document.h"
 
 namespace zelvora {
 namespace {
@@ -368,6 +369,52 @@ TEST_F(PayoutDocumentTest, FairChanceOfAnyWinAndReturnAreExactAndOnlySevenPaysMo
         QStringLiteral("On a fair draw, only a card of 7 numbers pays back more than it takes: "
                        "283.8 % of the bets.")));
 }
+
+TEST_F(PayoutDocumentTest, TheFairDrawCountsEveryWayOfDrawing20From80)
+{
+    // C(80, 20) by additions, and as it is known: 3,535,316,142,212,174,320.
+    ASSERT_EQ(pascal_.all(), Wide{3'535'316'142'212'174'320ULL});
+    EXPECT_TRUE(doc().html.contains(
+        QStringLiteral("Its odds count all 3,535,316,142,212,174,320 ways of drawing 20 numbers "
+                       "from 80.")));
+}
+
+// The card sizes that pay back more than they take, as the page words them: made-up counts in
+// which exactly those sizes of the card drawn most often win the most on every draw.
+struct SizesCase {
+    std::vector<int> sizes;
+    const char* words;
+};
+
+class PayoutDocumentSizes : public ::testing::TestWithParam<SizesCase> {};
+
+TEST_P(PayoutDocumentSizes, AreNamedAsRunsOfSizes)
+{
+    DrawFigures figures;
+    figures.counted.seeds = 100;
+    for (std::size_t family = 0; family < 2; ++family)
+        for (std::size_t picks = 1; picks <= 15; ++picks)
+            figures.counted.hits[family][picks][0] = 100;
+    for (const int picks : GetParam().sizes) {
+        const auto k = static_cast<std::size_t>(picks);
+        figures.counted.hits[DrawFigures::MostDrawn][k][0] = 0;
+        figures.counted.hits[DrawFigures::MostDrawn][k][k] = 100;
+    }
+    const std::string html = PayoutDocument::html(figures, {"p.png", 1, 1});
+    const std::string sentence = std::string("the card of the numbers drawn most often pays back "
+                                             "more than it takes for ")
+        + GetParam().words + ", the card of those drawn least often for none.";
+    EXPECT_NE(html.find(sentence), std::string::npos) << "wanted: " << sentence;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PayoutDocumentSizes,
+    ::testing::Values(
+        SizesCase{{}, "none"}, SizesCase{{1}, "1 number"}, SizesCase{{7}, "7 numbers"},
+        SizesCase{{3, 5}, "3 and 5 numbers"}, SizesCase{{14, 15}, "14 to 15 numbers"},
+        SizesCase{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, "1 to 15 numbers"},
+        SizesCase{{2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14, 15}, "2 to 5, 7 and 9 to 15 numbers"},
+        SizesCase{{1, 3, 5, 8, 9}, "1, 3, 5 and 8 to 9 numbers"}));
 
 TEST_F(PayoutDocumentTest, LinksStayInsideTheGamesDocuments)
 {

@@ -17,6 +17,8 @@ import subprocess
 import tempfile
 import time
 
+from process_guard import spawn
+
 
 class E2EError(AssertionError):
     pass
@@ -144,7 +146,7 @@ class XSession:
                 raise E2EError(f"{tool} is not installed (see tools/debian-packages.txt)")
         read_end, write_end = os.pipe()
         w, h = self.SCREEN
-        xvfb = subprocess.Popen(
+        xvfb = spawn(
             [
                 "Xvfb",
                 "-displayfd",
@@ -158,10 +160,10 @@ class XSession:
                 "-dpi",
                 "96",
             ],
+            env=None,
             pass_fds=(write_end,),
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
-            start_new_session=True,
         )
         os.close(write_end)
         self.procs.append(xvfb)
@@ -249,14 +251,13 @@ class XSession:
     def spawn(self, argv, cwd=None, env=None):
         """Starts a program on this display in its own process group; close() ends it."""
         log = open(self.tmp / (pathlib.Path(argv[0]).name + ".log"), "ab")
-        proc = subprocess.Popen(
+        proc = spawn(
             argv,
             env=env or self.env,
             cwd=cwd or self.tmp,
             stdin=subprocess.DEVNULL,
             stdout=log,
             stderr=log,
-            start_new_session=True,
         )
         log.close()
         self.procs.append(proc)

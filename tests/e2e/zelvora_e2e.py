@@ -29,6 +29,7 @@ from game_window import (
     close_to,
     is_yellow,
 )
+from process_guard import spawn
 from wayland_session import WaylandSession
 from xsession import E2EError, XSession, wait_for
 
@@ -781,7 +782,7 @@ def record_events(x, wid):
 
     mark = "_ZELVORA_E2E_RECORDER_READY"
     # Line-buffered, so that what it records can be read while it runs.
-    proc = subprocess.Popen(
+    proc = spawn(
         ["stdbuf", "-oL", "xev", "-id", wid, "-event", "structure", "-event", "property"],
         env=x.env,
         stdout=subprocess.PIPE,

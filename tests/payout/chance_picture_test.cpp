@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "tools/payout/chance_picture.h"
 
@@ -102,8 +103,8 @@ std::optional<QRect> find(const QImage& picture, const QString& text, const QFon
 {
     constexpr int Steps = 16;
     for (int step = 0; step < Steps; ++step)
-        if (auto at = findImage(picture, word(text, font, ink, background, double(step) / Steps),
-                                area))
+        if (auto at =
+                findImage(picture, word(text, font, ink, background, double(step) / Steps), area))
             return at;
     return std::nullopt;
 }
@@ -156,6 +157,38 @@ protected:
     PerNumber<QString> chances_;
 };
 
+// The legend reads each cell right: the bar's colour where the scale marks the cell's chance
+// is the cell's own shade.
+TEST_F(ChancePictureTest, EachCellHasTheLegendsShadeForItsChance)
+{
+    const QRect scale = bar();
+    ASSERT_GT(scale.width(), picture_.width() / 3) << "no bar below the board";
+    // The long marks, at 20, 25 and 30 %, reach further below the bar than the others.
+    std::vector<int> marks;
+    for (int x = scale.left(); x <= scale.right(); ++x)
+        if (qGray(picture_.pixel(x, scale.bottom() + 5)) < 128)
+            marks.push_back(x);
+    ASSERT_EQ(marks.size(), 3u) << "the 20, 25 and 30 % marks";
+    const double pixelsPerPoint = (marks[2] - marks[0]) / 10.0;
+    for (int n = 1; n <= BoardNumbers; ++n) {
+        const QColor shade =
+            picture_.pixelColor(ChancePicture::cellRect(n).topLeft() + QPoint(3, 3));
+        const double chance = chances_[static_cast<std::size_t>(n)].chopped(2).toDouble();
+        const int at = marks[0] + static_cast<int>(std::lround((chance - 20.0) * pixelsPerPoint));
+        int nearest = 255;
+        for (int x = at - 1; x <= at + 1; ++x) {
+            const QColor c = picture_.pixelColor(x, scale.center().y());
+            nearest = std::min(
+                nearest,
+                std::max({std::abs(c.red() - shade.red()), std::abs(c.green() - shade.green()),
+                          std::abs(c.blue() - shade.blue())}));
+        }
+        EXPECT_LE(nearest, 8) << "number " << n << " at " << chance
+                              << " %: " << shade.name().toStdString() << " against the legend's "
+                              << picture_.pixelColor(at, scale.center().y()).name().toStdString();
+    }
+}
+
 // Each label is found in black or in white on its cell's shade, and that ink is readable there.
 TEST_F(ChancePictureTest, EveryCellNamesItsNumberAndChanceReadably)
 {
@@ -169,8 +202,8 @@ TEST_F(ChancePictureTest, EveryCellNamesItsNumberAndChanceReadably)
         } labels[] = {{QString::number(n), pictureFont(15, true)},
                       {chances_[static_cast<std::size_t>(n)], pictureFont(11, false)}};
         for (const auto& label : labels) {
-            const std::string where = "number " + std::to_string(n) + ", \""
-                + label.text.toStdString() + "\"";
+            const std::string where =
+                "number " + std::to_string(n) + ", \"" + label.text.toStdString() + "\"";
             std::optional<QColor> ink;
             for (const QColor& candidate : {Black, White})
                 if (!ink && find(picture_, label.text, label.font, candidate, shade, cell))
@@ -209,10 +242,10 @@ TEST_F(ChancePictureTest, TheLegendRunsFromBlueToRedInsideThePicture)
     };
     const int rowTop = scale.top() - 8;
     const int rowHeight = scale.height() + 16;
-    const auto less =
-        wordAt("drawn less often", QRect(0, rowTop, scale.left(), rowHeight));
-    const auto more = wordAt("drawn more often", QRect(scale.right() + 1, rowTop,
-                                                       picture_.width() - scale.right(), rowHeight));
+    const auto less = wordAt("drawn less often", QRect(0, rowTop, scale.left(), rowHeight));
+    const auto more =
+        wordAt("drawn more often",
+               QRect(scale.right() + 1, rowTop, picture_.width() - scale.right(), rowHeight));
     EXPECT_TRUE(less) << "no \"drawn less often\" left of the bar " << scale.left();
     EXPECT_TRUE(more) << "no \"drawn more often\" right of the bar " << scale.right();
 

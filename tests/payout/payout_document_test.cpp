@@ -17,6 +17,7 @@
 #include <bit>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -192,17 +193,19 @@ Document readDocument()
     doc.html = QString::fromUtf8(file.readAll());
 
     static const QRegularExpression number(QStringLiteral(
-        R"re(<td class="chance" data-number="(\d+)"[^>]*>([^<]*)</td><td class="draws" data-number="(\d+)"[^>]*>([\d,]+)</td>)re"));
+        R"re(<th[^>]*>(\d+)</th><td class="chance" data-number="(\d+)"[^>]*>([^<]*)</td><td class="draws" data-number="(\d+)"[^>]*>([\d,]+)</td>)re"));
     for (auto it = number.globalMatch(doc.html); it.hasNext();) {
         const auto m = it.next();
-        const int n = m.captured(1).toInt();
-        EXPECT_EQ(m.captured(3).toInt(), n);
+        const int n = m.captured(2).toInt();
+        // The number the reader sees heads the figures that are its own.
+        EXPECT_EQ(m.captured(1).toInt(), n);
+        EXPECT_EQ(m.captured(4).toInt(), n);
         if (n < 1 || n > 80 || doc.drawn[n] != 0) {
             ADD_FAILURE() << "number " << n << " out of range or twice";
             continue;
         }
-        doc.chanceText[n] = m.captured(2);
-        doc.drawn[n] = QString(m.captured(4)).remove(QLatin1Char(',')).toULongLong();
+        doc.chanceText[n] = m.captured(3);
+        doc.drawn[n] = QString(m.captured(5)).remove(QLatin1Char(',')).toULongLong();
     }
     static const QRegularExpression card(QStringLiteral(
         R"re(<span class="card" data-card="(most|least)" data-picks="(\d+)">([\d, ]+)</span>)re"));
@@ -386,6 +389,11 @@ struct SizesCase {
     const char* words;
 };
 
+void PrintTo(const SizesCase& row, std::ostream* out)
+{
+    *out << '"' << row.words << '"';
+}
+
 class PayoutDocumentSizes : public ::testing::TestWithParam<SizesCase> {};
 
 TEST_P(PayoutDocumentSizes, AreNamedAsRunsOfSizes)
@@ -415,6 +423,32 @@ INSTANTIATE_TEST_SUITE_P(
         SizesCase{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, "1 to 15 numbers"},
         SizesCase{{2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14, 15}, "2 to 5, 7 and 9 to 15 numbers"},
         SizesCase{{1, 3, 5, 8, 9}, "1, 3, 5 and 8 to 9 numbers"}));
+
+// Each card size's table is headed by its size, and each column by the card whose numbers it
+// lists.
+TEST_F(PayoutDocumentTest, EachOddsTableNamesItsCardSizeAndItsCards)
+{
+    for (int picks = 1; picks <= 15; ++picks) {
+        const QString size =
+            picks == 1 ? QStringLiteral("1 number") : QStringLiteral("%1 numbers").arg(picks);
+        EXPECT_TRUE(doc().html.contains(
+            QStringLiteral("<a id=\"picks-%1\" name=\"picks-%1\"></a>%2 marked</h2>")
+                .arg(picks)
+                .arg(size)))
+            << size.toStdString();
+        // "the number drawn most often", "the 7 numbers drawn most often".
+        const QString card = picks == 1 ? QStringLiteral("number") : size;
+        for (const char* family : {"most", "least"}) {
+            const QRegularExpression heading(
+                QStringLiteral("<th[^>]*>In this game, with the %1 drawn %2 often:<br><span "
+                               "class=\"card\" data-card=\"%2\" data-picks=\"%3\">")
+                    .arg(card, QLatin1String(family))
+                    .arg(picks));
+            EXPECT_TRUE(heading.match(doc().html).hasMatch())
+                << size.toStdString() << ", drawn " << family << " often";
+        }
+    }
+}
 
 TEST_F(PayoutDocumentTest, LinksStayInsideTheGamesDocuments)
 {

@@ -485,6 +485,7 @@ struct ProbeRun {
 ProbeRun runProbe(const QString& pulseServer)
 {
     QProcess probe;
+    test::endWithThisProcess(probe);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PULSE_SERVER"), pulseServer);
     probe.setProcessEnvironment(env);

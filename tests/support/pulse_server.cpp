@@ -46,6 +46,7 @@ bool PulseServer::start()
     env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir_.filePath(QStringLiteral("runtime")));
     env.remove(QStringLiteral("PULSE_SERVER"));
     server_ = std::make_unique<QProcess>();
+    endWithThisProcess(*server_);
     server_->setProcessEnvironment(env);
     server_->setProcessChannelMode(QProcess::MergedChannels);
     server_->setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")));
@@ -128,6 +129,7 @@ bool PulseServer::startCountingStreams()
 {
     events_.clear();
     subscriber_ = std::make_unique<QProcess>();
+    endWithThisProcess(*subscriber_);
     subscriber_->start(
         QStringLiteral("pactl"),
         {QStringLiteral("--server=") + serverAddress(), QStringLiteral("subscribe")});
@@ -161,6 +163,7 @@ int PulseServer::streamsStarted()
 bool PulseServer::startRecording()
 {
     recorder_ = std::make_unique<QProcess>();
+    endWithThisProcess(*recorder_);
     recorder_->setStandardOutputFile(dir_.filePath(QStringLiteral("recording.raw")));
     recorder_->start(QStringLiteral("parec"),
                      {QStringLiteral("--server=") + serverAddress(),

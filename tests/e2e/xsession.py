@@ -20,6 +20,10 @@ import time
 from process_guard import spawn
 
 
+# The tests' and benchmarks' one way to start a private sound server.
+PULSEAUDIO = pathlib.Path(__file__).resolve().parent.parent / "support" / "private-pulseaudio"
+
+
 class E2EError(AssertionError):
     pass
 

@@ -31,7 +31,7 @@ from game_window import (
 )
 from process_guard import spawn
 from wayland_session import WaylandSession
-from xsession import E2EError, XSession, wait_for
+from xsession import PULSEAUDIO, E2EError, XSession, wait_for
 
 ALL_FRESH = {"fresh": 80}
 # One reveal at the starting pace: two pauses of 400 ms.
@@ -260,28 +260,8 @@ def start_sound_server(x):
     folder = x.tmp / "pulse"
     folder.mkdir()
     socket = folder / "native"
-    env = dict(
-        x.env,
-        HOME=str(folder),
-        XDG_RUNTIME_DIR=str(folder),
-        XDG_CONFIG_HOME=str(folder / "config"),
-        PULSE_RUNTIME_PATH=str(folder / "runtime"),
-    )
-    env.pop("PULSE_SERVER", None)
-    x.spawn(
-        [
-            "pulseaudio",
-            "--daemonize=no",
-            "--system=no",
-            "-n",
-            "--exit-idle-time=-1",
-            "--use-pid-file=no",
-            "--log-target=stderr",
-            "--load=module-null-sink",
-            f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}",
-        ],
-        env=env,
-    )
+    # Shared memory too: the game then holds more descriptors that its viewer must not get.
+    x.spawn([str(PULSEAUDIO), "--shm", str(folder)])
     address = f"unix:{socket}"
     wait_for(
         "the sound server to answer",

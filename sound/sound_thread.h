@@ -37,9 +37,10 @@ public:
 
     // Starts the thread; the context waits for the first sound.
     explicit SoundThread(Now now = &Clock::now);
-    // Ends the thread. One that has missed an answer, or is still inside canberra when
-    // ShutdownWaitMs have passed, is not waited for: it closes its context and ends as soon as
-    // the server lets it go (at once when the process ends first).
+    // Ends the thread. One that has missed an answer, or is still inside canberra
+    // ShutdownWaitMs after it went in (or after this call, when it is not inside), is not waited
+    // for: it closes its context and ends as soon as the server lets it go (at once when the
+    // process ends first).
     ~SoundThread();
     SoundThread(const SoundThread&) = delete;
     SoundThread& operator=(const SoundThread&) = delete;

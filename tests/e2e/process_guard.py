@@ -76,6 +76,8 @@ def token():
             stderr=subprocess.DEVNULL,
             start_new_session=True,
         )
+        # The guard's first process only forks the guard itself and ends.
+        _guard.wait()
     return _token
 
 
@@ -88,7 +90,11 @@ def spawn(argv, env=None, **popen_args):
 
 
 def _guard_main(token):
-    # Only this process's parent holds the pipe's other end.
+    # Out of the test's tree of processes, so that whoever ends that tree (ctest walks it on a
+    # timeout) leaves the guard to end what has left the tree.
+    if os.fork() > 0:
+        os._exit(0)
+    # Only the test's process holds the pipe's other end.
     sys.stdin.buffer.read()
     end_marked(token)
 

@@ -20,31 +20,16 @@ import tempfile
 import time
 
 
+PULSEAUDIO = os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support", "private-pulseaudio"
+)
+
+
 def start_server(directory):
     socket = os.path.join(directory, "native")
-    env = dict(
-        os.environ,
-        HOME=directory,
-        XDG_RUNTIME_DIR=directory,
-        XDG_CONFIG_HOME=os.path.join(directory, "config"),
-        PULSE_RUNTIME_PATH=os.path.join(directory, "runtime"),
-    )
-    env.pop("PULSE_SERVER", None)
     log = open(os.path.join(directory, "server.log"), "w")
     server = subprocess.Popen(
-        [
-            "pulseaudio",
-            "--daemonize=no",
-            "--system=no",
-            "-n",
-            "--exit-idle-time=-1",
-            "--use-pid-file=no",
-            "--disable-shm=yes",
-            "--log-target=stderr",
-            "--load=module-null-sink sink_name=bench_sink rate=44100 channels=1",
-            f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}",
-        ],
-        env=env,
+        [PULSEAUDIO, directory, "bench_sink", "44100", "1"],
         stdout=log,
         stderr=subprocess.STDOUT,
     )

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <utility>
 
@@ -37,6 +38,8 @@ struct SoundThread::State {
     Outcome awaitedOutcome = Outcome::Played;
     // Set by destruction: drop what waits, close the context, end.
     bool quit = false;
+    // When the thread went into the sound library for its current sound; unset between sounds.
+    std::optional<Clock::time_point> busySince;
     // A caller stopped waiting for an answer; the thread is not waited for at the end.
     bool missed = false;
     bool ended = false;
@@ -59,8 +62,10 @@ SoundThread::~SoundThread()
         if (state_->missed) {
             ended = state_->ended;
         } else {
-            ended = state_->fromThread.wait_for(
-                lock, std::chrono::milliseconds(ShutdownWaitMs), [&] { return state_->ended; });
+            // Counted from the call's start: a thread held longer is not waited for again.
+            const auto bound = state_->busySince.value_or(Clock::now())
+                + std::chrono::milliseconds(ShutdownWaitMs);
+            ended = state_->fromThread.wait_until(lock, bound, [&] { return state_->ended; });
         }
     }
     // A thread stuck in canberra cannot be interrupted: it keeps the state and the context,
@@ -138,6 +143,7 @@ void SoundThread::run(std::shared_ptr<State> state)
             break;
         const Job job = std::move(state->jobs.front());
         state->jobs.pop_front();
+        state->busySince = Clock::now();
         lock.unlock();
         // The sounds asked for before the next attempt is due are dropped, not held back.
         if (!sound
@@ -149,6 +155,7 @@ void SoundThread::run(std::shared_ptr<State> state)
         if (sound && !play(*state, *sound, job))
             sound.reset();
         lock.lock();
+        state->busySince.reset();
         if (job.toEnd) {
             state->answered = job.ticket;
             state->fromThread.notify_all();

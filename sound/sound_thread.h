@@ -25,8 +25,9 @@ public:
     // calling thread blocks.
     using Idle = std::function<void(int ms)>;
 
-    // How long destruction waits for the thread to close its context; a thread still held by
-    // a hung server after that is left to finish by itself.
+    // How long destruction waits for the thread to close its context, counted from the start
+    // of the sound it is inside, if any; a thread still held by a hung server after that is
+    // left to finish by itself.
     static constexpr int ShutdownWaitMs = 500;
     // The least time between two attempts to reach a sound server: one that is gone costs a
     // failed connection at most this often, and one that has come back is heard this soon.
@@ -36,9 +37,10 @@ public:
 
     // Starts the thread; the context waits for the first sound.
     explicit SoundThread(Now now = &Clock::now);
-    // Ends the thread. One that has missed an answer, or is still inside canberra when
-    // ShutdownWaitMs have passed, is not waited for: it closes its context and ends as soon as
-    // the server lets it go (at once when the process ends first).
+    // Ends the thread. One that has missed an answer, or is still inside canberra
+    // ShutdownWaitMs after it went in (or after this call, when it is not inside), is not waited
+    // for: it closes its context and ends as soon as the server lets it go (at once when the
+    // process ends first).
     ~SoundThread();
     SoundThread(const SoundThread&) = delete;
     SoundThread& operator=(const SoundThread&) = delete;

@@ -39,6 +39,8 @@ class GameHelpE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        for (QProcess* p : {&xvfb_, &windowManager_, &gameProcess_})
+            test::endWithThisProcess(*p);
         const QDir built(test::programDirectory());
         const QDir bin(tree_.path());
         for (const char* file : {"zelvora", "Zelvora.hlp", "Payout.hlp", "K-Ching.wav"})

@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import time
 
+from process_guard import spawn
 from xsession import E2EError, wait_for
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -41,12 +42,11 @@ class AccessibilityBus:
                 raise E2EError(f"{tool} is not installed (see tools/debian-packages.txt)")
         if not os.access(BUS_LAUNCHER, os.X_OK):
             raise E2EError(f"{BUS_LAUNCHER} is missing: at-spi2-core is not installed")
-        daemon = subprocess.Popen(
+        daemon = spawn(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
             env=self.x.env,
             stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL,
-            start_new_session=True,
         )
         self.x.procs.append(daemon)
         self.address = self._read_address(daemon)

@@ -24,6 +24,8 @@ import struct
 import subprocess
 import sys
 
+from process_guard import spawn
+
 REPO = pathlib.Path(__file__).resolve().parents[2]
 EXECUTABLES = ["games/zelvora", "games/zelvora-help"]
 COMPRESSED = [
@@ -47,20 +49,21 @@ PNG_ICONS = {
 }
 
 
+def run(argv, env=None):
+    """The exit status and output of a step that ends with this check, however it ends."""
+    proc = spawn(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    output = proc.communicate()[0]
+    return proc.returncode, output
+
+
 def install(build_dir, prefix, destdir=None):
     env = dict(os.environ)
     env.pop("DESTDIR", None)
     if destdir:
         env["DESTDIR"] = str(destdir)
-    res = subprocess.run(
-        ["cmake", "--install", str(build_dir), "--prefix", str(prefix)],
-        env=env,
-        stdout=subprocess.PIPE,
-        stderr=subprocess.STDOUT,
-        text=True,
-    )
-    if res.returncode != 0:
-        sys.exit(f"cmake --install failed:\n{res.stdout}")
+    code, output = run(["cmake", "--install", str(build_dir), "--prefix", str(prefix)], env)
+    if code != 0:
+        sys.exit(f"cmake --install failed:\n{output}")
 
 
 def png_size(path):
@@ -183,9 +186,9 @@ def other_gamesdir(work, gamesdir):
         ],
         ["cmake", "--build", str(build), "-j", jobs],
     ):
-        res = subprocess.run(step, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        if res.returncode != 0:
-            sys.exit(f"{' '.join(step)} failed:\n{res.stdout[-4000:]}")
+        code, output = run(step)
+        if code != 0:
+            sys.exit(f"{' '.join(step)} failed:\n{output[-4000:]}")
     install(build, prefix)
     programs = prefix / gamesdir
     for name in ("zelvora", "zelvora-help"):

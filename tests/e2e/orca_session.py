@@ -28,7 +28,7 @@ import re
 import shutil
 import time
 
-from xsession import E2EError, wait_for
+from xsession import PULSEAUDIO, E2EError, wait_for
 
 ORCA = "/usr/bin/orca"
 SPEECHD = "/usr/bin/speech-dispatcher"
@@ -122,30 +122,7 @@ class OrcaSession:
         pulse = self.dir / "pulse"
         pulse.mkdir()
         socket = pulse / "native"
-        env = dict(
-            self.x.env,
-            HOME=str(pulse),
-            XDG_RUNTIME_DIR=str(pulse),
-            XDG_CONFIG_HOME=str(pulse / "config"),
-            PULSE_RUNTIME_PATH=str(pulse / "run"),
-        )
-        env.pop("PULSE_SERVER", None)
-        # -n: only the two modules named; --system=no as root is fine for a private server.
-        self.x.spawn(
-            [
-                "pulseaudio",
-                "--daemonize=no",
-                "--system=no",
-                "-n",
-                "--exit-idle-time=-1",
-                "--use-pid-file=no",
-                "--disable-shm=yes",
-                "--log-target=stderr",
-                "--load=module-null-sink sink_name=speech",
-                f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}",
-            ],
-            env=env,
-        )
+        self.x.spawn([str(PULSEAUDIO), str(pulse), "speech"])
         wait_for("the sound server's socket", socket.exists, TIMEOUT, interval=0.1)
         return "unix:" + str(socket)
 

@@ -9,10 +9,10 @@ platform) and its exit status is this script's. For in-process tests that need Q
 accessibility bridge to be active, which it never is on the offscreen platform.
 """
 
-import subprocess
 import sys
 
 from accessibility_bus import AccessibilityBus
+from process_guard import spawn
 from xsession import XSession
 
 
@@ -21,7 +21,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     with XSession("zelvora-a11y") as x, AccessibilityBus(x):
-        return subprocess.run(argv[1:], env=x.env).returncode
+        return spawn(argv[1:], env=x.env).wait()
 
 
 if __name__ == "__main__":

@@ -4,7 +4,8 @@
 Each XSession has its own Xvfb (a free display number chosen by Xvfb itself, no TCP), an
 openbox, and a private runtime directory and home, so tests can run side by side without
 sharing the help viewer's socket or anything else. Everything waits by polling with a
-deadline: on a loaded machine a fixed sleep is either too short or wastes time.
+deadline: on a loaded machine a fixed sleep is either too short or wastes time. Every program
+starts through process_guard.spawn, so none outlives the test, however the test ends.
 """
 
 import os
@@ -16,6 +17,12 @@ import signal
 import subprocess
 import tempfile
 import time
+
+from process_guard import spawn
+
+
+# The tests' and benchmarks' one way to start a private sound server.
+PULSEAUDIO = pathlib.Path(__file__).resolve().parent.parent / "support" / "private-pulseaudio"
 
 
 class E2EError(AssertionError):
@@ -144,7 +151,7 @@ class XSession:
                 raise E2EError(f"{tool} is not installed (see tools/debian-packages.txt)")
         read_end, write_end = os.pipe()
         w, h = self.SCREEN
-        xvfb = subprocess.Popen(
+        xvfb = spawn(
             [
                 "Xvfb",
                 "-displayfd",
@@ -158,10 +165,10 @@ class XSession:
                 "-dpi",
                 "96",
             ],
+            env=None,
             pass_fds=(write_end,),
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
-            start_new_session=True,
         )
         os.close(write_end)
         self.procs.append(xvfb)
@@ -249,14 +256,13 @@ class XSession:
     def spawn(self, argv, cwd=None, env=None):
         """Starts a program on this display in its own process group; close() ends it."""
         log = open(self.tmp / (pathlib.Path(argv[0]).name + ".log"), "ab")
-        proc = subprocess.Popen(
+        proc = spawn(
             argv,
             env=env or self.env,
             cwd=cwd or self.tmp,
             stdin=subprocess.DEVNULL,
             stdout=log,
             stderr=log,
-            start_new_session=True,
         )
         log.close()
         self.procs.append(proc)

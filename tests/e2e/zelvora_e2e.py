@@ -29,8 +29,9 @@ from game_window import (
     close_to,
     is_yellow,
 )
+from process_guard import spawn
 from wayland_session import WaylandSession
-from xsession import E2EError, XSession, wait_for
+from xsession import PULSEAUDIO, E2EError, XSession, wait_for
 
 ALL_FRESH = {"fresh": 80}
 # One reveal at the starting pace: two pauses of 400 ms.
@@ -259,28 +260,8 @@ def start_sound_server(x):
     folder = x.tmp / "pulse"
     folder.mkdir()
     socket = folder / "native"
-    env = dict(
-        x.env,
-        HOME=str(folder),
-        XDG_RUNTIME_DIR=str(folder),
-        XDG_CONFIG_HOME=str(folder / "config"),
-        PULSE_RUNTIME_PATH=str(folder / "runtime"),
-    )
-    env.pop("PULSE_SERVER", None)
-    x.spawn(
-        [
-            "pulseaudio",
-            "--daemonize=no",
-            "--system=no",
-            "-n",
-            "--exit-idle-time=-1",
-            "--use-pid-file=no",
-            "--log-target=stderr",
-            "--load=module-null-sink",
-            f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}",
-        ],
-        env=env,
-    )
+    # Shared memory too: the game then holds more descriptors that its viewer must not get.
+    x.spawn([str(PULSEAUDIO), "--shm", str(folder)])
     address = f"unix:{socket}"
     wait_for(
         "the sound server to answer",
@@ -403,6 +384,27 @@ def scenario_centred(x, game):
     centred = _wait_centred(x, game)
     frame = _steady_frame(x, game.wid)
     check(frame == centred, f"the centred frame {centred} moved on to {frame}")
+
+
+class BareXSession(XSession):
+    """A display with no window manager, as under a bare X server or a kiosk's own: no frame
+    and no frame figure is ever given."""
+
+    def _start_wm(self):
+        pass
+
+
+def scenario_no_window_manager(x, game):
+    """With no window manager the window stays where the game centred it as it showed: in the
+    centre of the screen, within a pixel, and wholly on it."""
+    frame = _steady_frame(x, game.wid)
+    centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
+    check(
+        abs(centre[0] - x.SCREEN[0] / 2) <= 1
+        and abs(centre[1] - x.SCREEN[1] / 2) <= 1
+        and _overlap(frame, (0, 0, *x.SCREEN)) == frame[2] * frame[3],
+        f"the window {frame} is not in the centre of the {x.SCREEN} screen",
+    )
 
 
 def scenario_help_beside(x, game):
@@ -760,7 +762,7 @@ def record_events(x, wid):
 
     mark = "_ZELVORA_E2E_RECORDER_READY"
     # Line-buffered, so that what it records can be read while it runs.
-    proc = subprocess.Popen(
+    proc = spawn(
         ["stdbuf", "-oL", "xev", "-id", wid, "-event", "structure", "-event", "property"],
         env=x.env,
         stdout=subprocess.PIPE,
@@ -1426,6 +1428,7 @@ def wayland_exit_during_draw(x, game):
 
 
 X11 = (XSession, GameWindow)
+BARE_X11 = (BareXSession, GameWindow)
 WAYLAND = (WaylandSession, WaylandGameWindow)
 WAYLAND_KIOSK = (
     lambda name, screen: WaylandSession(name, shell="kiosk-shell.so"),
@@ -1451,6 +1454,7 @@ SCENARIOS = {
     },
     "centred": (scenario_centred, X11, {}, 1),
     "centred-1280x1024": (scenario_centred, X11, {}, 1, (1280, 1024)),
+    "no-window-manager": (scenario_no_window_manager, BARE_X11, {}, 1),
     "viewer-descriptors": (scenario_viewer_descriptors, X11, {"PULSE_SERVER": SOUND_SERVER}, 1),
     "fast-draw": (scenario_fast_draw, X11, {}, 1),
     "reset": (scenario_reset, X11, {}, 1),

@@ -17,12 +17,14 @@
 #include <bit>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <set>
 #include <vector>
 
 #include "game/draw_deck.h"
 #include "game/pay_table.h"
 #include "tools/payout/chance_picture.h"
+#include "tools/payout/payout_document.h"
 
 namespace zelvora {
 namespace {
@@ -191,17 +193,19 @@ Document readDocument()
     doc.html = QString::fromUtf8(file.readAll());
 
     static const QRegularExpression number(QStringLiteral(
-        R"re(<td class="chance" data-number="(\d+)"[^>]*>([^<]*)</td><td class="draws" data-number="(\d+)"[^>]*>([\d,]+)</td>)re"));
+        R"re(<th[^>]*>(\d+)</th><td class="chance" data-number="(\d+)"[^>]*>([^<]*)</td><td class="draws" data-number="(\d+)"[^>]*>([\d,]+)</td>)re"));
     for (auto it = number.globalMatch(doc.html); it.hasNext();) {
         const auto m = it.next();
-        const int n = m.captured(1).toInt();
-        EXPECT_EQ(m.captured(3).toInt(), n);
+        const int n = m.captured(2).toInt();
+        // The number the reader sees heads the figures that are its own.
+        EXPECT_EQ(m.captured(1).toInt(), n);
+        EXPECT_EQ(m.captured(4).toInt(), n);
         if (n < 1 || n > 80 || doc.drawn[n] != 0) {
             ADD_FAILURE() << "number " << n << " out of range or twice";
             continue;
         }
-        doc.chanceText[n] = m.captured(2);
-        doc.drawn[n] = QString(m.captured(4)).remove(QLatin1Char(',')).toULongLong();
+        doc.chanceText[n] = m.captured(3);
+        doc.drawn[n] = QString(m.captured(5)).remove(QLatin1Char(',')).toULongLong();
     }
     static const QRegularExpression card(QStringLiteral(
         R"re(<span class="card" data-card="(most|least)" data-picks="(\d+)">([\d, ]+)</span>)re"));
@@ -367,6 +371,83 @@ TEST_F(PayoutDocumentTest, FairChanceOfAnyWinAndReturnAreExactAndOnlySevenPaysMo
     EXPECT_TRUE(doc().html.contains(
         QStringLiteral("On a fair draw, only a card of 7 numbers pays back more than it takes: "
                        "283.8 % of the bets.")));
+}
+
+TEST_F(PayoutDocumentTest, TheFairDrawCountsEveryWayOfDrawing20From80)
+{
+    // C(80, 20) by additions, and as it is known: 3,535,316,142,212,174,320.
+    ASSERT_EQ(pascal_.all(), Wide{3'535'316'142'212'174'320ULL});
+    EXPECT_TRUE(doc().html.contains(
+        QStringLiteral("Its odds count all 3,535,316,142,212,174,320 ways of drawing 20 numbers "
+                       "from 80.")));
+}
+
+// The card sizes that pay back more than they take, as the page words them: made-up counts in
+// which exactly those sizes of the card drawn most often win the most on every draw.
+struct SizesCase {
+    std::vector<int> sizes;
+    const char* words;
+};
+
+void PrintTo(const SizesCase& row, std::ostream* out)
+{
+    *out << '"' << row.words << '"';
+}
+
+class PayoutDocumentSizes : public ::testing::TestWithParam<SizesCase> {};
+
+TEST_P(PayoutDocumentSizes, AreNamedAsRunsOfSizes)
+{
+    DrawFigures figures;
+    figures.counted.seeds = 100;
+    for (std::size_t family = 0; family < 2; ++family)
+        for (std::size_t picks = 1; picks <= 15; ++picks)
+            figures.counted.hits[family][picks][0] = 100;
+    for (const int picks : GetParam().sizes) {
+        const auto k = static_cast<std::size_t>(picks);
+        figures.counted.hits[DrawFigures::MostDrawn][k][0] = 0;
+        figures.counted.hits[DrawFigures::MostDrawn][k][k] = 100;
+    }
+    const std::string html = PayoutDocument::html(figures, {"p.png", 1, 1});
+    const std::string sentence = std::string("the card of the numbers drawn most often pays back "
+                                             "more than it takes for ")
+        + GetParam().words + ", the card of those drawn least often for none.";
+    EXPECT_NE(html.find(sentence), std::string::npos) << "wanted: " << sentence;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PayoutDocumentSizes,
+    ::testing::Values(
+        SizesCase{{}, "none"}, SizesCase{{1}, "1 number"}, SizesCase{{7}, "7 numbers"},
+        SizesCase{{3, 5}, "3 and 5 numbers"}, SizesCase{{14, 15}, "14 to 15 numbers"},
+        SizesCase{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, "1 to 15 numbers"},
+        SizesCase{{2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14, 15}, "2 to 5, 7 and 9 to 15 numbers"},
+        SizesCase{{1, 3, 5, 8, 9}, "1, 3, 5 and 8 to 9 numbers"}));
+
+// Each card size's table is headed by its size, and each column by the card whose numbers it
+// lists.
+TEST_F(PayoutDocumentTest, EachOddsTableNamesItsCardSizeAndItsCards)
+{
+    for (int picks = 1; picks <= 15; ++picks) {
+        const QString size =
+            picks == 1 ? QStringLiteral("1 number") : QStringLiteral("%1 numbers").arg(picks);
+        EXPECT_TRUE(doc().html.contains(
+            QStringLiteral("<a id=\"picks-%1\" name=\"picks-%1\"></a>%2 marked</h2>")
+                .arg(picks)
+                .arg(size)))
+            << size.toStdString();
+        // "the number drawn most often", "the 7 numbers drawn most often".
+        const QString card = picks == 1 ? QStringLiteral("number") : size;
+        for (const char* family : {"most", "least"}) {
+            const QRegularExpression heading(
+                QStringLiteral("<th[^>]*>In this game, with the %1 drawn %2 often:<br><span "
+                               "class=\"card\" data-card=\"%2\" data-picks=\"%3\">")
+                    .arg(card, QLatin1String(family))
+                    .arg(picks));
+            EXPECT_TRUE(heading.match(doc().html).hasMatch())
+                << size.toStdString() << ", drawn " << family << " often";
+        }
+    }
 }
 
 TEST_F(PayoutDocumentTest, LinksStayInsideTheGamesDocuments)

@@ -170,6 +170,34 @@ TEST_F(SoundServiceTest, EveryWinSoundIsPlayedToItsEndAndTheBeepsGoOn)
         << "no beep was heard after the win sounds";
 }
 
+// A beep asked for the moment a win sound has ended is played on the same connection: the
+// end of a sound is no missed answer, waited for in slices (as the game does) or not.
+enum class Wait { Blocking, InSlices };
+
+class SoundServiceBeepAfterWin : public SoundServiceTest,
+                                 public ::testing::WithParamInterface<Named<Wait>> {};
+
+TEST_P(SoundServiceBeepAfterWin, IsPlayed)
+{
+    // Standing still: a service that gave up its thread would stay silent for good.
+    TestClock clock;
+    SoundService sound(programFiles(), clock.now());
+    if (GetParam().kind == Wait::InSlices)
+        sound.setIdle([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    ASSERT_TRUE(server_.startCountingStreams());
+    sound.playWinSound();
+    ASSERT_TRUE(test::waitUntil([&] { return server_.streamsStarted() >= 1; }, 5000));
+    const int streams = server_.streamsStarted();
+    sound.systemBeep();
+    EXPECT_TRUE(test::waitUntil([&] { return server_.streamsStarted() > streams; }, 10000))
+        << "the beep after the win sound was dropped";
+}
+
+INSTANTIATE_TEST_SUITE_P(, SoundServiceBeepAfterWin,
+                         ::testing::Values(Named<Wait>{"Blocking", Wait::Blocking},
+                                           Named<Wait>{"InSlices", Wait::InSlices}),
+                         nameOfRow);
+
 TEST_F(SoundServiceTest, BeepIsQueuedAndReturnsAtOnce)
 {
     SoundService sound;
@@ -440,7 +468,9 @@ TEST_F(SoundServiceTest, StoppedServerHoldsUpNeitherTheBeepsNorTheEnd)
     QThread::msleep(1000);
     timer.restart();
     sound.reset();
-    EXPECT_LT(timer.elapsed(), AtOnceMs) << "the end waited for the held sound thread";
+    // Held for a second already: not given the time a sound that has just begun is given.
+    EXPECT_LT(timer.elapsed(), SoundThread::ShutdownWaitMs)
+        << "the end waited for the held sound thread";
 }
 
 // The probe program: each call's time on the calling thread, its terminal output, and whether
@@ -455,6 +485,7 @@ struct ProbeRun {
 ProbeRun runProbe(const QString& pulseServer)
 {
     QProcess probe;
+    test::endWithThisProcess(probe);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PULSE_SERVER"), pulseServer);
     probe.setProcessEnvironment(env);

@@ -39,28 +39,12 @@ bool PulseServer::start()
 {
     if (!dir_.isValid())
         return false;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir_.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir_.filePath(QStringLiteral("runtime")));
-    env.remove(QStringLiteral("PULSE_SERVER"));
     server_ = std::make_unique<QProcess>();
-    server_->setProcessEnvironment(env);
+    endWithThisProcess(*server_);
     server_->setProcessChannelMode(QProcess::MergedChannels);
     server_->setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")));
-    // -n: no default configuration, only the two modules named; --system=no with root is
-    // allowed for a private server like this one.
-    server_->start(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("--daemonize=no"), QStringLiteral("--system=no"),
-                    QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                    QStringLiteral("--log-target=stderr"),
-                    QStringLiteral("--load=module-null-sink sink_name=%1 rate=%2 channels=1")
-                        .arg(QLatin1String(Sink))
-                        .arg(Rate),
-                    QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=%1")
-                        .arg(dir_.filePath(QStringLiteral("native")))});
+    server_->start(QStringLiteral(ZELVORA_PRIVATE_PULSEAUDIO),
+                   {dir_.path(), QLatin1String(Sink), QString::number(Rate), QStringLiteral("1")});
     if (!server_->waitForStarted(5000))
         return false;
     const bool up = waitUntil(
@@ -128,6 +112,7 @@ bool PulseServer::startCountingStreams()
 {
     events_.clear();
     subscriber_ = std::make_unique<QProcess>();
+    endWithThisProcess(*subscriber_);
     subscriber_->start(
         QStringLiteral("pactl"),
         {QStringLiteral("--server=") + serverAddress(), QStringLiteral("subscribe")});
@@ -161,6 +146,7 @@ int PulseServer::streamsStarted()
 bool PulseServer::startRecording()
 {
     recorder_ = std::make_unique<QProcess>();
+    endWithThisProcess(*recorder_);
     recorder_->setStandardOutputFile(dir_.filePath(QStringLiteral("recording.raw")));
     recorder_->start(QStringLiteral("parec"),
                      {QStringLiteral("--server=") + serverAddress(),

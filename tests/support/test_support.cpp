@@ -13,12 +13,24 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/help_journal.h"
 
 namespace zelvora::test {
+
+void endWithThisProcess(QProcess& process)
+{
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The test may have gone between the fork and the call above.
+        if (getppid() != parent)
+            _exit(127);
+    });
+}
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 {

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,10 @@ namespace zelvora::test {
 
 // Polls until done() holds or timeoutMs has passed, letting Qt handle its events meanwhile.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs);
+
+// Has the process end with the test's process, however that ends (a timeout's SIGKILL too):
+// the kernel kills it when the thread that started it has gone. Set before start().
+void endWithThisProcess(QProcess& process);
 // Whether a process has ended (gone, or a zombie nobody has reaped yet).
 bool processEnded(pid_t pid);
 // The lines of a help journal, each split back into its fields.

@@ -29,12 +29,18 @@ QString percentText(double percent, int decimals)
     return QString::number(percent, 'f', decimals) + QStringLiteral(" %");
 }
 
-// Dark shades take white text, light ones black.
+// Black or white, whichever stands out more from the shade by the WCAG contrast ratio: one of
+// them always reaches at least 4.5:1, the least a reader of small text needs.
 QColor textOn(const QColor& background)
 {
-    const double luminance =
-        0.2126 * background.redF() + 0.7152 * background.greenF() + 0.0722 * background.blueF();
-    return luminance < 0.45 ? Qt::white : Qt::black;
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * linear(background.redF())
+        + 0.7152 * linear(background.greenF()) + 0.0722 * linear(background.blueF());
+    const double onBlack = (luminance + 0.05) / 0.05;
+    const double onWhite = 1.05 / (luminance + 0.05);
+    return onWhite > onBlack ? Qt::white : Qt::black;
 }
 
 }  // namespace

@@ -54,14 +54,18 @@ std::int64_t DrawCommentary::speakingMs(const QString& text)
 {
     std::int64_t ms = UtteranceMs;
     const QStringList tokens = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (QString token : tokens) {
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
+        QString token = tokens[k];
+        // The text's own end closes it with the same silence whatever mark it has.
+        const bool inside = k + 1 < tokens.size();
         while (token.endsWith(QLatin1Char(',')) || token.endsWith(QLatin1Char('.'))) {
+            if (inside)
+                ms += token.endsWith(QLatin1Char(',')) ? CommaMs : FullStopMs;
             token.chop(1);
-            ms += PhrasePauseMs;
         }
         bool figure = false;
         const qlonglong value = token.toLongLong(&figure);
-        ms += static_cast<std::int64_t>(WordMs) * (figure ? wordsOf(value) : 1);
+        ms += figure ? static_cast<std::int64_t>(WordMs) * wordsOf(value) + FigureMs : WordMs;
     }
     return ms;
 }
@@ -97,10 +101,10 @@ void DrawCommentary::timePassed(int ms)
     now_ += std::max(ms, 0);
 }
 
-void DrawCommentary::numberShown(int number, int card)
+void DrawCommentary::numberShown(int number, int card, bool last)
 {
     gathered_.push_back({number, card});
-    if (busyUntil_ - now_ <= HandOverAheadMs) {
+    if (!last && busyUntil_ - now_ <= HandOverAheadMs) {
         const QString text = join(gathered_);
         std::vector<Item> items = std::move(gathered_);
         gathered_.clear();
@@ -130,7 +134,7 @@ void DrawCommentary::drawEnded(const QString& summary)
     if (!rest.empty()) {
         const QString numbers = join(rest);
         if (speakingMs(numbers) - UtteranceMs <= RestBeforeSummaryMs)
-            text = numbers + QStringLiteral(". ") + summary;
+            text = numbers + QStringLiteral(", ") + summary;
         else
             text = summary
                 + (summary.endsWith(QLatin1Char('.')) ? QStringLiteral(" Drawn ")

@@ -21,21 +21,26 @@ namespace zelvora {
 // screen reader at its usual punctuation level reads ";", ":", "/" and "-" out as words.
 class DrawCommentary {
 public:
-    // How long espeak-ng takes to say a text at Orca's default rate, from the start of the
-    // sound to the end of the pause that closes it (measured through speech-dispatcher by
-    // bench/speech_timing.py): a start and end, then each word, a figure counting as the
-    // words it is read as ("997": nine hundred and ninety seven), and a comma or full stop.
-    static constexpr int UtteranceMs = 400;
-    static constexpr int WordMs = 380;
-    static constexpr int PhrasePauseMs = 200;
+    // How long espeak-ng takes to say a text at Orca's default rate, through speech-dispatcher
+    // as Debian sets it up, from the start of the sound to the end of the silence that closes
+    // it: a start and end, each word (a figure counts as the words it is read as: "997" is
+    // nine hundred and ninety seven), a short gap after each figure, and the pause of each
+    // comma or full stop inside the text. Fitted to what bench/speech_timing.py measures;
+    // within a tenth or so of it for numbers and summaries.
+    static constexpr int UtteranceMs = 410;
+    static constexpr int WordMs = 245;
+    static constexpr int FigureMs = 150;
+    static constexpr int CommaMs = 160;
+    static constexpr int FullStopMs = 260;
     // The next text is handed over this long before the speech before it is expected to end,
     // so the speech runs on without a gap; the wait it adds to that text stays short.
     static constexpr int HandOverAheadMs = 500;
     // A screen reader's answer to a key, at the least: the key's echo or a control's name.
     static constexpr int KeyAnswerMs = 1500;
-    // When more than this is still to be told as a draw ends, the summary goes first and the
-    // rest follows it ("Drawn ..."): the player hears the result without a long wait.
-    static constexpr int RestBeforeSummaryMs = 1800;
+    // When numbers that take longer than this to say are still to be told as a draw ends
+    // (the fast end gathers nearly all), the summary goes first and they follow it ("Drawn
+    // ..."): the player hears the result without a long wait.
+    static constexpr int RestBeforeSummaryMs = 2500;
 
     // A drawn number that hits no card.
     static constexpr int Miss = 0;
@@ -46,8 +51,9 @@ public:
     // The window has paused ms milliseconds since the last call.
     void timePassed(int ms);
     // A number has just shown on the board; card is 1 or 2 for a hit on card A or B, else
-    // Miss.
-    void numberShown(int number, int card);
+    // Miss. The draw's last number is kept for the summary, which follows it at once: one
+    // text spares the listener a pause and the wait between two.
+    void numberShown(int number, int card, bool last = false);
     // The player pressed a key during the draw.
     void keyPressed();
     // The draw's result has been set; the summary is told with whatever is still to tell.

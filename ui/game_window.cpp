@@ -130,18 +130,20 @@ int GameWindow::cardHit(int number) const
 
 QString GameWindow::spokenDrawEnd(const DrawResult& result) const
 {
-    // The window's results in words for the ear: the hits of each game in play, the win and
-    // the stake.
+    // The window's results in words for the ear, as short as they can be said: the hits of
+    // each game in play, the win and the stake. Commas only: a full stop is a longer pause.
     QStringList hits;
     for (const int game : {1, 2, 3})
         if (game_.gameInPlay(game))
             hits.append(QString::number(result.hitsOf(game)));
     QString text;
     if (!hits.isEmpty()) {
-        text = QStringLiteral("Hits ") + hits.join(QStringLiteral(", ")) + QStringLiteral(". Won ")
-            + QString::number(result.totalWin) + QStringLiteral(". ");
+        text = QStringLiteral("Hits ") + hits.join(QLatin1Char(' ')) + QStringLiteral(", won ")
+            + QString::number(result.totalWin) + QStringLiteral(", stake ");
+    } else {
+        text = QStringLiteral("Stake ");
     }
-    return text + QStringLiteral("Stake ") + QString::number(game_.stake()) + QLatin1Char('.');
+    return text + QString::number(game_.stake()) + QLatin1Char('.');
 }
 
 QString GameWindow::spokenStatus() const
@@ -320,7 +322,8 @@ void GameWindow::onPlayClicked()
     QCoreApplication::instance()->installEventFilter(this);
 
     const DrawDeck::Drawn drawn = deck_.drawnNumbers();
-    for (const int number : drawn) {
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        const int number = drawn[k];
         const int firstPause = game_.revealDelayMs();
         services_.pause(firstPause);
         commentary_.timePassed(firstPause);
@@ -332,7 +335,7 @@ void GameWindow::onPlayClicked()
         commentary_.timePassed(secondPause);
         services_.processMessages();
         // Told once it shows on the board.
-        commentary_.numberShown(number, cardHit(number));
+        commentary_.numberShown(number, cardHit(number), k + 1 == drawn.size());
         if (game_.soundOn())
             services_.systemBeep();
     }

@@ -60,7 +60,7 @@ Heard tellDraw(const std::vector<std::pair<int, int>>& shown, int pauseMs,
             now += pauseMs;
         }
         shownAt.push_back(now);
-        commentary.numberShown(shown[k].first, shown[k].second);
+        commentary.numberShown(shown[k].first, shown[k].second, k + 1 == shown.size());
         if (const auto key = keysAfter.find(static_cast<int>(k)); key != keysAfter.end()) {
             commentary.timePassed(key->second);
             now += key->second;
@@ -69,7 +69,7 @@ Heard tellDraw(const std::vector<std::pair<int, int>>& shown, int pauseMs,
             busyUntil = now + DrawCommentary::KeyAnswerMs;
         }
     }
-    commentary.drawEnded(QStringLiteral("Hits 2, 1, 3. Won 5. Stake 1002."));
+    commentary.drawEnded(QStringLiteral("Hits 2 1 3, won 5, stake 1002."));
     heard.summaryEndMs = busyUntil - now;
     return heard;
 }
@@ -99,7 +99,7 @@ std::vector<std::pair<int, int>> numbersIn(const std::string& text)
         else if (word == "Drawn")
             inSummary = false;
         else if (word == "hit" && words >> word && !found.empty() && !inSummary)
-            found.back().second = word == "A" ? 1 : word == "B" ? 2 : -1;
+            found.back().second = word.rfind('A', 0) == 0 ? 1 : word.rfind('B', 0) == 0 ? 2 : -1;
         else if (!inSummary && !word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
             found.emplace_back(std::stoi(word), DrawCommentary::Miss);
     }
@@ -138,7 +138,7 @@ TEST_P(CommentaryPaceTest, EveryNumberIsToldOnceInOrderWithItsCardAndKeepsPace)
         EXPECT_LE(heard.queuedMs[k], DrawCommentary::HandOverAheadMs) << k;
     // The summary closes the telling; when much is left to tell it goes first.
     const std::string& last = heard.told.back();
-    EXPECT_NE(last.find("Hits 2, 1, 3. Won 5. Stake 1002."), std::string::npos) << last;
+    EXPECT_NE(last.find("Hits 2 1 3, won 5, stake 1002."), std::string::npos) << last;
     for (const std::string& text : heard.told)
         for (const char* aloud : {";", ":", "/", "-", "  ", "$"})
             EXPECT_EQ(text.find(aloud), std::string::npos) << text;
@@ -161,8 +161,16 @@ TEST(CommentaryTest, AtTheFastEndTheSummaryComesFirstAndTheRestFollowsIt)
     const Heard heard = tellDraw(aDraw(), 1);
     ASSERT_EQ(heard.told.size(), 2u);
     EXPECT_EQ(heard.told[0], "3");
-    EXPECT_EQ(heard.told[1].rfind("Hits 2, 1, 3. Won 5. Stake 1002. Drawn 7 11 hit A 15 ", 0), 0u)
+    EXPECT_EQ(heard.told[1].rfind("Hits 2 1 3, won 5, stake 1002. Drawn 7 11 hit A 15 ", 0), 0u)
         << heard.told[1];
+}
+
+TEST(CommentaryTest, TheLastNumberOpensTheSummary)
+{
+    // Even with the speech idle: one text, with no wait between the number and the result.
+    const Heard heard = tellDraw(aDraw(), 1000);
+    EXPECT_EQ(heard.told.back(), "79 hit B, Hits 2 1 3, won 5, stake 1002.");
+    EXPECT_EQ(heard.told.size(), 20u);
 }
 
 TEST(CommentaryTest, NumbersThatShowWhileSpeechRunsAreGatheredAndHitsKeepTheirCard)
@@ -172,7 +180,7 @@ TEST(CommentaryTest, NumbersThatShowWhileSpeechRunsAreGatheredAndHitsKeepTheirCa
         tellDraw({{23, 1}, {58, DrawCommentary::Miss}, {7, 0}, {9, DrawCommentary::Miss}}, 400);
     EXPECT_EQ(
         heard.told,
-        (std::vector<std::string>{"23 hit A", "58 7", "9. Hits 2, 1, 3. Won 5. Stake 1002."}));
+        (std::vector<std::string>{"23 hit A", "58 7", "9, Hits 2 1 3, won 5, stake 1002."}));
 }
 
 TEST(CommentaryTest, WhatAKeyCutIsToldAgain)
@@ -209,7 +217,7 @@ TEST(CommentaryTest, ANewDrawForgetsWhatTheLastOneGathered)
     commentary.numberShown(9, DrawCommentary::Miss);
     commentary.keyPressed();  // nothing of the old draw comes back
     commentary.drawEnded(QStringLiteral("Stake 1000."));
-    EXPECT_EQ(told, (std::vector<std::string>{"7", "9", "9. Stake 1000."}));
+    EXPECT_EQ(told, (std::vector<std::string>{"7", "9", "9, Stake 1000."}));
 }
 
 TEST(CommentaryTest, SpeechLeftCountsDownWithThePausesAndNeverBelowNothing)
@@ -239,7 +247,13 @@ TEST(CommentaryTest, FiguresCountAsTheWordsTheyAreReadAs)
     EXPECT_GT(DrawCommentary::wordsOf(std::numeric_limits<std::int64_t>::max()), 1);
     EXPECT_EQ(DrawCommentary::speakingMs(QStringLiteral("Won 5, stake 1002.")),
               DrawCommentary::UtteranceMs + 7 * DrawCommentary::WordMs
-                  + 2 * DrawCommentary::PhrasePauseMs);
+                  + 2 * DrawCommentary::FigureMs + DrawCommentary::CommaMs);
+    // A full stop inside a text is a longer pause than a comma; the text's own end adds none.
+    EXPECT_EQ(DrawCommentary::speakingMs(QStringLiteral("Won 5. Stake")),
+              DrawCommentary::speakingMs(QStringLiteral("Won 5, Stake"))
+                  - DrawCommentary::CommaMs + DrawCommentary::FullStopMs);
+    EXPECT_EQ(DrawCommentary::speakingMs(QStringLiteral("Stake.")),
+              DrawCommentary::speakingMs(QStringLiteral("Stake")));
 }
 
 // ---- the window ----
@@ -292,7 +306,7 @@ TEST_F(AnnouncementTest, EachDrawnNumberIsToldAsItShowsWithTheCardItHits)
     // The result closes it: Game 1 hit 1 of 2, Game 2 1 of 1, Game 3 2 of 3.
     const std::string stake = std::to_string(form->game().stake());
     const std::string summary =
-        "Hits 1, 1, 2. Won " + labelText("Lwon").toStdString() + ". Stake " + stake + ".";
+        "Hits 1 1 2, won " + labelText("Lwon").toStdString() + ", stake " + stake + ".";
     EXPECT_EQ(told.back().substr(told.back().size() - std::min(told.back().size(), summary.size())),
               summary);
     // At this pace the first is told on its own, and no telling waits for the end of the draw.
@@ -359,8 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, SummaryTest,
     ::testing::Values(Outcome{"NoPicks", false, true, "Stake 1000."},
                       Outcome{"NoPicksNoGame3", false, false, "Stake 1000."},
-                      Outcome{"AMissOnA", true, true, "Hits 0. Won 0. Stake 999."},
-                      Outcome{"AMissOnANoGame3", true, false, "Hits 0. Won 0. Stake 999."}),
+                      Outcome{"AMissOnA", true, true, "Hits 0, won 0, stake 999."},
+                      Outcome{"AMissOnANoGame3", true, false, "Hits 0, won 0, stake 999."}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(AnnouncementTest, PicksAndCommandsAreToldInTheirOwnWords)

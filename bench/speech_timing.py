@@ -110,11 +110,20 @@ def main(argv):
         env.pop("PULSE_SERVER", None)
         procs.append(
             subprocess.Popen(
-                ["pulseaudio", "--daemonize=no", "--system=no", "-n", "--exit-idle-time=-1",
-                 "--use-pid-file=no", "--disable-shm=yes",
-                 "--load=module-null-sink sink_name=speech",
-                 f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}"],
-                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                [
+                    "pulseaudio",
+                    "--daemonize=no",
+                    "--system=no",
+                    "-n",
+                    "--exit-idle-time=-1",
+                    "--use-pid-file=no",
+                    "--disable-shm=yes",
+                    "--load=module-null-sink sink_name=speech",
+                    f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}",
+                ],
+                env=env,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
                 start_new_session=True,
             )
         )
@@ -125,12 +134,31 @@ def main(argv):
         speech_socket = tmp / "speechd.sock"
         procs.append(
             subprocess.Popen(
-                [SPEECHD, "--run-single", "--timeout", "0", "--config-dir", str(SPEECHD_CONFIG),
-                 "--communication-method", "unix_socket", "--socket-path", str(speech_socket),
-                 "--log-dir", str(logs), "--log-level", SPEECHD_LOG_LEVEL],
-                env=dict(os.environ, PULSE_SERVER=f"unix:{socket}", HOME=str(tmp),
-                         XDG_RUNTIME_DIR=str(tmp)),
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+                [
+                    SPEECHD,
+                    "--run-single",
+                    "--timeout",
+                    "0",
+                    "--config-dir",
+                    str(SPEECHD_CONFIG),
+                    "--communication-method",
+                    "unix_socket",
+                    "--socket-path",
+                    str(speech_socket),
+                    "--log-dir",
+                    str(logs),
+                    "--log-level",
+                    SPEECHD_LOG_LEVEL,
+                ],
+                env=dict(
+                    os.environ,
+                    PULSE_SERVER=f"unix:{socket}",
+                    HOME=str(tmp),
+                    XDG_RUNTIME_DIR=str(tmp),
+                ),
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                start_new_session=True,
             )
         )
         while not speech_socket.exists():

@@ -4,9 +4,10 @@
 
 Usage: orca_e2e.py BIN_DIR CASE [ARTIFACT_DIR]
 CASE is one of: bet (the bet box on focus and its changes), speech (the draw as heard at
-three paces, with keys, the status bar and Exit in a draw), mid-draw-slow and mid-draw-default (Where Am I answered within a
-second in a draw, at the slider's slow end and at the starting pace), board (F6, arrows and
-Space on the board), help (the help viewer read with the arrows and Tab).
+three paces, with keys, the status bar and Exit in a draw), mid-draw-slow and
+mid-draw-default (Where Am I answered within a second in a draw, at the slider's slow end
+and at the starting pace), board (F6, arrows and Space on the board), help (the help viewer
+read with the arrows and Tab).
 Runs Debian's Orca on a private display, session bus, accessibility bus, speech-dispatcher
 and sound server (orca_session.py), drives the game with the keyboard as a blind player
 does (xdotool), and asserts on the utterances in Orca's debug log, or, for what is heard and
@@ -522,9 +523,17 @@ class BusTraffic:
         self.log = p.x.tmp / "dbus-monitor.log"
 
     def count(self, start, end):
-        stamps = re.findall(r"^(?:signal|method call|method return|error) time=([\d.]+)",
-                            self.log.read_text(errors="replace"), re.M)
-        return sum(1 for t in stamps if start <= float(t) < end)
+        """The messages between the times, and of them the signals: the events programs sent."""
+        kinds = [
+            (m.group(1), float(m.group(2)))
+            for m in re.finditer(
+                r"^(signal|method call|method return|error) time=([0-9.]+) ",
+                self.log.read_text(errors="replace"),
+                re.M,
+            )
+        ]
+        within = [kind for kind, at in kinds if start <= at < end]
+        return len(within), within.count("signal")
 
 
 def cpu_seconds(pid):
@@ -564,9 +573,11 @@ def case_speech(p):
     draw = play_heard(p)
     start = draw.wait_summary().figures()
     cpu = cpu_seconds(p.game.proc.pid) - cpu_before
-    burst = traffic.count(draw.pressed_at, draw.pressed_at + 0.7)
-    print(f"orca: Play set off {burst} messages on the accessibility bus in its first 0.7 s; "
-          f"the game used {cpu:.2f} s of CPU for the draw")
+    messages, events = traffic.count(draw.pressed_at, draw.pressed_at + 0.7)
+    print(
+        f"orca: Play set off {messages} messages on the accessibility bus in its first 0.7 s, "
+        f"{events} of them events; the game used {cpu:.2f} s of CPU for the draw"
+    )
     figures["starting"] = start
     print(describe("starting pace", start))
     drawn_lags = [x for x in start["lags"] if x is not None]

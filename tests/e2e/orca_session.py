@@ -9,8 +9,9 @@ settings), its speech-dispatcher (espeak-ng, on a socket in the session's runtim
 a sound server for that alone, whose only output is a null sink: no sound card is needed, and
 espeak-ng really plays, so speech takes its real time. speech-dispatcher runs with the
 configuration Debian installs (/etc/speech-dispatcher, read as it is), so its symbol
-preprocessing at Orca's punctuation level is what a player hears; only its log is our own. Without a working audio output
-speech-dispatcher stops answering after the first utterance and Orca hangs on it.
+preprocessing at Orca's punctuation level is what a player hears; only its log is our own.
+Without a working audio output speech-dispatcher stops answering after the first utterance
+and Orca hangs on it.
 
 Orca refuses to start while another process named "orca" runs for the same user, and
 `--replace` would kill it: tests of other sessions run side by side as the same user. So

@@ -178,9 +178,8 @@ TEST(CommentaryTest, NumbersThatShowWhileSpeechRunsAreGatheredAndHitsKeepTheirCa
     // At the starting pace a hit takes longer to say than a step: what shows meanwhile waits.
     const Heard heard =
         tellDraw({{23, 1}, {58, DrawCommentary::Miss}, {7, 0}, {9, DrawCommentary::Miss}}, 400);
-    EXPECT_EQ(
-        heard.told,
-        (std::vector<std::string>{"23 hit A", "58 7", "9, Hits 2 1 3, won 5, stake 1002."}));
+    EXPECT_EQ(heard.told,
+              (std::vector<std::string>{"23 hit A", "58 7", "9, Hits 2 1 3, won 5, stake 1002."}));
 }
 
 TEST(CommentaryTest, WhatAKeyCutIsToldAgain)
@@ -250,8 +249,8 @@ TEST(CommentaryTest, FiguresCountAsTheWordsTheyAreReadAs)
                   + 2 * DrawCommentary::FigureMs + DrawCommentary::CommaMs);
     // A full stop inside a text is a longer pause than a comma; the text's own end adds none.
     EXPECT_EQ(DrawCommentary::speakingMs(QStringLiteral("Won 5. Stake")),
-              DrawCommentary::speakingMs(QStringLiteral("Won 5, Stake"))
-                  - DrawCommentary::CommaMs + DrawCommentary::FullStopMs);
+              DrawCommentary::speakingMs(QStringLiteral("Won 5, Stake")) - DrawCommentary::CommaMs
+                  + DrawCommentary::FullStopMs);
     EXPECT_EQ(DrawCommentary::speakingMs(QStringLiteral("Stake.")),
               DrawCommentary::speakingMs(QStringLiteral("Stake")));
 }

@@ -114,10 +114,10 @@ void DrawCommentary::numberShown(int number, int card, bool last)
 
 void DrawCommentary::keyPressed()
 {
-    // The screen reader stops what it is saying and drops what it has queued: everything not
-    // yet said to its end is told again, before what was gathered meanwhile.
+    // The screen reader stops what it is saying and drops what it has queued: everything that
+    // may not yet have been said to its end is told again, before what was gathered meanwhile.
     std::vector<Item> cut;
-    const auto unheard = [this](const Told& told) { return told.endsAt > now_; };
+    const auto unheard = [this](const Told& told) { return told.endsAt + KeyCutSlackMs > now_; };
     for (const Told& told : told_)
         if (unheard(told))
             cut.insert(cut.end(), told.items.begin(), told.items.end());

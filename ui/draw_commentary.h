@@ -37,6 +37,10 @@ public:
     static constexpr int HandOverAheadMs = 500;
     // A screen reader's answer to a key, at the least: the key's echo or a control's name.
     static constexpr int KeyAnswerMs = 1500;
+    // A key also counts as cutting what was expected to have ended this much before it: the
+    // real speech runs later than the model whenever the screen reader said more than it knew
+    // of (an earlier answer), and a number told twice costs less than one never heard.
+    static constexpr int KeyCutSlackMs = 3000;
     // When numbers that take longer than this to say are still to be told as a draw ends
     // (the fast end gathers nearly all), the summary goes first and they follow it ("Drawn
     // ..."): the player hears the result without a long wait.

@@ -612,6 +612,19 @@ def case_speech(p):
         f"the status bar said {status!r}",
     )
 
+    # A cell reached after the draws says its state now, not the one Orca read before them: F6
+    # goes back to the cell picked last, read then as picked on card B.
+    last = CARD_B[-1]
+    wanted = "drawn" if p.game.read_cell(p.x.screenshot(), last).state == "drawn" else "not drawn"
+    mark = p.key("F6")
+    said = p.wait_joined(rf"^{last}\b.*push button.*\b(?:not drawn|drawn|picked on card B)\b", mark)
+    print(f"orca: F6 after the draws said {said!r}")
+    expect(
+        ("not drawn" in said) == (wanted == "not drawn") and "picked" not in said,
+        f"cell {last}, {wanted} on the screen, said {said!r}",
+    )
+    p.focus_on(r"^Play$", p.key("Escape"))
+
     # The fast end: the slider's Home unticks Sound, which is told.
     p.tab_to(r"^Speed\b")
     since = time.time()

@@ -182,26 +182,34 @@ TEST(CommentaryTest, NumbersThatShowWhileSpeechRunsAreGatheredAndHitsKeepTheirCa
               (std::vector<std::string>{"23 hit A", "58 7", "9, Hits 2 1 3, won 5, stake 1002."}));
 }
 
+// The numbers told, each once, in the order first told.
+std::vector<std::pair<int, int>> onceEach(const std::vector<std::pair<int, int>>& told)
+{
+    std::vector<std::pair<int, int>> once;
+    for (const auto& n : told)
+        if (std::find(once.begin(), once.end(), n) == once.end())
+            once.push_back(n);
+    return once;
+}
+
 TEST(CommentaryTest, WhatAKeyCutIsToldAgain)
 {
-    // A key 400 ms after the 2nd number showed cuts that number, still being said; the 1st was
-    // heard whole. The cut one is told again, first, with what showed after it.
+    // A key 400 ms after the 2nd number showed cuts that number, still being said, and counts
+    // the 1st, heard whole a moment ago by the model, as cut too: the real speech may be late.
+    // Both are told again, first, with what showed after them.
     std::vector<std::pair<int, int>> shown{{7, 0}, {58, 0}, {23, 1}, {9, 0}, {41, 0}};
     const Heard heard = tellDraw(shown, 1000, {{1, 400}});
     ASSERT_GE(heard.told.size(), 3u);
     EXPECT_EQ(heard.told[0], "7");
     EXPECT_EQ(heard.told[1], "58");
-    EXPECT_EQ(numbersIn(heard.told[2]).front(), (std::pair<int, int>{58, 0}));
-    // Nothing lost, nothing else repeated.
-    std::vector<std::pair<int, int>> all = numbersIn(heard.told);
-    all.erase(all.begin() + 1);
-    EXPECT_EQ(all, shown);
+    EXPECT_EQ(heard.told[2].rfind("7 58 23 hit A", 0), 0u) << heard.told[2];
+    EXPECT_EQ(onceEach(numbersIn(heard.told)), shown);
 }
 
-TEST(CommentaryTest, AKeyAfterTheSpeechEndedRepeatsNothing)
+TEST(CommentaryTest, AKeyLongAfterTheSpeechEndedRepeatsNothing)
 {
     std::vector<std::pair<int, int>> shown{{7, 0}, {58, 0}, {9, 0}};
-    const Heard heard = tellDraw(shown, 1000, {{0, 1900}});
+    const Heard heard = tellDraw(shown, 1000, {{0, DrawCommentary::KeyCutSlackMs + 2000}});
     EXPECT_EQ(numbersIn(heard.told), shown);
 }
 

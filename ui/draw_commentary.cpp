@@ -94,6 +94,7 @@ void DrawCommentary::drawStarted()
     told_.clear();
     now_ = 0;
     busyUntil_ = 0;
+    lastShownAt_ = 0;
 }
 
 void DrawCommentary::timePassed(int ms)
@@ -104,7 +105,9 @@ void DrawCommentary::timePassed(int ms)
 void DrawCommentary::numberShown(int number, int card, bool last)
 {
     gathered_.push_back({number, card});
-    if (!last && busyUntil_ - now_ <= HandOverAheadMs) {
+    const bool fast = now_ - lastShownAt_ < GatherBelowStepMs;
+    lastShownAt_ = now_;
+    if (!last && !fast && busyUntil_ - now_ <= HandOverAheadMs) {
         const QString text = join(gathered_);
         std::vector<Item> items = std::move(gathered_);
         gathered_.clear();
@@ -130,18 +133,17 @@ void DrawCommentary::drawEnded(const QString& summary)
 {
     std::vector<Item> rest = std::move(gathered_);
     gathered_.clear();
-    QString text = summary;
-    if (!rest.empty()) {
-        const QString numbers = join(rest);
-        if (speakingMs(numbers) - UtteranceMs <= RestBeforeSummaryMs)
-            text = numbers + QStringLiteral(", ") + summary;
-        else
-            text = summary
-                + (summary.endsWith(QLatin1Char('.')) ? QStringLiteral(" Drawn ")
-                                                      : QStringLiteral(". Drawn "))
-                + numbers;
+    if (rest.empty()) {
+        tell(summary, {});
+        return;
     }
-    tell(text, std::move(rest));
+    const QString numbers = join(rest);
+    if (speakingMs(numbers) - UtteranceMs <= RestBeforeSummaryMs) {
+        tell(numbers + QStringLiteral(", ") + summary, std::move(rest));
+    } else {
+        tell(summary, {});
+        tell(QStringLiteral("Drawn ") + numbers, std::move(rest));
+    }
 }
 
 std::int64_t DrawCommentary::speechLeftMs() const

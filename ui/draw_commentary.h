@@ -35,6 +35,9 @@ public:
     // The next text is handed over this long before the speech before it is expected to end,
     // so the speech runs on without a gap; the wait it adds to that text stays short.
     static constexpr int HandOverAheadMs = 500;
+    // Numbers that show faster than this apart (the slider's fast end) are all gathered: no
+    // one of them is told on its own to hold up the summary.
+    static constexpr int GatherBelowStepMs = 100;
     // A screen reader's answer to a key, at the least: the key's echo or a control's name.
     static constexpr int KeyAnswerMs = 1500;
     // A key also counts as cutting what was expected to have ended this much before it: the
@@ -42,8 +45,8 @@ public:
     // of (an earlier answer), and a number told twice costs less than one never heard.
     static constexpr int KeyCutSlackMs = 3000;
     // When numbers that take longer than this to say are still to be told as a draw ends
-    // (the fast end gathers nearly all), the summary goes first and they follow it ("Drawn
-    // ..."): the player hears the result without a long wait.
+    // (the fast end gathers them all), the summary goes first, on its own, and they follow it
+    // ("Drawn ..."): the player hears the result without a long wait.
     static constexpr int RestBeforeSummaryMs = 2500;
 
     // A drawn number that hits no card.
@@ -88,6 +91,7 @@ private:
     std::vector<Told> told_;
     std::int64_t now_ = 0;
     std::int64_t busyUntil_ = 0;
+    std::int64_t lastShownAt_ = 0;
 };
 
 }  // namespace zelvora

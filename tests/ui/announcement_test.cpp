@@ -136,9 +136,12 @@ TEST_P(CommentaryPaceTest, EveryNumberIsToldOnceInOrderWithItsCardAndKeepsPace)
     // Only the summary may wait longer, behind the last number.
     for (std::size_t k = 0; k + 1 < heard.queuedMs.size(); ++k)
         EXPECT_LE(heard.queuedMs[k], DrawCommentary::HandOverAheadMs) << k;
-    // The summary closes the telling; when much is left to tell it goes first.
-    const std::string& last = heard.told.back();
-    EXPECT_NE(last.find("Hits 2 1 3, won 5, stake 1002."), std::string::npos) << last;
+    // The summary ends the telling; when much is left to tell it goes first, on its own.
+    const auto withSummary =
+        std::count_if(heard.told.begin(), heard.told.end(), [](const std::string& text) {
+            return text.find("Hits 2 1 3, won 5, stake 1002.") != std::string::npos;
+        });
+    EXPECT_EQ(withSummary, 1);
     for (const std::string& text : heard.told)
         for (const char* aloud : {";", ":", "/", "-", "  ", "$"})
             EXPECT_EQ(text.find(aloud), std::string::npos) << text;
@@ -152,17 +155,18 @@ INSTANTIATE_TEST_SUITE_P(
         Pace{"starting", 400, 3000},
         // The slow end: each number on its own, at once.
         Pace{"slow", 1000, 0},
-        // The fast end: the first at once, all the others with the summary right after it.
-        Pace{"fast", 1, 1000}),
+        // The fast end: all of them after the summary, which comes at once.
+        Pace{"fast", 1, 6000}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CommentaryTest, AtTheFastEndTheSummaryComesFirstAndTheRestFollowsIt)
 {
     const Heard heard = tellDraw(aDraw(), 1);
     ASSERT_EQ(heard.told.size(), 2u);
-    EXPECT_EQ(heard.told[0], "3");
-    EXPECT_EQ(heard.told[1].rfind("Hits 2 1 3, won 5, stake 1002. Drawn 7 11 hit A 15 ", 0), 0u)
-        << heard.told[1];
+    EXPECT_EQ(heard.told[0], "Hits 2 1 3, won 5, stake 1002.");
+    EXPECT_EQ(heard.told[1].rfind("Drawn 3 7 11 hit A 15 ", 0), 0u) << heard.told[1];
+    ASSERT_EQ(heard.queuedMs.size(), 2u);
+    EXPECT_EQ(heard.queuedMs[0], 0);  // nothing before it
 }
 
 TEST(CommentaryTest, TheLastNumberOpensTheSummary)
@@ -218,9 +222,11 @@ TEST(CommentaryTest, ANewDrawForgetsWhatTheLastOneGathered)
     std::vector<std::string> told;
     DrawCommentary commentary([&told](const QString& text) { told.push_back(text.toStdString()); });
     commentary.drawStarted();
+    commentary.timePassed(800);
     commentary.numberShown(7, DrawCommentary::Miss);
     commentary.numberShown(58, DrawCommentary::Miss);  // gathered, never told: the draw was cut
     commentary.drawStarted();
+    commentary.timePassed(800);
     commentary.numberShown(9, DrawCommentary::Miss);
     commentary.keyPressed();  // nothing of the old draw comes back
     commentary.drawEnded(QStringLiteral("Stake 1000."));
@@ -231,6 +237,7 @@ TEST(CommentaryTest, SpeechLeftCountsDownWithThePausesAndNeverBelowNothing)
 {
     DrawCommentary commentary([](const QString&) {});
     commentary.drawStarted();
+    commentary.timePassed(800);
     commentary.numberShown(7, DrawCommentary::Miss);
     const std::int64_t left = commentary.speechLeftMs();
     EXPECT_EQ(left, DrawCommentary::speakingMs(QStringLiteral("7")));

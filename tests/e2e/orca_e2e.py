@@ -382,7 +382,7 @@ def is_draw_utterance(text):
     tokens = _tokens(text)
     if not tokens or _ANSWER_WORDS & set(tokens):
         return False
-    return tokens[0].lstrip("-").isdigit() or tokens[0] in _SUMMARY_WORDS
+    return tokens[0].lstrip("-").isdigit() or tokens[0] in _SUMMARY_WORDS | {"drawn"}
 
 
 def heard_numbers(text):
@@ -640,6 +640,7 @@ def case_speech(p):
     figures["fast"] = fast
     print(describe("fast end", fast))
     expect(fast["summary"] and not fast["summary_cut"], f"the fast end's summary: {fast}")
+    expect(not fast["lost"], f"numbers never heard at the fast end: {fast['lost']}")
     expect(
         fast["summary_text"] and re.search(r"(?i)hits .*won .*stake", fast["summary_text"]),
         f"the fast end's summary lacks the hits, the win or the stake: {fast['summary_text']!r}",

@@ -7,8 +7,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
+
+#include <algorithm>
 
 #include "help/help_documents.h"
 #include "ui/design_colours.h"
@@ -53,6 +56,8 @@ void GameWindow::onWindowCreated()
     // The GameState starts with both options on, as the boxes do.
     game_.setSoundOn(soundBox->isChecked());
     game_.setPlayGame3(playGame3Box->isChecked());
+    describeAvailability();
+    updateStatus();
 }
 
 QWidget* GameWindow::boardArea() const
@@ -112,31 +117,55 @@ QString GameWindow::spokenState(CellState state)
     return {};
 }
 
-QString GameWindow::spokenDrawn(int number) const
+int GameWindow::cardHit(int number) const
 {
-    QString text = QString::number(number);
     for (const int game : {1, 2}) {
         const Card& card = game_.card(game);
-        for (int k = 1; k <= card.count; ++k) {
-            if (card.slot(k) == number) {
-                text += game == 1 ? QStringLiteral(", hit on card A")
-                                  : QStringLiteral(", hit on card B");
-            }
-        }
+        for (int k = 1; k <= card.count; ++k)
+            if (card.slot(k) == number)
+                return game;
     }
-    return text;
+    return DrawCommentary::Miss;
 }
 
-QString GameWindow::spokenDrawEnd() const
+QString GameWindow::spokenDrawEnd(const DrawResult& result) const
 {
-    QStringList parts;
-    for (const OpaqueLabel* line : {game1HitLine, game2HitLine, game3HitLine})
-        if (!line->text().isEmpty())
-            parts.append(line->text());
-    if (wonLabel->isVisibleTo(this))
-        parts.append(wonLabel->text() + wonAmount->text());
-    parts.append(stakeLine->text().trimmed());
-    return parts.join(QStringLiteral("; "));
+    // The window's results in words for the ear, as short as they can be said: the hits of
+    // each game in play, the win and the stake. Commas only: a full stop is a longer pause.
+    QStringList hits;
+    for (const int game : {1, 2, 3})
+        if (game_.gameInPlay(game))
+            hits.append(QString::number(result.hitsOf(game)));
+    QString text;
+    if (!hits.isEmpty()) {
+        text = QStringLiteral("Hits ") + hits.join(QLatin1Char(' ')) + QStringLiteral(", won ")
+            + QString::number(result.totalWin) + QStringLiteral(", stake ");
+    } else {
+        text = QStringLiteral("Stake ");
+    }
+    return text + QString::number(game_.stake()) + QLatin1Char('.');
+}
+
+QString GameWindow::spokenStatus() const
+{
+    QString text = QStringLiteral("Stake ") + QString::number(game_.stake()) + QLatin1String(". ");
+    const int c1 = game_.card(1).count;
+    const int c2 = game_.card(2).count;
+    if (c1 == 0)
+        return text + QStringLiteral("No numbers picked.");
+    text += QStringLiteral("Playing ") + QString::number(c1) + QStringLiteral(" on card A");
+    if (c2 > 0) {
+        text += QStringLiteral(", ") + QString::number(c2) + QStringLiteral(" on card B");
+        if (game_.playGame3())
+            text += QStringLiteral(", ") + QString::number(game_.card(3).count)
+                + QStringLiteral(" on game 3");
+    }
+    return text + QLatin1Char('.');
+}
+
+void GameWindow::updateStatus()
+{
+    announcer->setStatus(spokenStatus());
 }
 
 void GameWindow::announce(const QString& text)
@@ -180,6 +209,8 @@ void GameWindow::onCellClicked(int number)
         game3HitLine->setText(NotPlaying3);
     setUsable(playGame3Box, game_.canChangePlayGame3());
     setUsable(selectGame2Button, game_.canSelectGame2());
+    describeAvailability();
+    updateStatus();
 }
 
 void GameWindow::showActiveGame(int game)
@@ -191,6 +222,7 @@ void GameWindow::showActiveGame(int game)
 void GameWindow::showStake(std::int32_t stake)
 {
     stakeLine->setText(QStringLiteral("  STAKE $") + QString::number(stake));
+    updateStatus();
 }
 
 void GameWindow::showDrawStart(int bet)
@@ -261,6 +293,7 @@ void GameWindow::showNewGame()
     board->setBackgroundColor(White);
     for (int n = 1; n <= BoardNumbers; ++n)
         setCellState(n, CellState::Fresh);
+    updateStatus();
 }
 
 void GameWindow::onPlayClicked()
@@ -280,32 +313,43 @@ void GameWindow::onPlayClicked()
     const int bet = betBox->clampedValue();
     game_.chargeDraw(bet);
     game_.lockBoard();
+    describeAvailability();
     showDrawStart(bet);
     deck_.shuffle(services_.clockSeed());
     commentary_.drawStarted();
+    // A key pressed in the draw makes a screen reader stop talking; the commentary hears of
+    // each key to tell again what it cut.
+    QCoreApplication::instance()->installEventFilter(this);
 
     const DrawDeck::Drawn drawn = deck_.drawnNumbers();
-    for (const int number : drawn) {
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        const int number = drawn[k];
         const int firstPause = game_.revealDelayMs();
         services_.pause(firstPause);
+        commentary_.timePassed(firstPause);
         services_.processMessages();
         markDrawn(number);
+        // Read again: the slider may have moved in the messages just processed.
         const int secondPause = game_.revealDelayMs();
         services_.pause(secondPause);
+        commentary_.timePassed(secondPause);
         services_.processMessages();
         // Told once it shows on the board.
-        commentary_.numberShown(spokenDrawn(number), firstPause + secondPause);
+        commentary_.numberShown(number, cardHit(number), k + 1 == drawn.size());
         if (game_.soundOn())
             services_.systemBeep();
     }
+    QCoreApplication::instance()->removeEventFilter(this);
 
     const DrawResult result = game_.settleDraw(drawn, bet);
     showDrawEnd(result);
+    // Told as the results are set, so the win sound plays while they are being said.
+    commentary_.drawEnded(spokenDrawEnd(result));
     if (result.totalWin > 0) {
         services_.pause(WinSoundPauseMs);
+        commentary_.timePassed(WinSoundPauseMs);
         services_.playWinSound();
     }
-    commentary_.drawEnded(spokenDrawEnd());
 
     playButton->setEnabled(true);
     newGameButton->setEnabled(true);
@@ -313,6 +357,13 @@ void GameWindow::onPlayClicked()
     resetButton->setEnabled(true);
     betBox->setEnabled(true);
 
+    if (ending_) {
+        // A game closed in the middle of a draw ends once its result has been told, but waits
+        // for that only so long: a screen reader's estimate must never hold the program open.
+        const std::int64_t left = commentary_.speechLeftMs();
+        if (left > 0)
+            services_.pause(static_cast<int>(std::min<std::int64_t>(left, MaxEndingWaitMs)));
+    }
     drawRunning_ = false;
     if (ending_)
         finishEnding();
@@ -331,7 +382,8 @@ void GameWindow::onNewGameClicked()
     selectGame1Button->setEnabled(true);
     setUsable(selectGame2Button, game_.canSelectGame2());
     showNewGame();
-    announce(QStringLiteral("New Game: both cards empty, picks go on card A"));
+    describeAvailability();
+    announce(QStringLiteral("New Game. Both cards empty, picks go on card A."));
 }
 
 void GameWindow::onResetClicked()
@@ -341,7 +393,7 @@ void GameWindow::onResetClicked()
     services_.systemBeep();
     game_.resetStake();
     showStake(game_.stake());
-    announce(stakeLine->text().trimmed());
+    announce(QStringLiteral("Stake ") + QString::number(game_.stake()) + QLatin1Char('.'));
 }
 
 void GameWindow::onSelectGame1Clicked()
@@ -351,7 +403,7 @@ void GameWindow::onSelectGame1Clicked()
     services_.systemBeep();
     game_.selectGame(1);
     showActiveGame(1);
-    announce(QStringLiteral("Game 1: picks go on card A"));
+    announce(QStringLiteral("Game 1. Picks go on card A."));
 }
 
 void GameWindow::onSelectGame2Clicked()
@@ -365,7 +417,7 @@ void GameWindow::onSelectGame2Clicked()
         return;
     }
     showActiveGame(2);
-    announce(QStringLiteral("Game 2: picks go on card B"));
+    announce(QStringLiteral("Game 2. Picks go on card B."));
 }
 
 void GameWindow::onExitClicked()
@@ -377,8 +429,12 @@ void GameWindow::onSpeedChanged(int position)
 {
     game_.setRevealDelayMs(position);
     const bool sound = position >= SoundOffBelow;
+    const bool changed = soundBox->isChecked() != sound;
     soundBox->setChecked(sound);
     game_.setSoundOn(sound);
+    // The box changes out of the player's sight and focus: a screen reader is told.
+    if (changed)
+        announce(sound ? QStringLiteral("Sound on.") : QStringLiteral("Sound off."));
 }
 
 void GameWindow::onHelpClicked()
@@ -401,6 +457,14 @@ void GameWindow::onHelpKeyPressed()
         services_.showHelpContext(0);
 }
 
+bool GameWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Installed only while a draw runs.
+    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        commentary_.keyPressed();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void GameWindow::closeEvent(QCloseEvent* event)
 {
     if (drawRunning_) {
@@ -410,6 +474,26 @@ void GameWindow::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+}
+
+void GameWindow::describeAvailability()
+{
+    // Said when a screen reader reaches a control that cannot be used, with what frees it; set
+    // only when it changes, since each setting is an event for the screen reader.
+    const auto describe = [](QWidget* control, const QString& description) {
+        if (control->accessibleDescription() != description)
+            control->setAccessibleDescription(description);
+    };
+    describe(selectGame2Button,
+             selectGame2Button->isEnabled() ? QString()
+                 : game_.boardLocked()      ? QStringLiteral("Not available until New Game.")
+                                            : QStringLiteral("Not available until a number is "
+                                                                  "picked on card A."));
+    describe(playGame3Box,
+             playGame3Box->isEnabled()
+                 ? QString()
+                 : QStringLiteral("Not available once numbers are picked, until "
+                                  "New Game."));
 }
 
 void GameWindow::setUsable(QWidget* control, bool usable)

@@ -45,6 +45,8 @@ public:
     static constexpr int WinSoundPauseMs = 200;
     // Below this slider position the reveal is too fast for a beep per number.
     static constexpr int SoundOffBelow = 300;
+    // The longest a game closed during a draw waits, after it, for its result to be told.
+    static constexpr int MaxEndingWaitMs = 10000;
 
     explicit GameWindow(WindowServices& services, QWidget* parent = nullptr);
     ~GameWindow() override;
@@ -72,6 +74,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -100,9 +103,13 @@ private:
     void onWindowCreated();
     // A cell's state in the words a screen reader says after the cell's number.
     static QString spokenState(CellState state);
-    // What a screen reader is told of a drawn number as it shows, and of a finished draw.
-    QString spokenDrawn(int number) const;
-    QString spokenDrawEnd() const;
+    // The card a drawn number hits (1 or 2), or DrawCommentary::Miss.
+    int cardHit(int number) const;
+    // What a screen reader is told of a finished draw, and what its status bar says.
+    QString spokenDrawEnd(const DrawResult& result) const;
+    QString spokenStatus() const;
+    void updateStatus();
+    void describeAvailability();
     void announce(const QString& text);
     void setCellState(int number, CellState state);
     void applyCellLook(int number);

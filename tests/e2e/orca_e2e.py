@@ -3,18 +3,21 @@
 """End-to-end with Orca itself: what a blind player hears while playing the real game.
 
 Usage: orca_e2e.py BIN_DIR CASE [ARTIFACT_DIR]
-CASE is one of: bet (the bet box on focus and its changes), draw (each drawn number as it
-shows, then the summary), mid-draw-slow and mid-draw-default (Where Am I answered within a
-second in a draw, at the slider's slow end and at the starting pace), board (F6, arrows and
-Space on the board), help (the help viewer read with the arrows and Tab).
+CASE is one of: bet (the bet box on focus and its changes), speech (the draw as heard at
+three paces, with keys, the status bar and Exit in a draw), mid-draw-slow and
+mid-draw-default (Where Am I answered within a second in a draw, at the slider's slow end
+and at the starting pace), board (F6, arrows and Space on the board), help (the help viewer
+read with the arrows and Tab).
 Runs Debian's Orca on a private display, session bus, accessibility bus, speech-dispatcher
 and sound server (orca_session.py), drives the game with the keyboard as a blind player
-does (xdotool), and asserts on the utterances in Orca's debug log. What the game really did
+does (xdotool), and asserts on the utterances in Orca's debug log, or, for what is heard and
+when, in speech-dispatcher's. What the game really did
 is read from its window (screenshots), never from what it says about itself. On a failure
 Orca's log and a screenshot are kept in ARTIFACT_DIR, and the error lists what Orca said.
 """
 
 import html
+import os
 import pathlib
 import re
 import sys
@@ -41,41 +44,6 @@ WHERE_AM_I = "KP_Enter"
 def check(condition, message):
     if not condition:
         raise E2EError(message)
-
-
-# --- what a drawn number sounds like -----------------------------------------------------------
-
-# One revealed number: "23, hit on card A", "23, hit on card B" or "58"; a fast draw gathers
-# several into one utterance, separated by "; ". Orca may end an utterance with a full stop.
-_NUMBER = re.compile(r"(\d{1,2})(?:, hit on card ([AB]))?")
-
-
-def numbers_in(utterance):
-    """The revealed numbers an utterance tells, as (number, card or None), or None when the
-    utterance is something else."""
-    parts = utterance.strip().rstrip(".").split("; ")
-    found = []
-    for part in parts:
-        m = _NUMBER.fullmatch(part.strip())
-        if m is None:
-            return None
-        found.append((int(m.group(1)), m.group(2)))
-    return found
-
-
-_SUMMARY = re.compile(r"Game \d Hit:|WON \$|STAKE \$|Deduct \$")
-
-
-def is_draw_speech(utterance):
-    """The draw telling its numbers or its summary, not an answer to the player."""
-    return all(
-        numbers_in(part) is not None or _SUMMARY.match(part.strip())
-        for part in utterance.strip().rstrip(".").split("; ")
-    )
-
-
-def spoken_numbers(utterances):
-    return [told for said in utterances for told in (numbers_in(said) or [])]
 
 
 # --- the session every case starts from ----------------------------------------------------------
@@ -219,102 +187,6 @@ CARD_A = [3, 17, 25, 38, 44]
 CARD_B = [51, 66, 72]
 
 
-def case_draw(p):
-    """Every drawn number is spoken as it is revealed, in the order it shows, with the card it
-    hits; the summary of the window's results follows at the end."""
-    p.pick_by_keys(CARD_A)
-    p.tab_to(r"^Game 2$")
-    p.wait_speech(r"^Game 2: picks go on card B\b", p.key("space"))
-    p.pick_by_keys(CARD_B)
-    bet_cards = 3  # Play Game 3 is ticked at start: Game 1, Game 2 and both together
-    p.tab_to(r"^Play$")
-    mark = p.key("space")
-    groups = []  # the drawn numbers as the window showed them, group by group
-    first_spoken_at_count = None
-    deadline = time.monotonic() + TIMEOUT
-    while p.drawn_order(p.x.screenshot(), groups) < 20:
-        if first_spoken_at_count is None and spoken_numbers(p.said(mark)):
-            first_spoken_at_count = sum(len(g) for g in groups)
-        if time.monotonic() > deadline:
-            raise E2EError(
-                f"the draw showed only {groups} within {TIMEOUT} s; Orca said " f"{p.said(mark)!r}"
-            )
-    if first_spoken_at_count is None and spoken_numbers(p.said(mark)):
-        first_spoken_at_count = 20
-    drawn = set().union(*groups)
-
-    p.wait_speech(r"Game 1 Hit:", mark)
-    utterances = p.said(mark)
-    # The summary may share an utterance with the last numbers: what Orca said, part by part.
-    parts = [part.strip().rstrip(".") for said in utterances for part in said.split("; ")]
-    end = next(i for i, part in enumerate(parts) if part.startswith("Game 1 Hit:"))
-    told = [told for part in parts[:end] for told in (numbers_in(part) or [])]
-    summary = parts[end:]
-    print(f"orca: the window showed {groups}; Orca told {told}")
-    check(
-        first_spoken_at_count is not None and first_spoken_at_count < 20,
-        f"no drawn number was spoken before the draw's last number showed; Orca said "
-        f"{utterances!r}",
-    )
-    unsaid = sorted(drawn - {n for n, _ in told})
-    # Orca itself throws shown notifications away when it is over 50 events behind (its
-    # "flood" pruning), as a machine loaded far beyond its cores can make it. A number it
-    # received and then pruned was told; one it never received, or received and kept but did
-    # not say, was not.
-    log = p.orca.debug_log()
-
-    def seen(what, n):
-        # The notification of a draw's telling names n as one of its items, not as a pick.
-        item = rf"{n}(?:, hit on card [AB])?"
-        return re.search(
-            rf"{what} object:state-changed:showing \[notification \| "
-            rf"(?:[^\]]*; )?{item}(?:; [^\]]*)?\]",
-            log,
-        )
-
-    pruned = [n for n in unsaid if seen("Queueing", n) and not seen("Dequeued", n)]
-    if pruned and "Pruning event queue due to flood" in log:
-        print(f"orca: {pruned} were received by Orca and pruned in its flood, not spoken")
-        unsaid = [n for n in unsaid if n not in pruned]
-    check(
-        not unsaid and len(told) == len({n for n, _ in told}) and {n for n, _ in told} <= drawn,
-        f"the numbers spoken before the summary, {[n for n, _ in told]}, are not the 20 "
-        f"drawn, {sorted(drawn)}; Orca said {utterances!r}",
-    )
-    # In the order the window showed them.
-    position = {n: i for i, group in enumerate(groups) for n in group}
-    order = [position[n] for n, _ in told]
-    check(
-        order == sorted(order),
-        f"the numbers were spoken out of the order they showed "
-        f"({groups}): {[n for n, _ in told]}",
-    )
-    for n, card in told:
-        wanted = "A" if n in CARD_A else "B" if n in CARD_B else None
-        check(
-            card == wanted,
-            f"{n} was spoken as a hit on card {card}, not {wanted}; " f"Orca said {utterances!r}",
-        )
-
-    # The summary reads the window's own texts: the hit lines, the win and the stake.
-    rest = "; ".join(summary)
-    hits = [len(set(CARD_A) & drawn), len(set(CARD_B) & drawn), len(set(CARD_A + CARD_B) & drawn)]
-    picks = [len(CARD_A), len(CARD_B), len(CARD_A) + len(CARD_B)]
-    for game, (h, n) in enumerate(zip(hits, picks), start=1):
-        check(
-            re.search(rf"Game {game} Hit:\s+{h} Out of {n}\b", rest),
-            f"the summary does not say 'Game {game} Hit:  {h} Out of {n}': it is {rest!r}",
-        )
-    won = re.search(r"WON \$\s*(\d+)", rest)
-    check(won, f"the summary does not say what was won: it is {rest!r}")
-    stake = STAKE_AT_START - bet_cards * 1 + int(won.group(1))
-    check(
-        re.search(rf"STAKE \$\s*{stake}\b", rest),
-        f"the summary does not say the stake of ${stake}: it is {rest!r}",
-    )
-    print(f"orca: summary {rest!r}")
-
-
 def mid_draw_answer(p, pace, pause_ms):
     """Plays a draw, and once it is under way presses Where Am I: Orca must have spoken its
     answer within the bound, timed from the key to the utterance in its log, while the draw
@@ -330,7 +202,7 @@ def mid_draw_answer(p, pace, pause_ms):
     # number, which the game announces as it shows it, and the draw has 19 more to go.
     wait_for(
         "Orca to tell the draw's first number",
-        lambda: any(is_draw_speech(said) for said in p.said(mark)),
+        lambda: any(is_draw_utterance(said) for said in p.said(mark)),
         TIMEOUT,
         interval=0.01,
     )
@@ -340,7 +212,7 @@ def mid_draw_answer(p, pace, pause_ms):
     deadline = sent + TIMEOUT
     answer = None
     while answer is None:
-        answer = next((s for s in p.said(mark) if not is_draw_speech(s)), None)
+        answer = next((s for s in p.said(mark) if not is_draw_utterance(s)), None)
         if time.monotonic() > deadline:
             raise E2EError(
                 f"Orca did not answer {WHERE_AM_I} within {TIMEOUT} s in the middle "
@@ -411,7 +283,7 @@ def case_board(p):
     # takes the focus back onto the board, at the cell visited last.
     p.wait_idle()
     mark = p.key("alt+2")
-    p.wait_speech(r"^Game 2: picks go on card B\b", mark)
+    p.wait_speech(r"^Game 2\. Picks go on card B\b", mark)
     p.wait_idle()
     mark = p.key("F6")
     p.wait_speech(r"^12\b.*push button", mark)
@@ -491,13 +363,323 @@ def document_lines(path):
     ]
 
 
+# --- what was heard, from speech-dispatcher's log ---------------------------------------------
+
+# Orca's own words: an utterance with any of these is an answer to the player, not the draw.
+_ANSWER_WORDS = {"push", "button", "frame", "slider", "check", "box", "bar", "panel", "alt"}
+# Where a draw's summary begins: the window's words before, the spoken summary now.
+_SUMMARY_WORDS = {"hits", "game", "won", "stake", "deduct", "not"}
+
+
+def _tokens(text):
+    text = re.sub(r"(?i)hit on card", "hit", text)
+    return re.findall(r"[a-z]+|-?\d+", text.lower())
+
+
+def is_draw_utterance(text):
+    """The draw telling its numbers or its result, as heard (after speech-dispatcher's symbol
+    processing: "; " is heard as "semi", ":" as "colon")."""
+    tokens = _tokens(text)
+    if not tokens or _ANSWER_WORDS & set(tokens):
+        return False
+    return tokens[0].lstrip("-").isdigit() or tokens[0] in _SUMMARY_WORDS | {"drawn"}
+
+
+def heard_numbers(text):
+    """The drawn numbers an utterance tells, with their cards, in order: "7 23 hit A" is 7 and 23
+    on A. The summary's figures are not drawn numbers, up to its "Drawn" list."""
+    found, in_summary = [], False
+    tokens = _tokens(text)
+    i = 0
+    while i < len(tokens):
+        t = tokens[i]
+        if t in _SUMMARY_WORDS:
+            in_summary = True
+        elif t == "drawn":
+            in_summary = False
+        elif not in_summary and t == "hit" and i + 1 < len(tokens) and found:
+            found[-1] = (found[-1][0], tokens[i + 1].upper())
+            i += 1
+        elif not in_summary and t.isdigit() and 1 <= int(t) <= 80:
+            found.append((int(t), None))
+        i += 1
+    return found
+
+
+def is_summary(text):
+    return "stake" in _tokens(text)
+
+
+class DrawHeard:
+    """One draw, watched on the screen and heard through speech-dispatcher's log."""
+
+    def __init__(self, p, pressed_at, before):
+        self.p = p
+        self.pressed_at = pressed_at
+        self.before = before  # the numbers the board showed drawn before Play
+        # number: when the first screenshot that showed it drawn was taken (the middle of the
+        # call, which takes about a tenth of a second)
+        self.shown_at = {}
+        self.order = []
+
+    def watch(self, actions=()):
+        """Screenshots until all 20 show; each (seconds after Play, keys) is pressed then."""
+        pending = sorted(actions)
+        deadline = time.monotonic() + TIMEOUT * 2
+        while len(self.shown_at) < 20:
+            if time.monotonic() > deadline:
+                raise E2EError(f"the draw showed only {self.order}")
+            now = time.time()
+            if pending and now - self.pressed_at >= pending[0][0]:
+                self.p.x.key(*pending.pop(0)[1])
+                continue
+            asked = time.time()
+            shot = self.p.x.screenshot()
+            taken = (asked + time.time()) / 2
+            if not self.p.game.alive():
+                break
+            drawn = {n for n, cell in self.p.game.cells(shot).items() if cell.state == "drawn"}
+            if self.before and drawn >= self.before:
+                continue  # the board of the draw before, not yet dimmed
+            self.before = None
+            for n in sorted(drawn):
+                if n not in self.shown_at:
+                    self.shown_at[n] = taken
+                    self.order.append(n)
+        return self
+
+    def heard(self):
+        return [u for u in self.p.orca.heard(self.pressed_at) if is_draw_utterance(u.text)]
+
+    def wait_summary(self, timeout=30):
+        """Waits for the summary to be heard, and then for silence; a summary never heard is
+        for the figures to report."""
+        try:
+            self.p.orca.wait_heard(r"(?i)\bstake\b", self.pressed_at, timeout=timeout)
+        except E2EError:
+            pass
+        self.p.orca.wait_silent(1.0)
+        return self
+
+    def figures(self):
+        """Per number in reveal order, the lag of the first utterance telling it behind its
+        showing; the summary's begin and end after the last number showed; the numbers never
+        heard in an utterance that ran to its end."""
+        heard = self.heard()
+        lags = []
+        for n in self.order:
+            first = next((u for u in heard if n in [m for m, _ in heard_numbers(u.text)]), None)
+            lags.append(None if first is None else first.begin - self.shown_at[n])
+        last = max(self.shown_at.values()) if self.shown_at else self.pressed_at
+        summary = next((u for u in heard if is_summary(u.text)), None)
+        whole = {n for u in heard if not u.cancelled for n, _ in heard_numbers(u.text)}
+        lost = [n for n in self.order if n not in whole]
+        return {
+            "lags": lags,
+            "summary": None if summary is None else (summary.begin - last, summary.end - last),
+            "summary_text": None if summary is None else summary.text,
+            "summary_cut": summary is not None and summary.cancelled,
+            "lost": lost,
+            "texts": [("x " if u.cancelled else "") + u.text for u in heard],
+        }
+
+
+def describe(name, f):
+    lags = f["lags"]
+
+    def lag(k):
+        return "never" if k >= len(lags) or lags[k] is None else f"{lags[k]:.2f} s"
+
+    known = [x for x in lags if x is not None]
+    summary = (
+        "never"
+        if f["summary"] is None
+        else f"{f['summary'][0]:.2f} s to {f['summary'][1]:.2f} s"
+        + (" (cut)" if f["summary_cut"] else "")
+    )
+    return (
+        f"orca {name}: lag 1st {lag(0)}, 8th {lag(7)}, 19th {lag(18)}, largest "
+        f"{max(known):.2f} s; summary {summary} after the last number; "
+        f"never heard whole: {f['lost']}; heard {f['texts']!r}"
+        if known
+        else f"orca {name}: no number heard; summary {summary}; heard {f['texts']!r}"
+    )
+
+
+def play_heard(p, actions=()):
+    p.orca.wait_silent(0.5)
+    before = {n for n, cell in p.game.cells(p.x.screenshot()).items() if cell.state == "drawn"}
+    pressed = time.time()
+    p.x.key("space")
+    return DrawHeard(p, pressed, before).watch(actions)
+
+
+class BusTraffic:
+    """Every message on the accessibility bus, stamped (dbus-monitor), to count what a press of
+    Play sets off between the game and Orca."""
+
+    def __init__(self, p):
+        self.proc = p.x.spawn(["dbus-monitor", "--address", p.orca.bus.a11y_address])
+        self.log = p.x.tmp / "dbus-monitor.log"
+
+    def count(self, start, end):
+        """The messages between the times, and of them the signals: the events programs sent."""
+        kinds = [
+            (m.group(1), float(m.group(2)))
+            for m in re.finditer(
+                r"^(signal|method call|method return|error) time=([0-9.]+) ",
+                self.log.read_text(errors="replace"),
+                re.M,
+            )
+        ]
+        within = [kind for kind, at in kinds if start <= at < end]
+        return len(within), within.count("signal")
+
+
+def cpu_seconds(pid):
+    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+STATUS_BAR = ["Insert+KP_Enter", "Insert+KP_Enter"]  # Orca's desktop layout: twice
+# What the telling keeps to at the starting pace, as heard. espeak-ng at Orca's default rate
+# takes 0.7 to 1.2 s for a lone number and about 4 s for the summary (bench/speech_timing.py),
+# about as long as the board's 0.8 s a number: numbers are gathered, and a few wait one step
+# more (heard: at most 1.6 to 2.1 s); the last of them and the summary take 5 to 6 s (heard:
+# ended 5.7 to 7.2 s after the last number showed). The bounds leave room for a loaded
+# machine. Before the telling was paced by what was heard, the 19th number came 8 to 10 s late
+# and the summary ended 23 s after the last.
+MOST_LAG_S = 3.5
+SUMMARY_END_S = 10.0
+
+
+def case_speech(p):
+    """The draw as heard, at the starting, fast and slow paces, with keys in a draw, the status
+    bar on demand and Exit in a draw, all in one session: every number heard soon after it
+    shows and told again when a key cut it, the summary soon after the last one and whole."""
+    p.pick_by_keys(CARD_A)
+    p.tab_to(r"^Game 2$")
+    p.wait_speech(r"^Game 2\b", p.key("space"))
+    p.pick_by_keys(CARD_B)
+    p.tab_to(r"^Play$")
+    failures, figures = [], {}
+
+    def expect(condition, message):
+        if not condition:
+            failures.append(message)
+
+    # The starting pace, no key; what Play sets off on the bus before the first number.
+    traffic = BusTraffic(p)
+    time.sleep(1.0)
+    cpu_before = cpu_seconds(p.game.proc.pid)
+    draw = play_heard(p)
+    start = draw.wait_summary().figures()
+    cpu = cpu_seconds(p.game.proc.pid) - cpu_before
+    messages, events = traffic.count(draw.pressed_at, draw.pressed_at + 0.7)
+    print(
+        f"orca: Play set off {messages} messages on the accessibility bus in its first 0.7 s, "
+        f"{events} of them events; the game used {cpu:.2f} s of CPU for the draw"
+    )
+    figures["starting"] = start
+    print(describe("starting pace", start))
+    drawn_lags = [x for x in start["lags"] if x is not None]
+    expect(len(drawn_lags) == 20, f"numbers never heard at the starting pace: {start}")
+    expect(
+        drawn_lags and max(drawn_lags) <= MOST_LAG_S,
+        f"a number was heard {max(drawn_lags or [0]):.2f} s after it showed",
+    )
+    expect(
+        start["summary"] and start["summary"][1] <= SUMMARY_END_S,
+        f"the summary ended {start['summary']} s after the last number",
+    )
+    expect(not start["lost"], f"numbers never heard whole: {start['lost']}")
+
+    # Two keys in the middle of a draw: Where Am I at 5 s and at 11 s.
+    keys = play_heard(p, [(5.0, [WHERE_AM_I]), (11.0, [WHERE_AM_I])]).wait_summary().figures()
+    figures["keys"] = keys
+    print(describe("two keys", keys))
+    expect(not keys["lost"], f"numbers lost to two keys: {keys['lost']}")
+    expect(keys["summary"] and not keys["summary_cut"], "the summary after two keys was cut")
+
+    # The status bar on demand: the stake and the cards.
+    since = time.time()
+    p.x.key(*STATUS_BAR)
+    try:
+        status = p.orca.wait_heard(r"(?i)status ?bar", since, timeout=15).text
+    except E2EError as exc:
+        status = str(exc)
+    print(f"orca: the status bar command said {status!r}")
+    expect(
+        re.search(r"(?i)stake -?\d+.*playing 5 on card a, 3 on card b, 8 on game 3", status),
+        f"the status bar said {status!r}",
+    )
+
+    # A cell reached after the draws says its state now, not the one Orca read before them: F6
+    # goes back to the cell picked last, read then as picked on card B.
+    last = CARD_B[-1]
+    wanted = "drawn" if p.game.read_cell(p.x.screenshot(), last).state == "drawn" else "not drawn"
+    mark = p.key("F6")
+    said = p.wait_joined(rf"^{last}\b.*push button.*\b(?:not drawn|drawn|picked on card B)\b", mark)
+    print(f"orca: F6 after the draws said {said!r}")
+    expect(
+        ("not drawn" in said) == (wanted == "not drawn") and "picked" not in said,
+        f"cell {last}, {wanted} on the screen, said {said!r}",
+    )
+    p.focus_on(r"^Play$", p.key("Escape"))
+
+    # The fast end: the slider's Home unticks Sound, which is told.
+    p.tab_to(r"^Speed\b")
+    since = time.time()
+    p.x.key("Home")
+    try:
+        p.orca.wait_heard(r"(?i)sound off", since, timeout=15)
+    except E2EError as exc:
+        expect(False, f"the slider's unticking of Sound was not told: {exc}")
+    p.tab_to(r"^Play$")
+    fast = play_heard(p).wait_summary().figures()
+    figures["fast"] = fast
+    print(describe("fast end", fast))
+    expect(fast["summary"] and not fast["summary_cut"], f"the fast end's summary: {fast}")
+    expect(not fast["lost"], f"numbers never heard at the fast end: {fast['lost']}")
+    expect(
+        fast["summary_text"] and re.search(r"(?i)hits .*won .*stake", fast["summary_text"]),
+        f"the fast end's summary lacks the hits, the win or the stake: {fast['summary_text']!r}",
+    )
+
+    # The slow end, with Exit pressed after 30 s: the draw ends, its summary is heard whole,
+    # and only then does the game go.
+    p.tab_to(r"^Speed\b")
+    p.x.key("End")
+    p.tab_to(r"^Play$")
+    slow_draw = play_heard(p, [(30.0, ["alt+x"])])
+    p.game.wait_closed(TIMEOUT)
+    closed = time.time()
+    p.orca.wait_silent(1.0)
+    slow = slow_draw.figures()
+    figures["slow"] = slow
+    print(describe("slow end, Exit after 30 s", slow))
+    early = [x for x in slow["lags"][:12] if x is not None]
+    # A second a pause leaves time for every number on its own.
+    expect(len(early) == 12 and max(early) <= 1.5, f"at the slow end: {slow['lags']}")
+    expect(
+        slow["summary"] and not slow["summary_cut"],
+        f"the summary of a draw ended by Exit was not heard whole: {slow}",
+    )
+    if slow["summary"]:
+        ended = max(slow_draw.shown_at.values()) + slow["summary"][1]
+        print(f"orca: the game closed {closed - ended:+.2f} s after its summary was heard")
+    expect(not slow["lost"], f"numbers lost to Exit: {slow['lost']}")
+    if failures:
+        raise E2EError("; ".join(failures))
+
+
 CASES = {
     "bet": case_bet,
-    "draw": case_draw,
     "mid-draw-slow": case_mid_draw_slow,
     "mid-draw-default": case_mid_draw_default,
     "board": case_board,
     "help": case_help,
+    "speech": case_speech,
 }
 
 

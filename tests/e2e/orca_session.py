@@ -1,13 +1,17 @@
 # SPDX-License-Identifier: MIT
 """A real Orca screen reader inside one XSession and its AccessibilityBus, and what it said.
 
-Orca writes every utterance to its debug file as a "SPEECH OUTPUT: '...'" line before it hands
-it to the speech server, so a test reads what a blind player would hear from that file.
+Orca writes every utterance to its debug file as a "SPEECH OUTPUT: '...'" line when it hands
+it to the speech server; what a blind player really hears, and when, is in speech-dispatcher's
+own log (`heard`): when each message went to espeak-ng, began, ended or was cancelled.
 Everything Orca uses is private to the session: its preferences (no first-run setup, no user
 settings), its speech-dispatcher (espeak-ng, on a socket in the session's runtime folder) and
 a sound server for that alone, whose only output is a null sink: no sound card is needed, and
-espeak-ng really plays, so speech takes its real time. Without a working audio output
-speech-dispatcher stops answering after the first utterance and Orca hangs on it.
+espeak-ng really plays, so speech takes its real time. speech-dispatcher runs with the
+configuration Debian installs (/etc/speech-dispatcher, read as it is), so its symbol
+preprocessing at Orca's punctuation level is what a player hears; only its log is our own.
+Without a working audio output speech-dispatcher stops answering after the first utterance
+and Orca hangs on it.
 
 Orca refuses to start while another process named "orca" runs for the same user, and
 `--replace` would kill it: tests of other sessions run side by side as the same user. So
@@ -22,17 +26,21 @@ check; it is the same /usr/bin/orca otherwise.
         print(orca.speech_since(mark))
 """
 
+import html
 import os
 import pathlib
 import re
-import shutil
 import time
+from dataclasses import dataclass
 
 from xsession import PULSEAUDIO, E2EError, wait_for
 
 ORCA = "/usr/bin/orca"
 SPEECHD = "/usr/bin/speech-dispatcher"
 SPEECHD_CONFIG = pathlib.Path("/etc/speech-dispatcher")
+# Level 5 logs each message's text as sent to the synthesiser, the synthesiser's begin, the
+# playback's end and every stop, each stamped to the microsecond.
+SPEECHD_LOG_LEVEL = "5"
 
 # Runs /usr/bin/orca's main() with the check for other instances off and a name of its own.
 _LAUNCHER = r"""
@@ -68,7 +76,9 @@ class OrcaSession:
         self.bus = bus
         self.dir = session.tmp / "orca"
         self.debug_file = self.dir / "orca-debug.out"
+        self.speechd_logs = self.dir / "speechd-logs"
         self.proc = None
+        self._heard = _HeardLog(self.speechd_logs / "speech-dispatcher.log")
 
     def __enter__(self):
         try:
@@ -128,16 +138,9 @@ class OrcaSession:
 
     def _start_speech_dispatcher(self, env):
         env = dict(env, PULSE_SERVER=self._start_sound_server())
-        config = self.dir / "speechd"
-        shutil.copytree(SPEECHD_CONFIG, config)
-        with open(config / "speechd.conf", "a") as conf:
-            conf.write(
-                '\nDefaultModule espeak-ng\nAddModule "espeak-ng" "sd_espeak-ng" '
-                '"espeak-ng.conf"\nAudioOutputMethod "pulse"\n'
-            )
         socket = self.x.runtime / "speech-dispatcher" / "speechd.sock"
         socket.parent.mkdir(exist_ok=True)
-        logs = self.dir / "speechd-logs"
+        logs = self.speechd_logs
         logs.mkdir()
         self.x.spawn(
             [
@@ -146,7 +149,7 @@ class OrcaSession:
                 "--timeout",
                 "0",
                 "--config-dir",
-                str(config),
+                str(SPEECHD_CONFIG),
                 "--communication-method",
                 "unix_socket",
                 "--socket-path",
@@ -154,7 +157,7 @@ class OrcaSession:
                 "--log-dir",
                 str(logs),
                 "--log-level",
-                "2",
+                SPEECHD_LOG_LEVEL,
             ],
             env=env,
         )
@@ -280,3 +283,120 @@ class OrcaSession:
 
     def debug_log(self):
         return self._log()
+
+    # --- what was heard ---------------------------------------------------------------------
+
+    def heard(self, since=0.0):
+        """Every message speech-dispatcher sent to the synthesiser that began after the time
+        `since` (time.time()), in order: what was heard and when."""
+        return [u for u in self._heard.read() if u.begin is not None and u.begin >= since]
+
+    def speechd_log(self):
+        return self._heard.text()
+
+    def wait_heard(self, pattern, since, timeout=TIMEOUT):
+        """Waits until a message matching the pattern (re.search, on the text as spoken) has
+        been heard to its end after the time `since`; returns it."""
+        regex = re.compile(pattern)
+
+        def done():
+            self._check_alive()
+            return next(
+                (u for u in self.heard(since) if u.end is not None and regex.search(u.text)),
+                None,
+            )
+
+        try:
+            return wait_for(f"speech matching {pattern!r} to be heard", done, timeout)
+        except E2EError as exc:
+            raise E2EError(f"{exc}; heard {[u.text for u in self.heard(since)]!r}") from None
+
+    def wait_silent(self, quiet=1.0, timeout=TIMEOUT):
+        """Waits until nothing has been spoken or queued for a while."""
+
+        def silent():
+            self._check_alive()
+            spoken = self._heard.read()
+            if any(u.end is None for u in spoken):
+                return False
+            last = max((u.end for u in spoken), default=0.0)
+            return time.time() - max(last, self._heard.last_queued) >= quiet
+
+        wait_for("speech to fall silent", silent, timeout, interval=0.1)
+
+
+@dataclass
+class Utterance:
+    """One message as speech-dispatcher played it: its text after symbol preprocessing (what
+    the synthesiser said), when it was queued, began and ended, and whether a stop cut it."""
+
+    text: str
+    begin: float = None
+    end: float = None
+    cancelled: bool = False
+
+
+# "[Sun Jan  3 08:11:02 2027 : 826260] speechd: ..."
+_STAMP = re.compile(r"^\[\w+ (\w+ +\d+ [\d:]+ \d+) : (\d+)\] ")
+
+
+class _HeardLog:
+    """speech-dispatcher's log at level 5, read as it grows. It plays one message at a time:
+    its text goes to the module ("Incoming text"), the module begins ("701 BEGIN"), and the
+    playback thread either drains the audio ("got END from queue") or is stopped ("detected
+    stop"), which is when the message was heard to its end or cut."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.partial = ""
+        self.stamp = None
+        self.spoken = []
+        self.current = None
+        self.last_queued = 0.0
+
+    def text(self):
+        try:
+            return self.path.read_text(errors="replace")
+        except FileNotFoundError:
+            return ""
+
+    def read(self):
+        try:
+            with open(self.path, "rb") as log:
+                log.seek(self.offset)
+                chunk = log.read()
+        except FileNotFoundError:
+            return self.spoken
+        self.offset += len(chunk)
+        lines = (self.partial + chunk.decode(errors="replace")).split("\n")
+        self.partial = lines.pop()
+        for line in lines:
+            self._line(line)
+        return self.spoken
+
+    def _line(self, line):
+        m = _STAMP.match(line)
+        if m:
+            # The log's clock is the local time of day; the tests' is time.time().
+            local = time.strptime(m.group(1), "%b %d %H:%M:%S %Y")
+            self.stamp = time.mktime(local) + int(m.group(2)) / 1e6
+        if "Queueing message |" in line:
+            self.last_queued = self.stamp
+        elif "Incoming text: |" in line:
+            text = line.split("Incoming text: |", 1)[1].rsplit("|", 1)[0]
+            text = re.sub(r"<[^>]+>", " ", text)
+            self.current = Utterance(" ".join(html.unescape(text).split()))
+            self.spoken.append(self.current)
+        elif self.current is None:
+            return
+        elif "Event from output module while speaking: |701 BEGIN" in line:
+            if self.current.begin is None:
+                self.current.begin = self.stamp
+        elif "playback thread got END from queue" in line:
+            self.current.end = self.stamp
+            self.current = None
+        elif "playback thread detected stop" in line:
+            self.current.end = self.stamp
+            self.current.cancelled = True
+            self.current = None

@@ -77,6 +77,11 @@ public:
         QAccessible::installUpdateHandler(previous_);
         FormTest::TearDown();
     }
+    // As a screen reader reads a cell it reaches.
+    void readState(int number) const
+    {
+        QAccessible::queryAccessibleInterface(cell(number))->text(QAccessible::Description);
+    }
     static std::vector<std::string> only(const std::string& prefix)
     {
         std::vector<std::string> out;
@@ -115,22 +120,34 @@ TEST_P(EventTableTest, TellsWhatChangedAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Changes, EventTableTest,
     ::testing::Values(
-        // The cell tells its state; the list tells only the number added, and the new line.
+        // The list tells only the number added, and the new line; Game 2 and Play Game 3 say
+        // anew why they can or cannot be used. The cell's state is read when it is reached.
         EventCase{"Pick",
                   nullptr,
                   [](auto& t) { t.form->onCellClicked(7); },
+                  {"LChosenA name 'Chosen Numbers:  7'", "LChosenA text 15 '' '  7'",
+                   "LPlaying name 'Playing 1/1'", "LPlaying text 0 '' 'Playing 1/1'",
+                   "btnPlay2 description ''",
+                   "chkGame3 description 'Not available once numbers are picked, until New "
+                   "Game.'"}},
+        // A cell whose state a screen reader has read tells its change, as the focused one
+        // does.
+        EventCase{"PickOfACellReadBefore",
+                  [](auto& t) { t.readState(7); },
+                  [](auto& t) { t.form->onCellClicked(7); },
                   {"LNum7 description 'picked on card A'", "LChosenA name 'Chosen Numbers:  7'",
                    "LChosenA text 15 '' '  7'", "LPlaying name 'Playing 1/1'",
-                   "LPlaying text 0 '' 'Playing 1/1'"}},
+                   "LPlaying text 0 '' 'Playing 1/1'", "btnPlay2 description ''",
+                   "chkGame3 description 'Not available once numbers are picked, until New "
+                   "Game.'"}},
         EventCase{"PickOnCardB",
                   [](auto& t) {
                       t.form->onCellClicked(7);
                       t.form->onSelectGame2Clicked();
                   },
                   [](auto& t) { t.form->onCellClicked(33); },
-                  {"LNum33 description 'picked on card B'", "LChosenB name 'Chosen Numbers:  33'",
-                   "LChosenB text 15 '' '  33'", "LPlaying name 'Playing 1/1  1/1  1/2'",
-                   "LPlaying text 11 '' '  1/1  1/2'"}},
+                  {"LChosenB name 'Chosen Numbers:  33'", "LChosenB text 15 '' '  33'",
+                   "LPlaying name 'Playing 1/1  1/1  1/2'", "LPlaying text 11 '' '  1/1  1/2'"}},
         // A refused pick changes nothing, so it tells nothing (its message box speaks).
         EventCase{"RefusedPick",
                   [](auto& t) { t.form->onCellClicked(7); },
@@ -150,9 +167,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- a whole draw, as a screen reader hears it ----
 
-TEST_F(AccessibilityEventsTest, ADrawTellsEveryCellDimmedThenEachDrawnNumberInTurn)
+// Dimming the board is a look: no cell tells it, unless a screen reader has read that cell's
+// state and may still hold it. A drawn number tells its change the same way; the commentary
+// tells every drawn number.
+TEST_F(AccessibilityEventsTest, ADrawTellsOnlyTheCellsAScreenReaderHasRead)
 {
+    const DrawDeck::Drawn drawn = expectedDraw();
     pick({5, 9});
+    const int drawnRead = drawn[3];
+    const int undrawnRead = undrawn(1).front();
+    readState(drawnRead);
+    readState(undrawnRead);
     recorded.clear();
     form->onPlayClicked();
 
@@ -160,11 +185,12 @@ TEST_F(AccessibilityEventsTest, ADrawTellsEveryCellDimmedThenEachDrawnNumberInTu
     for (const std::string& line : recorded)
         if (line.rfind("LNum", 0) == 0 || line.rfind("Lnum", 0) == 0)
             cells.push_back(line);
+    const std::vector<int> dimmedOrder = {std::min(drawnRead, undrawnRead),
+                                          std::max(drawnRead, undrawnRead)};
     std::vector<std::string> wanted;
-    for (int n = 1; n <= BoardNumbers; ++n)
+    for (int n : dimmedOrder)
         wanted.push_back(cellName(n).toStdString() + " description 'not drawn'");
-    for (int n : expectedDraw())
-        wanted.push_back(cellName(n).toStdString() + " description 'drawn'");
+    wanted.push_back(cellName(drawnRead).toStdString() + " description 'drawn'");
     EXPECT_EQ(cells, wanted);
     EXPECT_EQ(only("Panel1.caption"),
               (std::vector<std::string>{"Panel1.caption name 'K E N O'",
@@ -194,6 +220,9 @@ TEST_F(AccessibilityEventsTest, EachDrawnNumberIsToldBeforeTheNextOneIsRevealed)
                 toldAtPump.push_back(count);
             });
     }
+    // A screen reader that has read the whole board, as its flat review does.
+    for (int n = 1; n <= BoardNumbers; ++n)
+        readState(n);
     form->onPlayClicked();
     std::vector<std::size_t> wanted;
     for (std::size_t k = 1; k <= drawn.size(); ++k)
@@ -204,6 +233,8 @@ TEST_F(AccessibilityEventsTest, EachDrawnNumberIsToldBeforeTheNextOneIsRevealed)
 TEST_F(AccessibilityEventsTest, NewGameTellsEveryCellFreeAndTheOpenBoard)
 {
     pick({5});
+    for (int n = 1; n <= BoardNumbers; ++n)
+        readState(n);
     form->onPlayClicked();
     recorded.clear();
     form->onNewGameClicked();

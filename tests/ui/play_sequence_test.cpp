@@ -393,7 +393,14 @@ TEST_P(CloseDuringDrawTest, TheDrawFinishesThenTheWindowGoesAndQuitIsSentOnce)
     EXPECT_EQ(drawnCells(), 20);
     EXPECT_EQ(form->game().stake(), 1000 - 1 + 3);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1002");
-    EXPECT_EQ(services.calls().back(), "winSound");
+    // Then it waits, a bounded time, until the result has been told, and only then goes.
+    const auto& calls = services.calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "winSound");
+    ASSERT_EQ(calls.back().rfind("pause ", 0), 0u) << calls.back();
+    const int wait = std::stoi(calls.back().substr(6));
+    EXPECT_GT(wait, 0);
+    EXPECT_LE(wait, GameWindow::MaxEndingWaitMs);
     EXPECT_EQ(services.count("message"), 0);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(services.count("quitHelp"), 0);

@@ -44,8 +44,11 @@ void NumberCell::setStateDescription(const QString& description)
     if (description == stateDescription_)
         return;
     stateDescription_ = description;
-    // Nothing is built for an event that no assistive technology would receive.
-    if (QAccessible::isActive())
+    // Told only to assistive technology that has the old state: it read it, or was told it,
+    // and may keep it. Others read the new state when they reach the cell. Told of every
+    // cell, a screen reader would get 80 events each time a draw dims the board, and fall
+    // behind in them.
+    if (descriptionKnown_ && QAccessible::isActive())
         NumberCellAccessible::notifyStateDescriptionChanged(this);
 }
 

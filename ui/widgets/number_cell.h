@@ -33,8 +33,13 @@ public:
     QColor backgroundColor() const { return backgroundColor_; }
 
     // What the cell's look means, for a screen reader: "drawn", "picked on card A", ...
+    // A change is announced only once assistive technology has read the cell's state.
     void setStateDescription(const QString& description);
     QString stateDescription() const { return stateDescription_; }
+    // Assistive technology has read the state, or been told it: from now on it hears of every
+    // change.
+    void noteDescriptionKnown() const { descriptionKnown_ = true; }
+    bool descriptionKnown() const { return descriptionKnown_; }
 
     QSize sizeHint() const override { return size(); }
 
@@ -69,6 +74,7 @@ private:
     QColor textColor_{0, 0, 0};
     QColor backgroundColor_{255, 255, 255};
     QString stateDescription_;
+    mutable bool descriptionKnown_ = false;
     bool pressed_ = false;
     ClickSource lastSource_ = ClickSource::None;
     QElapsedTimer lastClick_;

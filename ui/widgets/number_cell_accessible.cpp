@@ -23,7 +23,9 @@ QString NumberCellAccessible::text(QAccessible::Text t) const
     case QAccessible::Name:
         return cell()->accessibleName().isEmpty() ? QString::number(cell()->number())
                                                   : cell()->accessibleName();
-    case QAccessible::Description: return cell()->stateDescription();
+    case QAccessible::Description:
+        cell()->noteDescriptionKnown();
+        return cell()->stateDescription();
     default: return QAccessibleWidget::text(t);
     }
 }

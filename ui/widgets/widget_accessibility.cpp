@@ -7,6 +7,7 @@
 #include "ui/widgets/announcement.h"
 #include "ui/widgets/announcement_accessible.h"
 #include "ui/widgets/announcer.h"
+#include "ui/widgets/announcer_accessible.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bet_box_accessible.h"
 #include "ui/widgets/bet_box_edit_accessible.h"
@@ -48,7 +49,7 @@ QAccessibleInterface* WidgetAccessibility::create(const QString&, QObject* objec
     if (auto* note = qobject_cast<Announcement*>(object))
         return new AnnouncementAccessible(note);
     if (auto* announcer = qobject_cast<Announcer*>(object))
-        return new QAccessibleWidget(announcer, QAccessible::StatusBar);
+        return new AnnouncerAccessible(announcer);
     return nullptr;
 }
 

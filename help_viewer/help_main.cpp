@@ -12,6 +12,7 @@
 #include "help/display_check.h"
 #include "help/document_locator.h"
 #include "help/help_protocol.h"
+#include "help/platform_choice.h"
 #include "help_viewer/help_server.h"
 #include "help_viewer/help_viewer.h"
 
@@ -45,10 +46,9 @@ int main(int argc, char** argv)
                    stderr);
         return 2;
     }
-    // Qt's own options are never taken from the command line.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
+    // Qt's own options are never taken from the command line; the platform is the game's.
+    zelvora::PlatformChoice platform(argv[0]);
+    QApplication app(platform.argc(), platform.argv());
     zelvora::DisplayCheck::done();
     // Closing the window hides it; the viewer waits for the game's next request.
     QGuiApplication::setQuitOnLastWindowClosed(false);

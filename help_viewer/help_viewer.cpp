@@ -11,11 +11,13 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtMath>
 
 #include <utility>
 
 #include "help/display_check.h"
+#include "help/window_activation.h"
 #include "help_viewer/help_browser.h"
 
 namespace zelvora {
@@ -197,6 +199,10 @@ void HelpViewer::bringToFront()
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
+    // A manager that prevents focus stealing refuses a viewer that the player has not touched
+    // since the game took the focus: the request is made again on the game's behalf.
+    if (const QWindow* handle = windowHandle())
+        WindowActivation::onBehalfOfParent(*handle);
 }
 
 bool HelpViewer::showContents(const QString& fileName)

@@ -99,7 +99,7 @@ void HelpViewer::placeOnScreen()
         // Wayland clients cannot place their windows: the compositor does, so only the size
         // is ours to choose.
         if (!placed_)
-            resize(wanted.boundedTo(area.size() * 9 / 10));
+            resize(sizeForCompositor(area));
     } else if (gamePlace_) {
         placeBesideGame();
         if (!ownFrame_) {
@@ -114,6 +114,26 @@ void HelpViewer::placeOnScreen()
     }
     placed_ = true;
     placedGeometry_ = geometry();
+}
+
+QSize HelpViewer::sizeForCompositor(const QRect& area) const
+{
+    const QSize wanted(DefaultWidth, DefaultHeight);
+    if (!gamePlace_)
+        return wanted.boundedTo(area.size() * 9 / 10);
+    // The game's place is the compositor's secret, but its size is not: the viewer takes the
+    // size it would have beside the game centred on the screen, where the compositors that
+    // centre new windows put it. No wider than the room beside the game, a compositor that
+    // places windows where they cover least (KWin's smart placement, mutter's first fit) can
+    // put it there; where there is no such room it is as large as the reader needs and no
+    // larger, so it covers as little as it can wherever it goes.
+    GameWindowPlace game = *gamePlace_;
+    const QPoint shift = area.center() - game.frame.center();
+    game.frame.translate(shift);
+    game.client.translate(shift);
+    game.board.translate(shift);
+    const QMargins frame = HelpPlacement::frameMargins(game.frame, game.client);
+    return HelpPlacement::place(wanted, readableSize(), frame, game, area).size();
 }
 
 QRect HelpViewer::screenArea() const

@@ -164,6 +164,160 @@ def x11_checks(x, game, artifacts, label):
     wait_for("the viewer to quit", lambda: not game.viewer_windows(), 20)
 
 
+# --- natively on Wayland ----------------------------------------------------------------------
+
+# What each compositor decides that a Wayland client cannot: the limits of the native session,
+# each checked for as far as it goes.
+NATIVE_LIMITS = {
+    "gnome": {
+        # mutter places a new window where its first-fit rule finds room, and Wayland gives a
+        # client no way to ask for the centre.
+        "centred": False,
+        # Qt 6.4 draws its own title bar under mutter, with a maximise button on every window,
+        # the message box's too; the size guard puts a maximised window back
+        # (e2e.wayland.maximise).
+        "maximise drawn": True,
+        # xdg-shell carries no modal hint, so mutter places a dialog as any window.
+        "box centred": False,
+        # mutter puts the viewer, sized for the room beside the game, in that room.
+        "viewer beside": True,
+    },
+    "kde": {
+        "centred": True,
+        # KWin draws its own title bar (Breeze), with no maximise for a fixed-size window.
+        "maximise drawn": False,
+        "box centred": True,
+        # KWin centres every new window, the viewer too, whatever its size.
+        "viewer beside": False,
+    },
+}
+
+
+# mutter dithers its background afresh with each repaint: a pixel of it may move by one or two.
+NOISE = 8
+
+
+def _differs(p, q):
+    return any(abs(a - b) > NOISE for a, b in zip(p, q))
+
+
+def _changed(before, after, step=2, ignore=(0, 0, 0, 0)):
+    """The bounding box x, y, w, h of what differs between two shots, looked at on a grid of
+    step pixels, outside the rectangle ignore; or None."""
+    il, it, iw, ih = ignore
+    xs, ys = [], []
+    for y in range(0, after.height, step):
+        row = slice(3 * y * after.width, 3 * (y + 1) * after.width)
+        if before.data[row] == after.data[row]:
+            continue
+        for x in range(0, after.width, step):
+            if il <= x < il + iw and it <= y < it + ih:
+                continue
+            if _differs(before.pixel(x, y), after.pixel(x, y)):
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return (min(xs), min(ys), max(xs) - min(xs) + step, max(ys) - min(ys) + step)
+
+
+def native_frame(x, game, bare):
+    """The game's frame x, y, w, h: its decoration found against the bare desktop."""
+    shot = x.still_screen()
+    ox, oy = game.origin
+    mid = ox + CLIENT_W // 2
+    top = oy - 1
+    while top > 0 and _differs(shot.pixel(mid, top), bare.pixel(mid, top)):
+        top -= 1
+    row = oy + CLIENT_H // 2
+    left, right = ox - 1, ox + CLIENT_W
+    while left > 0 and _differs(shot.pixel(left, row), bare.pixel(left, row)):
+        left -= 1
+    while right < shot.width - 1 and _differs(shot.pixel(right, row), bare.pixel(right, row)):
+        right += 1
+    bottom = oy + CLIENT_H
+    while bottom < shot.height - 1 and _differs(shot.pixel(mid, bottom), bare.pixel(mid, bottom)):
+        bottom += 1
+    return (left + 1, top + 1, right - left - 1, bottom - top - 1)
+
+
+# The height of a title bar, Qt's own or the compositor's.
+DECORATION_TOP = 30
+
+
+class NativeGameWindow(WaylandGameWindow):
+    """The game as a Wayland client of the desktop's compositor, found on the screen."""
+
+    def frame(self):
+        left, top, w, h = native_frame(self.x, self, self.x.bare)
+        return left, top, left + w, top + h
+
+
+def native_checks(x, game, artifacts, label):
+    """The same as far as the compositor lets a Wayland client: what it decides is named in
+    NATIVE_LIMITS and checked to be as named."""
+    limits = NATIVE_LIMITS[x.desktop]
+    frame = native_frame(x, game, x.bare)
+    check(frame[2] >= CLIENT_W and frame[3] > CLIENT_H + 15 + 20, f"no title bar: {frame}")
+    centre, screen = _centre(frame), (x.SCREEN[0] / 2, x.SCREEN[1] / 2)
+    centred = abs(centre[0] - screen[0]) <= 1 and abs(centre[1] - screen[1]) <= 1
+    check(
+        centred == limits["centred"],
+        f"the frame {frame} is centred at {centre}, the screen at {screen}; expected "
+        f"{'centred' if limits['centred'] else 'placed by the compositor'}",
+    )
+    _save(x, artifacts, f"{label}-title-bar", crop=(frame[2], game.origin[1] - frame[1], *frame[:2]))
+
+    # A refused pick: the box over the game where the compositor centres dialogs, and always
+    # on the screen; Return closes it and the game plays on.
+    pick(game, [7])
+    before = x.still_screen()
+    game.click_cell(7)
+    box = wait_for("the message box", lambda: _changed(before, x.still_screen()), 10)
+    box_centre, game_centre = _centre(box), _centre(frame)
+    box_centred = all(abs(a - b) <= BOX_CENTRE_TOLERANCE for a, b in zip(box_centre, game_centre))
+    check(
+        box_centred == limits["box centred"],
+        f"the message box {box} is centred at {box_centre}, the game at {game_centre}",
+    )
+    _save(x, artifacts, f"{label}-message-box")
+    x.key("Return")
+    wait_for("the message box to close", lambda: _changed(before, x.still_screen()) is None, 10)
+
+    # Help: a window of its own; beside the game where the compositor puts it there. Asked
+    # from the keyboard, so that the pointer stays put and only the viewer changes the screen.
+    # The game's title bar changes as it loses the focus: that is no part of the viewer.
+    game.focus()
+    before = x.still_screen()
+    x.key("alt+h")
+    title_bar = (*frame[:3], DECORATION_TOP)
+    viewer = wait_for(
+        "the viewer on the screen",
+        lambda: (lambda box: box if box and box[2] > 300 and box[3] > 200 else None)(
+            _changed(before, x.still_screen(), ignore=title_bar)
+        ),
+        30,
+    )
+    board = (*game.on_window(136, 0), 289, 257)
+    check(
+        (_overlap(viewer, frame) == 0) == limits["viewer beside"],
+        f"the viewer {viewer} and the game {frame}: expected "
+        f"{'beside' if limits['viewer beside'] else 'where the compositor centres it'}",
+    )
+    check(
+        _overlap(viewer, (0, 0, *x.SCREEN)) == viewer[2] * viewer[3],
+        f"the viewer {viewer} leaves the screen",
+    )
+    if limits["viewer beside"]:
+        check(_overlap(viewer, board) == 0, f"the viewer {viewer} covers the board {board}")
+    _save(x, artifacts, f"{label}-help")
+
+    # Exit in a draw: the draw ends first, then the game, and the viewer with it.
+    game.focus()
+    close_during_draw(game, lambda: game.click_control("BitBtn1"), "Exit")
+    wait_for("the viewer to quit", lambda: not game.viewer_pids(), 20)
+
+
 SESSIONS = {"x11": (False, False), "wayland": (True, False), "wayland-native": (True, True)}
 
 
@@ -178,7 +332,7 @@ def main(argv):
     started = time.monotonic()
     with DesktopSession("zelvora-" + label, desktop, wayland, native) as x:
         ready = time.monotonic()
-        window_class = WaylandGameWindow if native else GameWindow
+        window_class = NativeGameWindow if native else GameWindow
         game = window_class(x, bin_dir, env=x.client_env)
         game.artifacts = artifacts
         try:

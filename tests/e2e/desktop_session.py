@@ -41,6 +41,7 @@ class DesktopSession(XSession):
         self.tools_env = None  # for asking the X display that holds the game's windows
         self.socket = None
         self.output_window = None
+        self.bare = None
 
     # --- start-up -------------------------------------------------------------------------
 
@@ -63,6 +64,8 @@ class DesktopSession(XSession):
             self._wait_for_manager(self.tools_env)
             # The keys go to the compositor's window wherever the pointer is.
             self.run(["xdotool", "windowfocus", "--sync", self.output_window], check=False)
+            # The desktop as it is bare, against which a Wayland client's windows are found.
+            self.bare = self.still_screen()
         self.client_env["XDG_CURRENT_DESKTOP"] = DESKTOPS[self.desktop]
 
     def _start_session_bus(self):

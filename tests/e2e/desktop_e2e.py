@@ -7,17 +7,19 @@ costs more than the checks.
 
 Usage: desktop_e2e.py BIN_DIR DESKTOP SESSION [ARTIFACT_DIR]
 DESKTOP is gnome or kde; SESSION is x11, wayland (the game's own choice: through XWayland) or
-wayland-native (QT_QPA_PLATFORM=wayland, as a player may set it).
+wayland-native (QT_QPA_PLATFORM=wayland, as a player may set it). "openbox panels" runs the
+game between a top and a bottom panel, "openbox scale-3" three times too large for its screen.
 """
 
 import pathlib
+import re
 import sys
 import time
 import traceback
 
 from desktop_session import DesktopSession
 from game_window import CLIENT_H, CLIENT_W, GREEN, GameWindow, WaylandGameWindow
-from xsession import E2EError, wait_for
+from xsession import E2EError, XSession, wait_for
 from zelvora_e2e import (
     _frame,
     _overlap,
@@ -318,10 +320,135 @@ def native_checks(x, game, artifacts, label):
     wait_for("the viewer to quit", lambda: not game.viewer_pids(), 20)
 
 
+# --- panels and small screens, under openbox -------------------------------------------------
+
+PANELS = {"top": 24, "bottom": 44}  # GNOME's top bar; a KDE panel at the bottom
+
+
+def _work_area(x):
+    out = x.run(["xprop", "-root", "_NET_WORKAREA"], check=False)
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    return tuple(map(int, m.groups())) if m else None
+
+
+def panels_checks(x, game, artifacts, label):
+    """With a panel at the top and one at the bottom the game is centred in the work area
+    between them, and the viewer, on either page, covers neither the panels nor the game's
+    title bar and menu."""
+    area = _work_area(x)
+    centre = _centre(area)
+    seen = []
+
+    def centred():
+        frame = _frame(x, game.wid)
+        seen.append(frame)
+        c = _centre(frame)
+        framed = frame[3] > game.menu_height + CLIENT_H
+        return framed and abs(c[0] - centre[0]) <= 1 and abs(c[1] - centre[1]) <= 1
+
+    try:
+        wait_for("the game centred in the work area", centred, 30)
+    except E2EError:
+        raise E2EError(f"the work area {area} has its centre at {centre}; frames {seen}") from None
+    frame = seen[-1]
+    title_and_menu = (*frame[:3], game.origin[1] - frame[1])
+    for keys, name in (("alt+h", "Zelvora.hlp"), ("alt+t", "Payout.hlp")):
+        game.key(keys)
+        viewer = _viewer(game, name)
+        last = []
+
+        def placed():
+            place = _steady_frame(x, viewer)
+            last[:] = [place]
+            return (
+                _overlap(place, title_and_menu) == 0
+                and _overlap(place, area) == place[2] * place[3]
+            )
+
+        try:
+            wait_for(f"the viewer on {name} clear of the panels and title bar", placed, 20)
+        except E2EError:
+            raise E2EError(
+                f"the viewer {last[0]} on {name}: the work area is {area}, the game's title "
+                f"bar and menu {title_and_menu}"
+            ) from None
+        _save(x, artifacts, f"{label}-{name.split('.')[0]}")
+        game.focus()
+    game.key("alt+x")
+    check(game.wait_closed(20) == 0, "zelvora did not exit cleanly")
+
+
+class OversizedGameWindow(GameWindow):
+    """The game larger than its screen: only what lies on the screen can be looked at."""
+
+    def wait_until_painted(self):
+        corner = self.on_window(4, 4)
+        w, h = self.x.SCREEN
+        check(
+            0 <= corner[0] < w and 0 <= corner[1] < h,
+            f"the window's client area starts off the screen, at {self.origin}",
+        )
+        wait_for(
+            "the window's top-left corner to be painted",
+            lambda: self.x.screenshot().pixel(*corner) == GREEN,
+            15,
+        )
+
+
+def oversized_checks(x, game, artifacts, label):
+    """Three times larger than its 1024x768 screen allows, the window's frame starts at the
+    screen's top-left corner: its title bar and menu on the screen, the menu working."""
+    frame = _steady_frame(x, game.wid)
+    # At scale 3 the game knows its frame only to whole device-independent pixels, three of
+    # the screen's; the title bar must lie wholly on the screen.
+    check(
+        abs(frame[0]) <= 3 and 0 <= frame[1] <= 3,
+        f"the frame {frame} does not start at the screen's corner",
+    )
+    check(0 <= game.origin[1] - game.menu_height < x.SCREEN[1], "the menu is off the screen")
+    _save(x, artifacts, label)
+    # The menu's Help item, about 70 pixels from the window's left at scale 1.
+    x.click(game.origin[0] + 70 * 3, game.origin[1] - game.menu_height // 2)
+    _viewer(game, "Zelvora.hlp")
+
+
 SESSIONS = {"x11": (False, False), "wayland": (True, False), "wayland-native": (True, True)}
+OPENBOX = {"panels": panels_checks, "scale-3": oversized_checks}
+
+
+def main_openbox(bin_dir, case, artifacts):
+    label = f"desktop-openbox-{case}"
+    with XSession("zelvora-" + label) as x:
+        env = {}
+        if case == "panels":
+            for edge, height in PANELS.items():
+                x.spawn([sys.executable, str(pathlib.Path(__file__).with_name("dock.py")), edge, str(height)])
+            wanted = (0, PANELS["top"], x.SCREEN[0], x.SCREEN[1] - PANELS["top"] - PANELS["bottom"])
+            wait_for("the panels to reserve their room", lambda: _work_area(x) == wanted, 20)
+            game = GameWindow(x, bin_dir)
+        else:
+            env = {"QT_SCALE_FACTOR": "3"}
+            game = OversizedGameWindow(x, bin_dir, scale=3, env=env)
+        try:
+            game.start()
+            OPENBOX[case](x, game, artifacts, label)
+        except Exception:
+            traceback.print_exc()
+            try:
+                _save(x, artifacts, f"{label}-failure")
+            except Exception as exc:
+                print(f"no screenshot of the failure: {exc}", file=sys.stderr)
+            log = x.log_of("zelvora")
+            if log:
+                print("zelvora's output:\n" + log, file=sys.stderr)
+            return 1
+    print(f"{label}: passed")
+    return 0
 
 
 def main(argv):
+    if len(argv) >= 4 and argv[2] == "openbox" and argv[3] in OPENBOX:
+        return main_openbox(argv[1], argv[3], pathlib.Path(argv[4]) if len(argv) > 4 else None)
     if len(argv) < 4 or argv[2] not in ("gnome", "kde") or argv[3] not in SESSIONS:
         print(__doc__, file=sys.stderr)
         return 2

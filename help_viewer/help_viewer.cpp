@@ -214,6 +214,12 @@ void HelpViewer::checkOwnFrame()
 
 void HelpViewer::bringToFront()
 {
+    // Qt 6.4 activates a Wayland window through xdg-activation only with a token, and the
+    // viewer has none for the player's click in the game (Qt gives the game no public way to
+    // ask for one to pass on). A window mapped anew is put in front by mutter and KWin, so a
+    // viewer that is not the active window is shown afresh.
+    if (DisplayCheck::onWayland() && isVisible() && !isActiveWindow())
+        hide();
     show();
     // The player may have minimised the viewer: help that was asked for must be seen.
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

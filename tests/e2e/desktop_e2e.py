@@ -203,16 +203,17 @@ def _differs(p, q):
     return any(abs(a - b) > NOISE for a, b in zip(p, q))
 
 
-def _changed(before, after, step=2, ignore=(0, 0, 0, 0)):
+def _changed(before, after, step=2, ignore=(0, 0, 0, 0), within=None):
     """The bounding box x, y, w, h of what differs between two shots, looked at on a grid of
-    step pixels, outside the rectangle ignore; or None."""
+    step pixels, outside the rectangle ignore (and inside within); or None."""
     il, it, iw, ih = ignore
+    wl, wt, ww, wh = within or (0, 0, after.width, after.height)
     xs, ys = [], []
-    for y in range(0, after.height, step):
+    for y in range(max(wt, 0), min(wt + wh, after.height), step):
         row = slice(3 * y * after.width, 3 * (y + 1) * after.width)
         if before.data[row] == after.data[row]:
             continue
-        for x in range(0, after.width, step):
+        for x in range(max(wl, 0), min(wl + ww, after.width), step):
             if il <= x < il + iw and it <= y < it + ih:
                 continue
             if _differs(before.pixel(x, y), after.pixel(x, y)):
@@ -243,6 +244,8 @@ def native_frame(x, game, bare):
     return (left + 1, top + 1, right - left - 1, bottom - top - 1)
 
 
+# At most as many pixels as a text cursor covers, of every other one of every other row.
+CARET_PIXELS = 20
 # The height of a title bar, Qt's own or the compositor's.
 DECORATION_TOP = 30
 
@@ -313,6 +316,27 @@ def native_checks(x, game, artifacts, label):
     if limits["viewer beside"]:
         check(_overlap(viewer, board) == 0, f"the viewer {viewer} covers the board {board}")
     _save(x, artifacts, f"{label}-help")
+
+    # A click on the game takes the focus from the viewer, whose title bar shows it; a second
+    # Help brings the viewer forward again, active, as it was.
+    active = x.still_screen()
+
+    def as_active():
+        # As it was but for its text cursor, which may blink meanwhile: a greyed title or a
+        # window over it changes far more.
+        now = x.still_screen()
+        left, top, w, h = viewer
+        changed = sum(
+            _differs(now.pixel(xx, yy), active.pixel(xx, yy))
+            for yy in range(top, top + h, 2)
+            for xx in range(left, left + w, 2)
+        )
+        return changed <= CARET_PIXELS
+
+    game.focus()
+    wait_for("the viewer's title bar to show it has lost the focus", lambda: not as_active(), 10)
+    x.key("alt+h")
+    wait_for("the viewer in front and active after a second Help", as_active, 15)
 
     # Exit in a draw: the draw ends first, then the game, and the viewer with it.
     game.focus()

@@ -52,11 +52,12 @@ QByteArray DisplayCheck::message(const char* program, const QByteArray& platform
         return start + "no X11 or Wayland display is available (is DISPLAY set?)";
     QByteArrayList named;
     const std::pair<const char*, const QByteArray&> settings[] = {
-        {"QT_QPA_PLATFORM", platform}, {"WAYLAND_DISPLAY", waylandDisplay}, {"DISPLAY", x11Display}};
-    for (const auto& [name, value] : settings) {
+        {"QT_QPA_PLATFORM", platform},
+        {"WAYLAND_DISPLAY", waylandDisplay},
+        {"DISPLAY", x11Display}};
+    for (const auto& [name, value] : settings)
         if (!value.isEmpty())
             named << QByteArray(name) + "=" + value;
-    }
     return start + "no display answers there (" + named.join(", ") + ")";
 }
 

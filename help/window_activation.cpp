@@ -16,7 +16,7 @@ namespace zelvora {
 
 namespace {
 
-template <typename Reply>
+template<typename Reply>
 using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
@@ -37,9 +37,8 @@ std::optional<std::uint32_t> first(xcb_connection_t* connection, xcb_window_t wi
     if (window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE)
         return std::nullopt;
     const Owned<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, property, type, 0, 1),
-                               nullptr),
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr),
         &std::free);
     if (!reply || reply->type != type || reply->format != 32
         || xcb_get_property_value_length(reply.get()) < 4)

@@ -106,7 +106,9 @@ def x11_checks(x, game, artifacts, label):
     )
     frame = _wait_centred(x, game)
     # The title bar as drawn, for a person to see that it shows no maximise button.
-    _save(x, artifacts, f"{label}-title-bar", crop=(frame[2], game.origin[1] - frame[1], *frame[:2]))
+    _save(
+        x, artifacts, f"{label}-title-bar", crop=(frame[2], game.origin[1] - frame[1], *frame[:2])
+    )
 
     # A refused pick: the message box is a dialog of the game, centred over it.
     pick(game, [7])
@@ -271,7 +273,9 @@ def native_checks(x, game, artifacts, label):
         f"the frame {frame} is centred at {centre}, the screen at {screen}; expected "
         f"{'centred' if limits['centred'] else 'placed by the compositor'}",
     )
-    _save(x, artifacts, f"{label}-title-bar", crop=(frame[2], game.origin[1] - frame[1], *frame[:2]))
+    _save(
+        x, artifacts, f"{label}-title-bar", crop=(frame[2], game.origin[1] - frame[1], *frame[:2])
+    )
 
     # A refused pick: the box over the game where the compositor centres dialogs, and always
     # on the screen; Return closes it and the game plays on.
@@ -446,7 +450,14 @@ def main_openbox(bin_dir, case, artifacts):
         env = {}
         if case == "panels":
             for edge, height in PANELS.items():
-                x.spawn([sys.executable, str(pathlib.Path(__file__).with_name("dock.py")), edge, str(height)])
+                x.spawn(
+                    [
+                        sys.executable,
+                        str(pathlib.Path(__file__).with_name("dock.py")),
+                        edge,
+                        str(height),
+                    ]
+                )
             wanted = (0, PANELS["top"], x.SCREEN[0], x.SCREEN[1] - PANELS["top"] - PANELS["bottom"])
             wait_for("the panels to reserve their room", lambda: _work_area(x) == wanted, 20)
             game = GameWindow(x, bin_dir)

@@ -26,9 +26,12 @@ def main(argv):
     xlib.XRootWindow.restype = ctypes.c_ulong
     xlib.XWhitePixel.restype = ctypes.c_ulong
     xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
-    xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [
-        ctypes.c_uint
-    ] * 3 + [ctypes.c_ulong] * 2
+    xlib.XCreateSimpleWindow.argtypes = (
+        [ctypes.c_void_p, ctypes.c_ulong]
+        + [ctypes.c_int] * 2
+        + [ctypes.c_uint] * 3
+        + [ctypes.c_ulong] * 2
+    )
     xlib.XInternAtom.restype = ctypes.c_ulong
     xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     xlib.XChangeProperty.argtypes = [

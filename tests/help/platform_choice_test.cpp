@@ -17,10 +17,18 @@ TEST(PlatformChoice, WaylandSessionsWithXWaylandRunThroughX11UnlessThePlayerChos
         QByteArray platform, x11, wayland, session, wanted;
     };
     const Case cases[] = {
-        {"GNOME or KDE on Wayland, XWayland running", {}, ":1", "wayland-0", "wayland",
+        {"GNOME or KDE on Wayland, XWayland running",
+         {},
+         ":1",
+         "wayland-0",
+         "wayland",
          "xcb;wayland"},
         {"a Wayland display named, no session type", {}, ":1", "wayland-0", {}, "xcb;wayland"},
-        {"a Wayland session whose socket is the default one", {}, ":1", {}, "wayland",
+        {"a Wayland session whose socket is the default one",
+         {},
+         ":1",
+         {},
+         "wayland",
          "xcb;wayland"},
         {"the player asked for Wayland", "wayland", ":1", "wayland-0", "wayland", {}},
         {"the player asked for X11", "xcb", ":1", "wayland-0", "wayland", {}},
@@ -45,12 +53,11 @@ protected:
     }
     void TearDown() override
     {
-        for (const Saved& each : saved_) {
+        for (const Saved& each : saved_)
             if (each.set)
                 qputenv(each.name, each.value);
             else
                 qunsetenv(each.name);
-        }
     }
 
 private:
@@ -91,8 +98,11 @@ TEST(DisplayCheck, TheMessageSaysWhatWasNamedThatDidNotAnswer)
         {{}, {}, {}, "no X11 or Wayland display is available (is DISPLAY set?)"},
         {{}, ":59999", {}, "no display answers there (DISPLAY=:59999)"},
         {{}, ":1", "wayland-9", "no display answers there (WAYLAND_DISPLAY=wayland-9, DISPLAY=:1)"},
-        {"wayland", {}, "wayland-9", "no display answers there (QT_QPA_PLATFORM=wayland, "
-                                     "WAYLAND_DISPLAY=wayland-9)"},
+        {"wayland",
+         {},
+         "wayland-9",
+         "no display answers there (QT_QPA_PLATFORM=wayland, "
+         "WAYLAND_DISPLAY=wayland-9)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DisplayCheck::message("zelvora", c.platform, c.x11, c.wayland),

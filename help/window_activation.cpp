@@ -52,8 +52,9 @@ std::optional<std::uint32_t> first(xcb_connection_t* connection, xcb_window_t wi
 
 bool WindowActivation::onBehalfOfParent(const QWindow& window)
 {
+    // Only the xcb platform: the offscreen one may offer an X11 interface with no connection.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb") || !x11->connection())
         return false;
     xcb_connection_t* connection = x11->connection();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;

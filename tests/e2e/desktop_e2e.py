@@ -105,6 +105,8 @@ def x11_checks(x, game, artifacts, label):
         f"minimise or close is missing: {actions}",
     )
     frame = _wait_centred(x, game)
+    # Where it was measured as it showed, it may have been before the game centred it.
+    game.refresh_geometry()
     # The title bar as drawn, for a person to see that it shows no maximise button.
     _save(
         x, artifacts, f"{label}-title-bar", crop=(frame[2], game.origin[1] - frame[1], *frame[:2])
@@ -379,6 +381,7 @@ def panels_checks(x, game, artifacts, label):
     except E2EError:
         raise E2EError(f"the work area {area} has its centre at {centre}; frames {seen}") from None
     frame = seen[-1]
+    game.refresh_geometry()
     title_and_menu = (*frame[:3], game.origin[1] - frame[1])
     for keys, name in (("alt+h", "Zelvora.hlp"), ("alt+t", "Payout.hlp")):
         game.key(keys)

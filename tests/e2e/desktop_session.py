@@ -153,9 +153,10 @@ class DesktopSession(XSession):
                     str(w),
                     "--height",
                     str(h),
-                    # KWin starts this once XWayland is up, with the session's environment.
-                    f"sh -c 'env > {started}.part && mv {started}.part {started}; "
-                    "exec sleep 86400'",
+                    # KWin starts this once XWayland is up, with the session's environment;
+                    # it ends at once (KWin starts it in a session of its own, which the
+                    # harness would not end), and KWin runs on.
+                    f"sh -c 'env > {started}.part && mv {started}.part {started}'",
                 ]
             )
             log = "kwin_wayland"

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <utility>
 
@@ -64,7 +65,37 @@ void DesktopServices::showMessage(const QString& text)
     QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, mainWindow_.data());
     box.setWindowModality(Qt::ApplicationModal);
     FixedSizeGuard::install(&box);
+    // Over the middle of the game, frame on frame. Qt guesses the box's place before the box
+    // has its size and its frame, and a window manager may place a dialog by its own rule
+    // (mutter a third of the way down its parent): once the box is framed it is centred.
+    QTimer centring;
+    centring.setInterval(FrameCheckMs);
+    int checks = 0;
+    QObject::connect(&centring, &QTimer::timeout, &box, [this, &box, &centring, &checks] {
+        if (centreOverGame(box) || ++checks >= FrameChecks)
+            centring.stop();
+    });
+    centring.start();
     box.exec();
+}
+
+bool DesktopServices::centreOverGame(QWidget& box) const
+{
+    if (!mainWindow_ || !box.isVisible())
+        return false;
+    const auto gameMargins = FrameExtents::of(*mainWindow_);
+    const auto boxMargins = FrameExtents::of(box);
+    // Where the manager tells no frame (Wayland's compositors, or none drawn yet), Qt's own
+    // place stands: only the compositor places a Wayland window.
+    if (!gameMargins || !boxMargins)
+        return false;
+    const QRect game = mainWindow_->geometry().marginsAdded(*gameMargins);
+    QRect frame = box.geometry().marginsAdded(*boxMargins);
+    frame.moveCenter(game.center());
+    // The window's own place, not the frame's: Qt may not know the frame yet.
+    box.setGeometry(
+        QRect(frame.topLeft() + QPoint(boxMargins->left(), boxMargins->top()), box.size()));
+    return true;
 }
 
 std::optional<GameWindowPlace> DesktopServices::gamePlace() const
@@ -81,7 +112,8 @@ std::optional<GameWindowPlace> DesktopServices::gamePlace() const
     // the status lines at the bottom left (the win they end with ends 43 of the board's 289
     // pixels right of its left edge; the window scales as a whole), and Game 1's column left
     // of the board. Game 2's column and the commands and options the viewer may cover first.
-    const QRect board(board_->mapToGlobal(QPoint(0, 0)), board_->size());
+    // From the window's own place, not mapToGlobal: on Wayland that maps within the window.
+    const QRect board(inner.topLeft() + board_->mapTo(mainWindow_, QPoint(0, 0)), board_->size());
     const int statusRight = board.x() + board.width() * 43 / 289;
     const int boardBottom = board.y() + board.height();
     return GameWindowPlace{

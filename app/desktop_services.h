@@ -44,6 +44,13 @@ private:
     SoundService sound_;
     // Where the main window is now, for the help viewer.
     std::optional<GameWindowPlace> gamePlace() const;
+    // Moves a shown message box's frame to the middle of the game's; false while either has
+    // no frame the window manager told.
+    bool centreOverGame(QWidget& box) const;
+
+    // How often, and how many times, a message box looks whether it has been framed yet.
+    static constexpr int FrameCheckMs = 20;
+    static constexpr int FrameChecks = 250;
 
     QPointer<QWidget> mainWindow_;
     QPointer<QWidget> board_;

@@ -12,6 +12,7 @@
 #include "app/help_client.h"
 #include "app_icon.h"
 #include "platform/display_check.h"
+#include "platform/platform_choice.h"
 #include "ui/application_style.h"
 #include "ui/game_window.h"
 
@@ -19,10 +20,10 @@ int main(int, char** argv)
 {
     if (!zelvora::DisplayCheck::prepare("zelvora"))
         return zelvora::DisplayCheck::ExitCode;
-    // The game takes no command line: not even Qt's own options reach the application object.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
+    // The game takes no command line: not even Qt's own options reach the application object,
+    // only the platform chosen for it.
+    zelvora::PlatformChoice platform(argv[0]);
+    QApplication app(platform.argc(), platform.argv());
     zelvora::DisplayCheck::done();
     // Before any window: the menu bar takes its overflow icon from the application style.
     QApplication::setStyle(new zelvora::ApplicationStyle);

@@ -12,6 +12,7 @@
 #include "help_viewer/help_viewer.h"
 #include "platform/display_check.h"
 #include "platform/document_locator.h"
+#include "platform/platform_choice.h"
 
 int main(int, char** argv)
 {
@@ -24,10 +25,9 @@ int main(int, char** argv)
         std::fputs("zelvora-help: the game's help viewer is started by the game\n", stderr);
         return 2;
     }
-    // Qt's own options are never taken from the command line.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
+    // Qt's own options are never taken from the command line; the platform is the game's.
+    zelvora::PlatformChoice platform(argv[0]);
+    QApplication app(platform.argc(), platform.argv());
     zelvora::DisplayCheck::done();
     // Closing the window hides it; the viewer waits for the game's next request.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtMath>
 
 #include <utility>
@@ -18,6 +19,7 @@
 #include "help_viewer/help_browser.h"
 #include "platform/display_check.h"
 #include "platform/native_window.h"
+#include "platform/window_activation.h"
 
 namespace zelvora {
 
@@ -115,7 +117,7 @@ void HelpViewer::placeOnScreen()
         // Wayland clients cannot place their windows: the compositor does, so only the size
         // is ours to choose.
         if (!placed_)
-            resize(wanted.boundedTo(area.size() * 9 / 10));
+            resize(sizeForCompositor(area));
     } else if (gamePlace_) {
         placeBesideGame();
         if (!ownFrame_) {
@@ -130,6 +132,27 @@ void HelpViewer::placeOnScreen()
     }
     placed_ = true;
     placedGeometry_ = geometry();
+}
+
+QSize HelpViewer::sizeForCompositor(const QRect& area) const
+{
+    const QSize wanted(DefaultWidth, DefaultHeight);
+    if (!gamePlace_)
+        return wanted.boundedTo(area.size() * 9 / 10);
+    // The game's place is the compositor's secret, but its size is not: the viewer takes the
+    // size it would have beside the game centred on the screen, where the compositors that
+    // centre new windows put it. No wider than the room beside the game, a compositor that
+    // places windows where they cover least (KWin's smart placement, mutter's first fit) can
+    // put it there; where there is no such room it is as large as the reader needs and no
+    // larger, so it covers as little as it can wherever it goes.
+    GameWindowPlace game = *gamePlace_;
+    const QPoint shift = area.center() - game.frame.center();
+    game.frame.translate(shift);
+    game.client.translate(shift);
+    for (QRect& part : game.keepClear)
+        part.translate(shift);
+    const QMargins frame = HelpPlacement::frameMargins(game.frame, game.client);
+    return HelpPlacement::place(wanted, readableSize(), frame, game, area).size();
 }
 
 QRect HelpViewer::screenArea() const
@@ -210,11 +233,21 @@ void HelpViewer::checkOwnFrame()
 
 void HelpViewer::bringToFront()
 {
+    // Qt 6.4 activates a Wayland window through xdg-activation only with a token, and the
+    // viewer has none for the player's click in the game (Qt gives the game no public way to
+    // ask for one to pass on). A window mapped anew is put in front by mutter and KWin, so a
+    // viewer that is not the active window is shown afresh.
+    if (DisplayCheck::onWayland() && isVisible() && !isActiveWindow())
+        hide();
     show();
     // The player may have minimised the viewer: help that was asked for must be seen.
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
+    // A manager that prevents focus stealing refuses a viewer that the player has not touched
+    // since the game took the focus: the request is made again on the game's behalf.
+    if (const QWindow* handle = windowHandle())
+        WindowActivation::onBehalfOfParent(*handle);
 }
 
 bool HelpViewer::showContents(const QString& fileName)

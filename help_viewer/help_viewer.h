@@ -66,6 +66,8 @@ private:
     void reviveWindow();
     void placeOnScreen();
     QRect screenArea() const;
+    // On Wayland: the size that lets the compositor put the viewer beside the game.
+    QSize sizeForCompositor(const QRect& area) const;
     void placeBesideGame();
     void placeAgainIfTooNarrow();
     void checkOwnFrame();

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "platform/display_check.h"
 
+#include <QByteArrayList>
 #include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace zelvora {
 
@@ -41,10 +43,27 @@ bool DisplayCheck::displayConfigured(const QByteArray& platform, const QByteArra
     return !platform.isEmpty() || !x11Display.isEmpty() || !waylandDisplay.isEmpty();
 }
 
+QByteArray DisplayCheck::message(const char* program, const QByteArray& platform,
+                                 const QByteArray& x11Display, const QByteArray& waylandDisplay)
+{
+    const QByteArray start = QByteArray(program) + ": cannot open a display: ";
+    if (!displayConfigured(platform, x11Display, waylandDisplay))
+        return start + "no X11 or Wayland display is available (is DISPLAY set?)";
+    QByteArrayList named;
+    const std::pair<const char*, const QByteArray&> settings[] = {
+        {"QT_QPA_PLATFORM", platform},
+        {"WAYLAND_DISPLAY", waylandDisplay},
+        {"DISPLAY", x11Display}};
+    for (const auto& [name, value] : settings)
+        if (!value.isEmpty())
+            named << QByteArray(name) + "=" + value;
+    return start + "no display answers there (" + named.join(", ") + ")";
+}
+
 QByteArray DisplayCheck::message(const char* program)
 {
-    return QByteArray(program)
-        + ": cannot open a display: no X11 or Wayland display is available (is DISPLAY set?)";
+    return message(program, qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
+                   qgetenv("WAYLAND_DISPLAY"));
 }
 
 bool DisplayCheck::prepare(const char* program)

@@ -19,7 +19,11 @@ public:
     // handler that catches a display that cannot be opened.
     static bool prepare(const char* program);
     static void done();
-    // The line printed, without its newline.
+    // The line printed, without its newline: with no display named, a hint to set one; with
+    // one named that did not answer, what was named.
+    static QByteArray message(const char* program, const QByteArray& platform,
+                              const QByteArray& x11Display, const QByteArray& waylandDisplay);
+    // The same for this process's environment.
     static QByteArray message(const char* program);
     // Whether the running application shows its windows through a Wayland compositor, which
     // places them itself and may hang the application as it stops.

@@ -416,6 +416,23 @@ void GameWindow::connectControls()
     connect(helpKey, &QShortcut::activated, this, &GameWindow::onHelpKeyPressed);
 }
 
+namespace {
+
+// The frame's centre on the area's; a frame wider or taller than the area (a large scale
+// factor on a small screen) starts at its left or top edge instead, so that the title bar and
+// the menu stay where the player can reach them and only the far side is cut off.
+QRect centredWithin(QRect frame, const QRect& area)
+{
+    frame.moveCenter(area.center());
+    if (frame.width() > area.width())
+        frame.moveLeft(area.left());
+    if (frame.height() > area.height())
+        frame.moveTop(area.top());
+    return frame;
+}
+
+}  // namespace
+
 // Placed in the centre of the screen when first shown: the frame's centre on the screen's.
 void GameWindow::showEvent(QShowEvent* event)
 {
@@ -447,19 +464,16 @@ void GameWindow::centreOnceFramed()
     if (!margins || !where)
         return;
     centring_ = Centring::Done;
-    QRect frame = geometry().marginsAdded(*margins);
-    frame.moveCenter(where->availableGeometry().center());
+    const QRect frame =
+        centredWithin(geometry().marginsAdded(*margins), where->availableGeometry());
     // The window's own place, not the frame's: Qt may not know the frame yet.
     setGeometry(QRect(frame.topLeft() + QPoint(margins->left(), margins->top()), size()));
 }
 
 void GameWindow::centreOnScreen()
 {
-    if (const QScreen* where = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(where->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    if (const QScreen* where = screen())
+        move(centredWithin(frameGeometry(), where->availableGeometry()).topLeft());
 }
 
 }  // namespace zelvora

@@ -38,7 +38,8 @@ void expectCleanRefusal(const char* program, const NoDisplay& setting,
     ASSERT_TRUE(process.waitForFinished(20000)) << setting.what;
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << setting.what << ": it crashed";
     EXPECT_EQ(process.exitCode(), DisplayCheck::ExitCode) << setting.what;
-    EXPECT_EQ(process.readAllStandardError(), DisplayCheck::message(program) + "\n")
+    EXPECT_EQ(process.readAllStandardError(),
+              DisplayCheck::message(program, {}, setting.display, {}) + "\n")
         << setting.what;
 }
 

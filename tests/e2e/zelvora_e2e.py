@@ -1315,11 +1315,21 @@ def journal_tree(bin_dir, tree):
     return tree
 
 
+def _pixels_changed(before, after, step=4):
+    """About how many pixels differ between two shots, counted on a grid of step pixels."""
+    width, changed = after.width, 0
+    for y in range(0, after.height, step):
+        for x in range(0, width, step):
+            i = 3 * (y * width + x)
+            changed += before.data[i : i + 3] != after.data[i : i + 3]
+    return changed * step * step
+
+
 def wayland_help(x, game):
     """Help and Payout open the viewer, a window of its own that shows the document; Exit
     closes the game and the viewer quits."""
     journal = pathlib.Path(game.extra_env["ZELVORA_HELP_JOURNAL"])
-    bare = x.background_pixels()
+    before = x.screenshot()
     for keys, name in (("alt+h", "Zelvora.hlp"), ("alt+t", "Payout.hlp")):
         game.key(keys)
         title = document_title(game, name)
@@ -1330,9 +1340,12 @@ def wayland_help(x, game):
             ),
             30,
         )
-        # A window of about 820 by 600 pixels covers the desktop, wherever weston put it.
+        # A window sized for the room beside the game, at least 300 by 500 pixels, shows on
+        # the screen, over the desktop or the game wherever weston put it.
         wait_for(
-            "the viewer's window on the screen", lambda: bare - x.background_pixels() > 150000, 15
+            "the viewer's window on the screen",
+            lambda: _pixels_changed(before, x.screenshot()) > 150000,
+            15,
         )
     viewers = game.viewer_pids()
     check(len(viewers) == 1, f"viewer processes: {viewers}")

@@ -27,6 +27,7 @@ why.
 """
 
 import contextlib
+import ctypes
 import fcntl
 import glob
 import hashlib
@@ -88,7 +89,7 @@ def main_deb(work):
 
 
 def build(work):
-    shutil.rmtree(work, ignore_errors=True)
+    remove_chroot(work)
     jobs = max(1, min(4, os.cpu_count() or 1))
     env = dict(os.environ, DEB_BUILD_OPTIONS=f"nocheck parallel={jobs}")
     env["DEB_BUILD_PROFILES"] = "nocheck"
@@ -329,6 +330,7 @@ def clean_chroot(work, cache, name):
     what it fetched in CACHE, one folder per check, so that a second run fetches nothing."""
     mirror = answering_mirror()
     tarball = base_tarball(cache, mirror)
+    private_mounts()
     root = work / name
     remove_chroot(root)
     root.mkdir(parents=True)
@@ -351,6 +353,19 @@ def clean_chroot(work, cache, name):
         yield root
     finally:
         remove_chroot(root)
+
+
+def private_mounts():
+    """From here on this process and its children mount in a namespace of their own: when they
+    end, however they end (a test's timeout kills), their mounts go with them, and no one
+    deleting the build tree outside can reach through a bind mount into the host's /dev."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(0x00020000) != 0:  # CLONE_NEWNS
+        raise CheckError(f"unshare(CLONE_NEWNS): {os.strerror(ctypes.get_errno())}")
+    # Inside a chroot "/" is no mount of its own and cannot be made private; the mounts are
+    # then only as safe as the unmounting at the end.
+    if run(["mount", "--make-rprivate", "/"], check=False).returncode != 0:
+        print("note: / is no mount point here (a chroot?): the checks' mounts are not private")
 
 
 def mounts_under(root):

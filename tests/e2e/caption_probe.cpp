@@ -12,8 +12,8 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QRect>
 #include <QPushButton>
+#include <QRect>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -37,8 +37,9 @@ void judge(const QWidget* control, const QString& text, int width, int room)
     const bool fits = width <= room;
     clipped += !fits;
     faces.insert(QFontInfo(control->font()).family());
-    out << (fits ? "fits    " : "CLIPPED ") << control->objectName() << " \"" << text << "\": "
-        << width << " of " << room << " px (" << QFontInfo(control->font()).family() << ")\n";
+    out << (fits ? "fits    " : "CLIPPED ") << control->objectName() << " \"" << text
+        << "\": " << width << " of " << room << " px (" << QFontInfo(control->font()).family()
+        << ")\n";
 }
 
 }  // namespace
@@ -81,8 +82,8 @@ int main(int argc, char** argv)
         if (!l)
             continue;
         const QString text = l->objectName() == QLatin1String("LWinLoss")
-                                 ? QStringLiteral("  STAKE $-2147483648")  // the widest stake
-                                 : l->text().trimmed();
+            ? QStringLiteral("  STAKE $-2147483648")  // the widest stake
+            : l->text().trimmed();
         if (text.isEmpty())
             continue;
         judge(l, text, l->fontMetrics().horizontalAdvance(text), l->width());

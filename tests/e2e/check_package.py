@@ -90,14 +90,14 @@ def main_deb(work):
 
 def build(work):
     remove_chroot(work)
-    jobs = max(1, min(4, os.cpu_count() or 1))
+    jobs = max(1, min(4, len(os.sched_getaffinity(0))))
     env = dict(os.environ, DEB_BUILD_OPTIONS=f"nocheck parallel={jobs}")
     env["DEB_BUILD_PROFILES"] = "nocheck"
     for folder in build_dirs(work):
         start = time.monotonic()
         run([REPO / "packaging" / "build-package", folder], env=env)
         print(f"built in {folder} in {time.monotonic() - start:.0f} s")
-        # Two times as well as two places: no second passes between the builds' file dates.
+        # Two times as well as two places: the second build starts a second after the first.
         time.sleep(1.1)
     for deb in debs(work / "first"):
         print(deb.name)

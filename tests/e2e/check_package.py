@@ -11,6 +11,10 @@ Usage:
                                          or the binary packages (overrides only with a reason)
   check_package.py contents WORK         the fields, the files and hardening-check of the .deb
   check_package.py piuparts WORK CACHE   piuparts installs, removes and purges it on bookworm
+  check_package.py build-depends WORK CACHE
+                                         a clean bookworm with only build-essential and the
+                                         Build-Depends (nocheck) builds the source package into
+                                         the same .debs, byte for byte
   check_package.py clean-install WORK CACHE PROBE
                                          a clean bookworm gets the .deb with its Depends only;
                                          there PROBE finds every caption of the window fitting,
@@ -489,6 +493,43 @@ def clean_install(work, cache, probe):
         print(f"without {' and '.join(fonts)}, as the probe must see it:\n" + "\n".join(clipped))
 
 
+def build_depends(work, cache):
+    """The source package builds in a clean bookworm holding only build-essential and its
+    Build-Depends (nocheck profile), and gives the very .debs that the host built."""
+    needs_root("the build in a clean chroot")
+    first = work / "first"
+    sources = [p for p in first.iterdir() if p.name.endswith((".dsc", ".tar.xz"))]
+    dsc = [p for p in sources if p.suffix == ".dsc"]
+    if len(dsc) != 1:
+        raise CheckError(f"expected one .dsc in {first}, found {dsc}")
+    with clean_chroot(work, cache, "build-depends") as root:
+        place = root / "build"
+        place.mkdir()
+        for path in sources:
+            shutil.copy(path, place / path.name)
+        apt_install(root, "build-essential", "dpkg-dev")
+        jobs = max(1, min(4, len(os.sched_getaffinity(0))))
+        script = (
+            f"cd /build && dpkg-source -x {dsc[0].name} zelvora && cd zelvora && "
+            "apt-get -q -y --no-install-recommends build-dep -P nocheck . && "
+            f"DEB_BUILD_OPTIONS='nocheck parallel={jobs}' dpkg-buildpackage -us -uc -b -Pnocheck"
+        )
+        res = in_chroot(root, ["sh", "-c", script], check=False)
+        if res.returncode != 0:
+            raise CheckError(f"the build with only the Build-Depends fails:\n{res.stdout[-6000:]}")
+        faults = []
+        for deb in debs(first):
+            built = place / deb.name
+            if not built.is_file():
+                faults.append(f"the clean build made no {deb.name}")
+            elif built.read_bytes() != deb.read_bytes():
+                faults.append(f"{deb.name} differs:\n{explain_difference(deb, built)}")
+            else:
+                print(f"identical to the host's: {deb.name}")
+        if faults:
+            raise CheckError("\n".join(faults))
+
+
 def autopkgtest(work, cache):
     needs_root("autopkgtest in a chroot")
     first = work / "first"
@@ -515,6 +556,7 @@ def main(argv):
         "lintian": (lintian, 1),
         "contents": (contents, 1),
         "piuparts": (piuparts, 2),
+        "build-depends": (build_depends, 2),
         "clean-install": (clean_install, 3),
         "autopkgtest": (autopkgtest, 2),
     }

@@ -342,6 +342,9 @@ def clean_chroot(work, cache, name):
     shutil.copy("/etc/resolv.conf", root / "etc/resolv.conf")
     archives = cache / f"archives-{name}"
     (archives / "partial").mkdir(parents=True, exist_ok=True)
+    # One run at a time keeps a check's download folder (two test trees may run at once).
+    lock = open(cache / f"archives-{name}.lock", "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
     mounts = [
         (["-t", "proc", "proc"], "proc"),
         (["--bind", "/dev"], "dev"),
@@ -357,6 +360,7 @@ def clean_chroot(work, cache, name):
         yield root
     finally:
         remove_chroot(root)
+        lock.close()
 
 
 def private_mounts():

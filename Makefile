@@ -46,6 +46,7 @@ bench: build
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
-# The Debian package (packaging/check-package installs it and starts the game from it).
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian source and binary packages, built by dpkg-buildpackage from debian/ in a copy of
+# the tree: build/package/ (packaging/check-package runs the checks on them).
+package: deps
+	packaging/build-package $(BUILD)/package

@@ -44,8 +44,7 @@ DATA = COMPRESSED + [
     "share/icons/hicolor/scalable/apps/zelvora.svg",
 ]
 PNG_ICONS = {
-    "share/icons/hicolor/16x16/apps/zelvora.png": 16,
-    "share/icons/hicolor/32x32/apps/zelvora.png": 32,
+    f"share/icons/hicolor/{size}x{size}/apps/zelvora.png": size for size in (16, 32, 48, 64, 128)
 }
 
 
@@ -73,6 +72,18 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def png_time_chunks(path):
+    """The chunks that would carry the time of the build: tIME, and ImageMagick's date: text."""
+    blob, found, at = path.read_bytes(), [], 8
+    while at + 8 <= len(blob):
+        (length,) = struct.unpack(">I", blob[at : at + 4])
+        kind, data = blob[at + 4 : at + 8], blob[at + 8 : at + 8 + length]
+        if kind == b"tIME" or (kind in (b"tEXt", b"zTXt", b"iTXt") and data.startswith(b"date:")):
+            found.append(kind.decode() + (" " + data.split(b"\0")[0].decode() if data else ""))
+        at += 12 + length
+    return found
+
+
 def layout_problems(root, prefix):
     problems = []
     for rel in EXECUTABLES:
@@ -89,6 +100,8 @@ def layout_problems(root, prefix):
             problems.append(f"{rel}: missing")
         elif png_size(path) != (size, size):
             problems.append(f"{rel}: not a {size}x{size} PNG ({png_size(path)})")
+        elif png_time_chunks(path):
+            problems.append(f"{rel}: carries the time it was made: {png_time_chunks(path)}")
     wav = root / "share/zelvora/K-Ching.wav"
     if wav.is_file() and wav.read_bytes()[:4] != b"RIFF":
         problems.append("share/zelvora/K-Ching.wav: not a RIFF wave file")

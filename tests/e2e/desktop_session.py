@@ -17,9 +17,10 @@ import os
 import pathlib
 import re
 import shutil
+import subprocess
 import time
 
-from xsession import E2EError, XSession, wait_for
+from xsession import E2EError, Image, XSession, wait_for
 
 DESKTOPS = {"gnome": "GNOME", "kde": "KDE"}
 WINDOW_MANAGER_NAMES = {"gnome": "Mutter", "kde": "KWin"}
@@ -222,6 +223,38 @@ class DesktopSession(XSession):
         out = self.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False)
         m = re.search(r"window id # (0x[0-9a-f]+)", out)
         return int(m.group(1), 16) if m else None
+
+    def screenshot(self):
+        shot = super().screenshot()
+        if self.wayland or self.desktop != "gnome":
+            return shot
+        # mutter composites the X11 desktop itself, and on a loaded machine its output was
+        # seen to stay seconds behind the windows (a pick shown in the game's window and not on
+        # the screen): each managed window's own content is laid over it, bottom to top.
+        data = bytearray(shot.data)
+        for wid in self.stacking():
+            try:
+                left, top, _, _ = self.geometry(str(wid))
+                grab = subprocess.run(
+                    ["import", "-display", self.display, "-window", str(wid)]
+                    + ["-depth", "8", "ppm:-"],
+                    env=self.env,
+                    stdout=subprocess.PIPE,
+                    stderr=subprocess.DEVNULL,
+                    timeout=5,
+                    check=True,
+                )
+                window = Image.from_ppm(grab.stdout)
+            except (E2EError, subprocess.SubprocessError):
+                continue  # gone or unmapped meanwhile: import may then wait for ever
+            x0, x1 = max(left, 0), min(left + window.width, shot.width)
+            if x1 <= x0:
+                continue
+            for row in range(max(-top, 0), min(window.height, shot.height - top)):
+                src = 3 * (row * window.width + x0 - left)
+                dst = 3 * ((top + row) * shot.width + x0)
+                data[dst : dst + 3 * (x1 - x0)] = window.data[src : src + 3 * (x1 - x0)]
+        return Image(shot.width, shot.height, bytes(data))
 
     def still_screen(self, timeout=10):
         """A screenshot once two taken 0.2 s apart agree (or the last one after timeout)."""

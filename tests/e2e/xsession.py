@@ -3,7 +3,7 @@
 
 Each XSession has its own Xvfb (a free display number chosen by Xvfb itself, no TCP), an
 openbox, and a private runtime directory and home, so tests can run side by side without
-sharing the help viewer's socket or anything else. Everything waits by polling with a
+sharing anything. Everything waits by polling with a
 deadline: on a loaded machine a fixed sleep is either too short or wastes time. Every program
 starts through process_guard.spawn, so none outlives the test, however the test ends.
 """

@@ -47,6 +47,8 @@ import tempfile
 import time
 import urllib.request
 
+import process_guard
+
 REPO = pathlib.Path(__file__).resolve().parents[2]
 HERE = pathlib.Path(__file__).resolve().parent
 SKIP = 77
@@ -569,6 +571,9 @@ def main(argv):
         return 2
     command, _ = commands[argv[1]]
     args = [pathlib.Path(a).absolute() for a in argv[2:]]
+    # Every program the check starts, and whatever they start (a build's compilers, a chroot's
+    # installs), carries the test's mark: none outlives a check that is killed.
+    os.environ[process_guard.MARK] = process_guard.token()
     try:
         command(*args)
     except CheckError as exc:

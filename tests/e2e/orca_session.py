@@ -68,6 +68,8 @@ _FOCUS = re.compile(r"ORCA: Changing locusOfFocus from .*? to \[(.*?) \| (.*?)\]
 # Orca logs this once its listeners are registered, just before its event loop runs.
 _READY = "ORCA: Starting ATSPI registry."
 TIMEOUT = 60  # a loaded machine is slow to start Orca and espeak-ng, but they start
+# Longer than anything said in one message here: the draw's "Drawn ..." of 20 numbers.
+LONGEST_MESSAGE_S = 20.0
 
 
 class OrcaSession:
@@ -317,8 +319,12 @@ class OrcaSession:
         def silent():
             self._check_alive()
             spoken = self._heard.read()
-            if any(u.end is None for u in spoken):
+            # No message of the game's or Orca's takes this long to say: one still open after
+            # it lost its end in the log, and is not speech any more.
+            now = time.time()
+            if any(u.end is None and now - u.sent < LONGEST_MESSAGE_S for u in spoken):
                 return False
+            spoken = [u for u in spoken if u.end is not None]
             last = max((u.end for u in spoken), default=0.0)
             return time.time() - max(last, self._heard.last_queued) >= quiet
 
@@ -334,6 +340,7 @@ class Utterance:
     begin: float = None
     end: float = None
     cancelled: bool = False
+    sent: float = 0.0
 
 
 # "[Sun Jan  3 08:11:02 2027 : 826260] speechd: ..."
@@ -386,7 +393,12 @@ class _HeardLog:
         elif "Incoming text: |" in line:
             text = line.split("Incoming text: |", 1)[1].rsplit("|", 1)[0]
             text = re.sub(r"<[^>]+>", " ", text)
-            self.current = Utterance(" ".join(html.unescape(text).split()))
+            # One message plays at a time: one whose end the log never told is over when the
+            # next reaches the module, and counts as cut, since nobody saw it end.
+            if self.current is not None:
+                self.current.end = self.stamp
+                self.current.cancelled = True
+            self.current = Utterance(" ".join(html.unescape(text).split()), sent=self.stamp)
             self.spoken.append(self.current)
         elif self.current is None:
             return

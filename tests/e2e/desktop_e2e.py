@@ -447,6 +447,25 @@ SESSIONS = {"x11": (False, False), "wayland": (True, False), "wayland-native": (
 OPENBOX = {"panels": panels_checks, "scale-3": oversized_checks}
 
 
+def _checked(x, game, artifacts, label, checks):
+    """Starts the game and runs the checks on it; on a failure says what failed, leaves a
+    screenshot of the screen and the game's output, and answers False."""
+    try:
+        game.start()
+        checks(x, game, artifacts, label)
+        return True
+    except Exception:
+        traceback.print_exc()
+        try:
+            _save(x, artifacts, f"{label}-failure")
+        except Exception as exc:
+            print(f"no screenshot of the failure: {exc}", file=sys.stderr)
+        log = x.log_of("zelvora")
+        if log:
+            print("zelvora's output:\n" + log, file=sys.stderr)
+        return False
+
+
 def main_openbox(bin_dir, case, artifacts):
     label = f"desktop-openbox-{case}"
     with XSession("zelvora-" + label) as x:
@@ -467,18 +486,7 @@ def main_openbox(bin_dir, case, artifacts):
         else:
             env = {"QT_SCALE_FACTOR": "3"}
             game = OversizedGameWindow(x, bin_dir, scale=3, env=env)
-        try:
-            game.start()
-            OPENBOX[case](x, game, artifacts, label)
-        except Exception:
-            traceback.print_exc()
-            try:
-                _save(x, artifacts, f"{label}-failure")
-            except Exception as exc:
-                print(f"no screenshot of the failure: {exc}", file=sys.stderr)
-            log = x.log_of("zelvora")
-            if log:
-                print("zelvora's output:\n" + log, file=sys.stderr)
+        if not _checked(x, game, artifacts, label, OPENBOX[case]):
             return 1
     print(f"{label}: passed")
     return 0
@@ -500,21 +508,7 @@ def main(argv):
         window_class = NativeGameWindow if native else GameWindow
         game = window_class(x, bin_dir, env=x.client_env)
         game.artifacts = artifacts
-        try:
-            game.start()
-            if native:
-                native_checks(x, game, artifacts, label)
-            else:
-                x11_checks(x, game, artifacts, label)
-        except Exception:
-            traceback.print_exc()
-            try:
-                _save(x, artifacts, f"{label}-failure")
-            except Exception as exc:
-                print(f"no screenshot of the failure: {exc}", file=sys.stderr)
-            log = x.log_of("zelvora")
-            if log:
-                print("zelvora's output:\n" + log, file=sys.stderr)
+        if not _checked(x, game, artifacts, label, native_checks if native else x11_checks):
             return 1
     done = time.monotonic()
     print(

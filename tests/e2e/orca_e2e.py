@@ -25,8 +25,7 @@ import time
 import traceback
 
 from accessibility_bus import AccessibilityBus
-from game_window import GameWindow
-from orca_session import OrcaSession
+from orca_session import OrcaSession, start_game_heard
 from xsession import E2EError, XSession, wait_for
 
 TIMEOUT = 60  # generous: a loaded machine is slow, but it gets there
@@ -58,14 +57,7 @@ class Player:
         self.board_at = 1  # F6 takes the focus to the cell visited last, at first 1
 
     def start(self):
-        mark = self.orca.wait_ready()
-        self.game = GameWindow(self.x, self.bin_dir).start()
-        # The window may have taken the focus before the game's accessibility bridge was up,
-        # and then Orca never heard of it: take the focus away and give it back once it is.
-        self.orca.wait_for_application("zelvora")
-        self.x.run(["xdotool", "windowminimize", "--sync", self.game.wid])
-        self.x.activate(self.game.wid)
-        self.orca.wait_for_speech(r"^New Game push button", since=mark)
+        self.game = start_game_heard(self.x, self.orca, self.bin_dir)
         return self
 
     def said(self, since):

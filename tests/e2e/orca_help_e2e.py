@@ -18,8 +18,7 @@ import time
 import traceback
 
 from accessibility_bus import AccessibilityBus
-from game_window import GameWindow
-from orca_session import OrcaSession
+from orca_session import OrcaSession, start_game_heard
 from xsession import E2EError, XSession, wait_for
 
 TIMEOUT = 60  # a loaded machine is slow, but it gets there
@@ -36,13 +35,7 @@ class Reader:
         self.viewer = None
 
     def start(self):
-        mark = self.orca.wait_ready()
-        self.game = GameWindow(self.x, self.bin_dir).start()
-        # A window that took the focus before its bridge was up is announced only anew.
-        self.orca.wait_for_application("zelvora")
-        self.x.run(["xdotool", "windowminimize", "--sync", self.game.wid])
-        self.x.activate(self.game.wid)
-        self.orca.wait_for_speech(r"^New Game push button", since=mark)
+        self.game = start_game_heard(self.x, self.orca, self.bin_dir)
         return self
 
     def key(self, *keys):

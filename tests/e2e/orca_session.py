@@ -72,6 +72,21 @@ TIMEOUT = 60  # a loaded machine is slow to start Orca and espeak-ng, but they s
 LONGEST_MESSAGE_S = 20.0
 
 
+def start_game_heard(x, orca, bin_dir):
+    """Starts the game and returns its GameWindow once Orca has spoken its focused control.
+    The window may have taken the focus before the game's accessibility bridge was up, and then
+    Orca never heard of it: the focus is taken away and given back once it is."""
+    from game_window import GameWindow
+
+    mark = orca.wait_ready()
+    game = GameWindow(x, bin_dir).start()
+    orca.wait_for_application("zelvora")
+    x.run(["xdotool", "windowminimize", "--sync", game.wid])
+    x.activate(game.wid)
+    orca.wait_for_speech(r"^New Game push button", since=mark)
+    return game
+
+
 class OrcaSession:
     def __init__(self, session, bus):
         self.x = session

@@ -92,6 +92,8 @@ void DrawCommentary::drawStarted()
 {
     gathered_.clear();
     told_.clear();
+    cut_.clear();
+    shown_ = 0;
     now_ = 0;
     busyUntil_ = 0;
     lastShownAt_ = 0;
@@ -104,7 +106,7 @@ void DrawCommentary::timePassed(int ms)
 
 void DrawCommentary::numberShown(int number, int card, bool last)
 {
-    gathered_.push_back({number, card});
+    gathered_.push_back({number, card, shown_++});
     const bool fast = now_ - lastShownAt_ < GatherBelowStepMs;
     lastShownAt_ = now_;
     if (!last && !fast && busyUntil_ - now_ <= HandOverAheadMs) {
@@ -118,14 +120,13 @@ void DrawCommentary::numberShown(int number, int card, bool last)
 void DrawCommentary::keyPressed()
 {
     // The screen reader stops what it is saying and drops what it has queued: everything that
-    // may not yet have been said to its end is told again, before what was gathered meanwhile.
-    std::vector<Item> cut;
+    // may not yet have been said to its end is kept for after the summary. Telling it again
+    // at once would hold up every number still to come behind it.
     const auto unheard = [this](const Told& told) { return told.endsAt + KeyCutSlackMs > now_; };
     for (const Told& told : told_)
         if (unheard(told))
-            cut.insert(cut.end(), told.items.begin(), told.items.end());
+            cut_.insert(cut_.end(), told.items.begin(), told.items.end());
     told_.erase(std::remove_if(told_.begin(), told_.end(), unheard), told_.end());
-    gathered_.insert(gathered_.begin(), cut.begin(), cut.end());
     busyUntil_ = now_ + KeyAnswerMs;
 }
 
@@ -133,17 +134,21 @@ void DrawCommentary::drawEnded(const QString& summary)
 {
     std::vector<Item> rest = std::move(gathered_);
     gathered_.clear();
-    if (rest.empty()) {
-        tell(summary, {});
-        return;
-    }
+    std::vector<Item> after = std::move(cut_);
+    cut_.clear();
     const QString numbers = join(rest);
-    if (speakingMs(numbers) - UtteranceMs <= RestBeforeSummaryMs) {
+    if (!rest.empty() && speakingMs(numbers) - UtteranceMs <= RestBeforeSummaryMs) {
         tell(numbers + QStringLiteral(", ") + summary, std::move(rest));
     } else {
         tell(summary, {});
-        tell(QStringLiteral("Drawn ") + numbers, std::move(rest));
+        after.insert(after.end(), rest.begin(), rest.end());
     }
+    if (after.empty())
+        return;
+    std::sort(after.begin(), after.end(),
+              [](const Item& a, const Item& b) { return a.order < b.order; });
+    const QString cut = join(after);
+    tell(QStringLiteral("Drawn ") + cut, std::move(after));
 }
 
 std::int64_t DrawCommentary::speechLeftMs() const

@@ -14,7 +14,8 @@ namespace zelvora {
 // board takes to show one at a brisk pace, so a number is handed over only when the speech
 // already handed over is about to end; numbers that show meanwhile are gathered and told
 // together, hits with their card, none dropped. A key cuts a screen reader's speech (it stops
-// talking to answer the key): whatever was still to be heard then is told again.
+// talking to answer the key): whatever was still to be heard then is told again after the
+// summary, so the telling of the numbers still to come keeps pace with the board.
 //
 // Time is the draw's own: the pauses the window has made since the draw started. The texts
 // are written for the ear: words, figures and blanks, commas and full stops only, since a
@@ -42,7 +43,8 @@ public:
     static constexpr int KeyAnswerMs = 1500;
     // A key also counts as cutting what was expected to have ended this much before it: the
     // real speech runs later than the model whenever the screen reader said more than it knew
-    // of (an earlier answer), and a number told twice costs less than one never heard.
+    // of (an earlier answer), and a number told twice at the end costs less than one never
+    // heard.
     static constexpr int KeyCutSlackMs = 3000;
     // When numbers that take longer than this to say are still to be told as a draw ends
     // (the fast end gathers them all), the summary goes first, on its own, and they follow it
@@ -63,7 +65,8 @@ public:
     void numberShown(int number, int card, bool last = false);
     // The player pressed a key during the draw.
     void keyPressed();
-    // The draw's result has been set; the summary is told with whatever is still to tell.
+    // The draw's result has been set; the summary is told with whatever is still to tell, and
+    // then what a key cut ("Drawn ...", in the order drawn).
     void drawEnded(const QString& summary);
     // How long what has been told is still expected to take to say, from now.
     std::int64_t speechLeftMs() const;
@@ -78,6 +81,7 @@ private:
     struct Item {
         int number;
         int card;
+        int order;  // shown k-th in the draw
     };
     struct Told {
         std::vector<Item> items;
@@ -89,6 +93,8 @@ private:
     std::function<void(const QString&)> say_;
     std::vector<Item> gathered_;
     std::vector<Told> told_;
+    std::vector<Item> cut_;
+    int shown_ = 0;
     std::int64_t now_ = 0;
     std::int64_t busyUntil_ = 0;
     std::int64_t lastShownAt_ = 0;

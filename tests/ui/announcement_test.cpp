@@ -196,18 +196,38 @@ std::vector<std::pair<int, int>> onceEach(const std::vector<std::pair<int, int>>
     return once;
 }
 
-TEST(CommentaryTest, WhatAKeyCutIsToldAgain)
+TEST(CommentaryTest, WhatAKeyCutIsToldAgainAfterTheSummary)
 {
     // A key 400 ms after the 2nd number showed cuts that number, still being said, and counts
     // the 1st, heard whole a moment ago by the model, as cut too: the real speech may be late.
-    // Both are told again, first, with what showed after them.
+    // Both are told again after the summary, in the order drawn; the numbers still to come are
+    // told as they show, not held up behind them.
     std::vector<std::pair<int, int>> shown{{7, 0}, {58, 0}, {23, 1}, {9, 0}, {41, 0}};
     const Heard heard = tellDraw(shown, 1000, {{1, 400}});
-    ASSERT_GE(heard.told.size(), 3u);
-    EXPECT_EQ(heard.told[0], "7");
-    EXPECT_EQ(heard.told[1], "58");
-    EXPECT_EQ(heard.told[2].rfind("7 58 23 hit A", 0), 0u) << heard.told[2];
+    EXPECT_EQ(heard.told,
+              (std::vector<std::string>{"7", "58", "23 hit A", "9",
+                                        "41, Hits 2 1 3, won 5, stake 1002.", "Drawn 7 58"}));
     EXPECT_EQ(onceEach(numbersIn(heard.told)), shown);
+}
+
+TEST(CommentaryTest, AtTheFastEndWhatAKeyCutJoinsTheRestInTheOrderDrawn)
+{
+    // The 1st number is told, a key cuts it, and the rest show too fast to tell one by one: the
+    // summary goes first and the 1st is told again in its place at the head of the rest.
+    std::vector<std::string> told;
+    DrawCommentary commentary([&told](const QString& text) { told.push_back(text.toStdString()); });
+    commentary.drawStarted();
+    commentary.timePassed(800);
+    commentary.numberShown(7, DrawCommentary::Miss);
+    commentary.keyPressed();
+    for (int n = 60; n < 70; ++n) {
+        commentary.timePassed(1);
+        commentary.numberShown(n, n == 61 ? 2 : DrawCommentary::Miss, n == 69);
+    }
+    commentary.drawEnded(QStringLiteral("Hits 1, won 0, stake 999."));
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"7", "Hits 1, won 0, stake 999.",
+                                        "Drawn 7 60 61 hit B 62 63 64 65 66 67 68 69"}));
 }
 
 TEST(CommentaryTest, AKeyLongAfterTheSpeechEndedRepeatsNothing)
@@ -230,7 +250,7 @@ TEST(CommentaryTest, ANewDrawForgetsWhatTheLastOneGathered)
     commentary.numberShown(9, DrawCommentary::Miss);
     commentary.keyPressed();  // nothing of the old draw comes back
     commentary.drawEnded(QStringLiteral("Stake 1000."));
-    EXPECT_EQ(told, (std::vector<std::string>{"7", "9", "9, Stake 1000."}));
+    EXPECT_EQ(told, (std::vector<std::string>{"7", "9", "Stake 1000.", "Drawn 9"}));
 }
 
 TEST(CommentaryTest, SpeechLeftCountsDownWithThePausesAndNeverBelowNothing)
@@ -336,7 +356,7 @@ TEST_F(AnnouncementTest, EachDrawnNumberIsToldAsItShowsWithTheCardItHits)
 TEST_F(AnnouncementTest, KeysInTheDrawLoseNoNumber)
 {
     // Two keys, each while a telling is still being said: a screen reader stops talking at a
-    // key, so whatever it had not yet said is told again.
+    // key, so whatever it had not yet said is told again, after the summary.
     const DrawDeck::Drawn drawn = expectedDraw();
     pick({drawn[4]});
     const auto press = [this] {

@@ -130,14 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "btnPlay2 description ''",
                    "chkGame3 description 'Not available once numbers are picked, until New "
                    "Game.'"}},
-        // A cell whose state a screen reader has read tells its change, as the focused one
-        // does.
+        // A cell whose state a screen reader has read tells its change only when it is
+        // reached: picked from elsewhere, it is not.
         EventCase{"PickOfACellReadBefore",
                   [](auto& t) { t.readState(7); },
                   [](auto& t) { t.form->onCellClicked(7); },
-                  {"LNum7 description 'picked on card A'", "LChosenA name 'Chosen Numbers:  7'",
-                   "LChosenA text 15 '' '  7'", "LPlaying name 'Playing 1/1'",
-                   "LPlaying text 0 '' 'Playing 1/1'", "btnPlay2 description ''",
+                  {"LChosenA name 'Chosen Numbers:  7'", "LChosenA text 15 '' '  7'",
+                   "LPlaying name 'Playing 1/1'", "LPlaying text 0 '' 'Playing 1/1'",
+                   "btnPlay2 description ''",
                    "chkGame3 description 'Not available once numbers are picked, until New "
                    "Game.'"}},
         EventCase{"PickOnCardB",
@@ -167,31 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- a whole draw, as a screen reader hears it ----
 
-// Dimming the board is a look: no cell tells it, unless a screen reader has read that cell's
-// state and may still hold it. A drawn number tells its change the same way; the commentary
-// tells every drawn number.
-TEST_F(AccessibilityEventsTest, ADrawTellsOnlyTheCellsAScreenReaderHasRead)
+// Dimming the board, showing the drawn numbers and freeing the board are a look: no cell tells
+// them as they happen, whatever a screen reader has read; the commentary tells every drawn
+// number. The labels tell their changes.
+TEST_F(AccessibilityEventsTest, PlayAndNewGameTellNoCell)
 {
-    const DrawDeck::Drawn drawn = expectedDraw();
     pick({5, 9});
-    const int drawnRead = drawn[3];
-    const int undrawnRead = undrawn(1).front();
-    readState(drawnRead);
-    readState(undrawnRead);
+    // A screen reader that has read the whole board, as its flat review does.
+    for (int n = 1; n <= BoardNumbers; ++n)
+        readState(n);
     recorded.clear();
     form->onPlayClicked();
-
-    std::vector<std::string> cells;
-    for (const std::string& line : recorded)
-        if (line.rfind("LNum", 0) == 0 || line.rfind("Lnum", 0) == 0)
-            cells.push_back(line);
-    const std::vector<int> dimmedOrder = {std::min(drawnRead, undrawnRead),
-                                          std::max(drawnRead, undrawnRead)};
-    std::vector<std::string> wanted;
-    for (int n : dimmedOrder)
-        wanted.push_back(cellName(n).toStdString() + " description 'not drawn'");
-    wanted.push_back(cellName(drawnRead).toStdString() + " description 'drawn'");
-    EXPECT_EQ(cells, wanted);
+    EXPECT_EQ(only("LNum").size() + only("Lnum").size(), 0u);
     EXPECT_EQ(only("Panel1.caption"),
               (std::vector<std::string>{"Panel1.caption name 'K E N O'",
                                         "Panel1.caption text 0 'Select KENO Numbers' 'K E N O'"}));
@@ -201,54 +188,60 @@ TEST_F(AccessibilityEventsTest, ADrawTellsOnlyTheCellsAScreenReaderHasRead)
     EXPECT_EQ(only("LAHits").size(), 2u) << "Game 1's hit line told no change";
     EXPECT_EQ(only("LWinLoss").size() % 2, 0u);
     EXPECT_GE(only("LWinLoss").size(), 2u) << "the charged stake told no change";
-}
 
-// Each revealed number is told at its reveal, before the pump that shows it: a screen reader
-// can say it while the draw goes on, not only at the end.
-TEST_F(AccessibilityEventsTest, EachDrawnNumberIsToldBeforeTheNextOneIsRevealed)
-{
-    const DrawDeck::Drawn drawn = expectedDraw();
-    std::vector<std::size_t> toldAtPump;
-    for (int pump = 2; pump <= 40; pump += 2) {
-        services.atPump(
-            pump,
-            [&] {
-                std::size_t count = 0;
-                for (const std::string& line : recorded)
-                    if (line.find(" description 'drawn'") != std::string::npos)
-                        ++count;
-                toldAtPump.push_back(count);
-            });
-    }
-    // A screen reader that has read the whole board, as its flat review does.
-    for (int n = 1; n <= BoardNumbers; ++n)
-        readState(n);
-    form->onPlayClicked();
-    std::vector<std::size_t> wanted;
-    for (std::size_t k = 1; k <= drawn.size(); ++k)
-        wanted.push_back(k);
-    EXPECT_EQ(toldAtPump, wanted);
-}
-
-TEST_F(AccessibilityEventsTest, NewGameTellsEveryCellFreeAndTheOpenBoard)
-{
-    pick({5});
-    for (int n = 1; n <= BoardNumbers; ++n)
-        readState(n);
-    form->onPlayClicked();
     recorded.clear();
     form->onNewGameClicked();
-    int freed = 0;
-    for (const std::string& line : recorded)
-        if (line.find(" description 'not picked'") != std::string::npos)
-            ++freed;
-    EXPECT_EQ(freed, BoardNumbers);
+    EXPECT_EQ(only("LNum").size() + only("Lnum").size(), 0u);
     EXPECT_EQ(only("Panel1.caption"),
               (std::vector<std::string>{"Panel1.caption name 'Select KENO Numbers'",
                                         "Panel1.caption text 0 'K E N O' 'Select KENO Numbers'"}));
-    EXPECT_EQ(
-        only("LChosenA"),
-        (std::vector<std::string>{"LChosenA name 'Chosen Numbers: '", "LChosenA text 16 ' 5' ''"}));
+    EXPECT_EQ(only("LChosenA"),
+              (std::vector<std::string>{"LChosenA name 'Chosen Numbers: '",
+                                        "LChosenA text 16 ' 5  9' ''"}));
+}
+
+std::vector<std::string> reached;
+
+void recordReached(QAccessibleEvent* event)
+{
+    const QString who = event->object() != nullptr ? event->object()->objectName() : QString();
+    if (!who.startsWith(QLatin1String("LNum"), Qt::CaseInsensitive))
+        return;
+    if (event->type() == QAccessible::Focus)
+        reached.push_back(who.toStdString() + " focus");
+    else if (event->type() == QAccessible::DescriptionChanged)
+        reached.push_back(who.toStdString() + " description "
+                          + quoted(event->accessibleInterface()->text(QAccessible::Description)));
+}
+
+// What a cell says when it is reached is its state now: a cell a screen reader read before the
+// draw tells its change just before it is told focused, and only a cell it had read; the cell
+// with the focus tells its change at once.
+TEST_F(AccessibilityEventsTest, AReadCellTellsItsChangeAsItIsReached)
+{
+    const DrawDeck::Drawn drawn = expectedDraw();
+    const int drawnRead = drawn[3];
+    const int undrawnRead = undrawn(1).front();
+    const int drawnUnread = drawn[4];
+    readState(drawnRead);
+    readState(undrawnRead);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->onPlayClicked();
+    reached.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordReached);
+    for (const int n : {drawnRead, undrawnRead, drawnUnread, drawnRead})
+        cell(n)->setFocus(Qt::OtherFocusReason);
+    readState(drawnRead);
+    form->onNewGameClicked();  // frees the focused cell: told at once
+    QAccessible::installUpdateHandler(previous);
+    const auto name = [this](int n) { return cellName(n).toStdString(); };
+    EXPECT_EQ(reached,
+              (std::vector<std::string>{
+                  name(drawnRead) + " description 'drawn'", name(drawnRead) + " focus",
+                  name(undrawnRead) + " description 'not drawn'", name(undrawnRead) + " focus",
+                  name(drawnUnread) + " focus", name(drawnRead) + " focus",
+                  name(drawnRead) + " description 'not picked'"}));
 }
 
 // ---- the keyboard on the board ----

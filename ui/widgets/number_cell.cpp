@@ -2,6 +2,8 @@
 #include "ui/widgets/number_cell.h"
 
 #include <QAccessible>
+#include <QEnterEvent>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,12 +46,35 @@ void NumberCell::setStateDescription(const QString& description)
     if (description == stateDescription_)
         return;
     stateDescription_ = description;
-    // Told only to assistive technology that has the old state: it read it, or was told it,
-    // and may keep it. Others read the new state when they reach the cell. Told of every
-    // cell, a screen reader would get 80 events each time a draw dims the board, and fall
-    // behind in them.
-    if (descriptionKnown_ && QAccessible::isActive())
+    // Only assistive technology that read the old state may still hold it. It is told just
+    // before it reads the cell again, as the focus or the pointer reaches it: told of every
+    // cell at once, a screen reader gets 80 events each time a draw dims the board or a new
+    // game frees it, and falls behind in them.
+    changeUntold_ = descriptionKnown_;
+    if (hasFocus() || underMouse())
+        tellStateChange();
+}
+
+void NumberCell::tellStateChange()
+{
+    if (!changeUntold_)
+        return;
+    changeUntold_ = false;
+    if (QAccessible::isActive())
         NumberCellAccessible::notifyStateDescriptionChanged(this);
+}
+
+void NumberCell::focusInEvent(QFocusEvent* event)
+{
+    // Before Qt tells of the focus, so the screen reader reads the state anew.
+    tellStateChange();
+    QWidget::focusInEvent(event);
+}
+
+void NumberCell::enterEvent(QEnterEvent* event)
+{
+    tellStateChange();
+    QWidget::enterEvent(event);
 }
 
 void NumberCell::click()

@@ -33,7 +33,8 @@ public:
     QColor backgroundColor() const { return backgroundColor_; }
 
     // What the cell's look means, for a screen reader: "drawn", "picked on card A", ...
-    // A change is announced only once assistive technology has read the cell's state.
+    // A change is announced only to assistive technology that has read the cell's state, and
+    // only once the cell has the focus or the pointer: then, or when it next gets either.
     void setStateDescription(const QString& description);
     QString stateDescription() const { return stateDescription_; }
     // Assistive technology has read the state, or been told it: from now on it hears of every
@@ -63,11 +64,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
 
 private:
     enum class ClickSource { None, Pointer, Action };
     void clickFrom(ClickSource source);
     void paintFocusFrame(QPainter& painter) const;
+    void tellStateChange();
 
     int number_;
     QString text_;
@@ -75,6 +79,7 @@ private:
     QColor backgroundColor_{255, 255, 255};
     QString stateDescription_;
     mutable bool descriptionKnown_ = false;
+    bool changeUntold_ = false;
     bool pressed_ = false;
     ClickSource lastSource_ = ClickSource::None;
     QElapsedTimer lastClick_;

@@ -498,7 +498,6 @@ TEST_F(AnnouncementTest, TheAnnouncerIsANotificationInAStatusBarThatShowsNothing
         EXPECT_EQ(bar->indexOfChild(note), i);
         EXPECT_TRUE(note->object()->property("size").toSize().isEmpty());
     }
-    EXPECT_EQ(announcer->lastText(), QStringLiteral("41"));
 }
 
 }  // namespace

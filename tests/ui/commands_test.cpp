@@ -96,7 +96,8 @@ TEST_F(EnablingTest, SameRulesInTermsOfTheGameState)
         EXPECT_EQ(button("btnPlay1")->isEnabled(), !g.boardLocked());
         EXPECT_EQ(button("btnPlay2")->isEnabled(), !g.boardLocked() && g.card(1).count >= 1);
         EXPECT_EQ(checkBox("chkGame3")->isEnabled(), g.card(3).count == 0);
-        EXPECT_EQ(button("btnPlay")->isEnabled(), !form->drawRunning());
+        // Last: outside a draw the probe resets the stake, which no rule here depends on.
+        EXPECT_EQ(button("btnPlay")->isEnabled(), !drawRuns());
     };
     check("start");
     pick({3});

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -99,13 +100,20 @@ public:
         return out;
     }
 
-    // The window's presentation, which only its own handlers call.
-    void showActiveGame(int game) { form->showActiveGame(game); }
-    void showStake(std::int32_t stake) { form->showStake(stake); }
-    void showDrawStart(int bet) { form->showDrawStart(bet); }
-    void markDrawn(int number) { form->markDrawn(number); }
-    void showDrawEnd(const DrawResult& result) { form->showDrawEnd(result); }
-    void showNewGame() { form->showNewGame(); }
+    // Whether a draw runs, as a direct call of Reset's handler finds out: ignored during a
+    // draw, otherwise it beeps and resets the stake (so ask this in a draw, or where that
+    // reset does not matter).
+    bool drawRuns()
+    {
+        const auto beeps = [this] {
+            return std::count_if(
+                services.calls().begin(), services.calls().end(),
+                [](const std::string& line) { return line.rfind("beep", 0) == 0; });
+        };
+        const auto before = beeps();
+        form->onResetClicked();
+        return beeps() == before;
+    }
 
     FakeWindowServices services;
     std::unique_ptr<GameWindow> form;

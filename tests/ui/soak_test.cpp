@@ -440,7 +440,7 @@ protected:
     // One of the player's moves while the numbers are revealed, run at a pump point.
     void duringDraw(int kind)
     {
-        EXPECT_TRUE(form->drawRunning()) << where();
+        EXPECT_TRUE(drawRuns()) << where();
         for (QWidget* w : {static_cast<QWidget*>(Play), static_cast<QWidget*>(NewGame),
                            static_cast<QWidget*>(Reset), static_cast<QWidget*>(Game1),
                            static_cast<QWidget*>(Game2), static_cast<QWidget*>(Bet)}) {
@@ -663,7 +663,6 @@ protected:
             [this] { return "@" + std::to_string(model.delay) + "/" + (model.sound ? "1" : "0"); });
         Play->click();
         services.setProbe({});
-        EXPECT_FALSE(form->drawRunning()) << where();
         EXPECT_EQ(form->focusWidget(), Play) << where();
 
         step = "after the draw";

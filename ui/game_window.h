@@ -52,8 +52,6 @@ public:
     ~GameWindow() override;
 
     const GameState& game() const { return game_; }
-    // Fresh for any number outside 1..80.
-    CellState cellState(int number) const;
     // The 80 numbers' panel, which nothing else should hide.
     QWidget* boardArea() const;
 

@@ -308,7 +308,7 @@ TEST_F(AnnouncementTest, EachDrawnNumberIsToldAsItShowsWithTheCardItHits)
         form->findChild<Announcer*>(), &Announcer::announced, form.get(),
         [&](const QString& text) {
             for (const auto& [number, card] : numbersIn(text.toStdString()))
-                shownWhenTold.push_back(form->cellState(number) == CellState::Drawn);
+                shownWhenTold.push_back(cellState(number) == CellState::Drawn);
         });
     const std::vector<std::string> told = toldDuring([&] { form->onPlayClicked(); });
 

@@ -14,11 +14,13 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/draw_deck.h"
 #include "tests/ui/fake_window_services.h"
 #include "ui/cell_names.h"
+#include "ui/cell_state.h"
 #include "ui/game_window.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bevel.h"
@@ -69,6 +71,22 @@ public:
     QSlider* slider() const { return as<QSlider>(QStringLiteral("TrackBar1")); }
     Panel* board() const { return as<Panel>(QStringLiteral("Panel1")); }
     NumberCell* cell(int number) const { return as<NumberCell>(cellName(number)); }
+    // A cell's state as a screen reader is told it, in the words of its description.
+    CellState cellState(int number) const
+    {
+        static const std::pair<const char*, CellState> words[] = {
+            {"not picked", CellState::Fresh},
+            {"picked on card A", CellState::PickedA},
+            {"picked on card B", CellState::PickedB},
+            {"not drawn", CellState::Dimmed},
+            {"drawn", CellState::Drawn}};
+        const QString said = cell(number)->stateDescription();
+        for (const auto& [text, state] : words)
+            if (said == QLatin1String(text))
+                return state;
+        ADD_FAILURE() << "cell " << number << " is described as '" << said.toStdString() << "'";
+        return CellState::Fresh;
+    }
 
     void pick(std::initializer_list<int> numbers)
     {

@@ -254,7 +254,7 @@ TEST_F(LayoutTest, EightyCellsFollowTheRowAndColumnRule)
         EXPECT_EQ(c->font().weight(), QFont::Bold);
         EXPECT_EQ(c->font().family(), "MS Sans Serif");
         EXPECT_EQ(c->focusPolicy(), Qt::NoFocus);
-        EXPECT_EQ(form->cellState(n), CellState::Fresh);
+        EXPECT_EQ(cellState(n), CellState::Fresh);
     }
     // Written out here, not taken from the window: the ten design names with a lower-case n.
     int lower = 0;

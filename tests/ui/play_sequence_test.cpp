@@ -23,7 +23,7 @@ protected:
     {
         int count = 0;
         for (int n = 1; n <= BoardNumbers; ++n)
-            count += form->cellState(n) == CellState::Drawn;
+            count += cellState(n) == CellState::Drawn;
         return count;
     }
     // Each line carries how many cells were in the drawn look at that call.
@@ -47,7 +47,7 @@ protected:
                 pump,
                 [this] {
                     for (int n = 1; n <= BoardNumbers; ++n)
-                        if (form->cellState(n) == CellState::Drawn
+                        if (cellState(n) == CellState::Drawn
                             && std::find(markOrder.begin(), markOrder.end(), n) == markOrder.end())
                             markOrder.push_back(n);
                 });
@@ -102,8 +102,8 @@ TEST_F(PlaySequenceTest, StepsBeforeTheShuffleChargeLockAndDimWithTheCommandsOff
             for (const char* name : {"btnPlay", "btnClear", "btnReset", "btnPlay1", "btnPlay2"})
                 EXPECT_FALSE(button(name)->isEnabled()) << name;
             EXPECT_FALSE(betBox()->isEnabled());
-            EXPECT_EQ(form->cellState(4), CellState::Dimmed);
-            EXPECT_EQ(form->cellState(9), CellState::Dimmed);
+            EXPECT_EQ(cellState(4), CellState::Dimmed);
+            EXPECT_EQ(cellState(9), CellState::Dimmed);
         }
         return std::string();
     });
@@ -189,7 +189,7 @@ TEST_F(PlaySequenceTest, PlayAgainChargesTheSameCardsAndRedimsEveryCell)
         if (drawnAtSecondShuffle < 0) {
             drawnAtSecondShuffle = 0;
             for (int n = 1; n <= BoardNumbers; ++n)
-                drawnAtSecondShuffle += form->cellState(n) != CellState::Dimmed;
+                drawnAtSecondShuffle += cellState(n) != CellState::Dimmed;
         }
         return std::string();
     });
@@ -341,7 +341,7 @@ TEST_F(PlaySequenceTest, ClicksOnCellsAndDisabledCommandsDuringTheRevealDoNothin
         EXPECT_EQ(line.rfind("message", 0), std::string::npos) << line;
     EXPECT_EQ(form->game().card(1), before.card(1));
     EXPECT_EQ(form->game().card(3), before.card(3));
-    EXPECT_NE(form->cellState(40), CellState::PickedA);
+    EXPECT_NE(cellState(40), CellState::PickedA);
 }
 
 TEST_F(PlaySequenceTest, HelpDuringTheRevealOpensTheDocumentAndTheRevealGoesOn)

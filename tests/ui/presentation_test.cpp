@@ -124,14 +124,14 @@ TEST_P(CellClickOutcomeTest, ClickOnACellShowsItsOutcome)
     const QString listA = labelText("LChosenA");
     const QString listB = labelText("LChosenB");
     const QString playing = labelText("LPlaying");
-    const bool drawnBefore = form->cellState(c.number) == CellState::Drawn;
+    const bool drawnBefore = cellState(c.number) == CellState::Drawn;
 
     // A real mouse click on the cell widget, not a call of the handler.
     QTest::mouseClick(cell(c.number), Qt::LeftButton);
 
     EXPECT_EQ(services.calls(), c.calls);
     if (!drawnBefore)
-        EXPECT_EQ(form->cellState(c.number), c.cellAfter);
+        EXPECT_EQ(cellState(c.number), c.cellAfter);
     EXPECT_EQ(form->game() != before, c.cardsChange);
     if (!c.cardsChange) {
         EXPECT_EQ(labelText("LChosenA"), listA);
@@ -159,23 +159,21 @@ TEST_F(PresentationTest, CellStatesHaveTheirCaptionsAndColours)
     });
     services.atPump(2, [&] {
         expectCell(first, firstText, Yellow, Black);
-        EXPECT_EQ(form->cellState(first), CellState::Drawn);
+        EXPECT_EQ(cellState(first), CellState::Drawn);
     });
     form->onPlayClicked();
     EXPECT_EQ(services.pumps(), 40);
     form->onNewGameClicked();
     // After New Game a fresh cell is black, not the window-text colour of the start.
     expectCell(first, firstText, Black, White);
-    EXPECT_EQ(form->cellState(first), CellState::Fresh);
-    EXPECT_EQ(form->cellState(0), CellState::Fresh);
-    EXPECT_EQ(form->cellState(81), CellState::Fresh);
+    EXPECT_EQ(cellState(first), CellState::Fresh);
 }
 
 TEST_F(PresentationTest, EveryCellClicksForItsOwnNumber)
 {
     for (int n = 1; n <= 15; ++n) {
         QTest::mouseClick(cell(n), Qt::LeftButton);
-        EXPECT_EQ(form->cellState(n), CellState::PickedA) << n;
+        EXPECT_EQ(cellState(n), CellState::PickedA) << n;
     }
     form->onNewGameClicked();
     for (int n = 66; n <= 80; ++n)
@@ -317,7 +315,7 @@ TEST_F(PresentationTest, ADrawStartsByLockingTheLookAndDimmingEveryCell)
         EXPECT_EQ(labelText("LCHits"), "");
         expectHeader("K E N O", Red, Gray);
         for (int n = 1; n <= BoardNumbers; ++n)
-            EXPECT_EQ(form->cellState(n), CellState::Dimmed) << n;
+            EXPECT_EQ(cellState(n), CellState::Dimmed) << n;
     });
     form->onPlayClicked();
     EXPECT_EQ(services.pumps(), 40);
@@ -429,11 +427,11 @@ TEST_F(PresentationTest, ASecondDrawTurnsTheYellowCellsBackToDimmed)
     form->onPlayClicked();
     const auto drawn = expectedDraw();
     for (int n : drawn)
-        EXPECT_EQ(form->cellState(n), CellState::Drawn);
+        EXPECT_EQ(cellState(n), CellState::Drawn);
     // The second draw, before its first number is revealed.
     services.atPump(services.pumps() + 1, [&] {
         for (int n : drawn)
-            EXPECT_EQ(form->cellState(n), CellState::Dimmed) << n;
+            EXPECT_EQ(cellState(n), CellState::Dimmed) << n;
     });
     form->onPlayClicked();
     EXPECT_EQ(services.pumps(), 80);
@@ -476,7 +474,7 @@ public:
                        checkBox("chkGame3")->isEnabled()};
         captionSeen = board()->caption().toStdString();
         for (int n = 1; n <= BoardNumbers; ++n) {
-            const CellState s = form->cellState(n);
+            const CellState s = cellState(n);
             look.pickedCells += s == CellState::PickedA || s == CellState::PickedB;
             look.dimmed += s == CellState::Dimmed;
             look.drawn += s == CellState::Drawn;

@@ -552,7 +552,7 @@ protected:
                     if (std::find(card.begin(), card.end(), n) != card.end())
                         want = game == 1 ? CellState::PickedA : CellState::PickedB;
                 }
-                EXPECT_EQ(form->cellState(n), want) << where() << ", cell " << n;
+                EXPECT_EQ(cellState(n), want) << where() << ", cell " << n;
             }
         }
     }
@@ -568,7 +568,7 @@ protected:
             const bool grey = c->textColor() == Gray && c->backgroundColor() == Black;
             EXPECT_TRUE(yellow || grey) << where() << ", cell " << n << " neither drawn nor dimmed";
             EXPECT_EQ(c->text(), QString::number(n)) << where();
-            EXPECT_EQ(form->cellState(n), yellow ? CellState::Drawn : CellState::Dimmed)
+            EXPECT_EQ(cellState(n), yellow ? CellState::Drawn : CellState::Dimmed)
                 << where() << ", cell " << n;
             if (yellow)
                 drawn.insert(n);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/ui/form_fixture.h"
+#include "tests/widgets/bet_box_arrow.h"
 #include "ui/exit_icon.h"
 
 namespace zelvora {
@@ -452,12 +453,12 @@ TEST_F(LayoutTest, BetBoxArrowsAndKeysStopAtTheBounds)
 {
     BetBox* bet = betBox();
     bet->setValue(1);
-    QTest::mouseClick(bet->downButton(), Qt::LeftButton);
+    QTest::mouseClick(betBoxArrow(*bet, QStringLiteral("Down")), Qt::LeftButton);
     EXPECT_EQ(bet->value(), 1);
-    QTest::mouseClick(bet->upButton(), Qt::LeftButton);
+    QTest::mouseClick(betBoxArrow(*bet, QStringLiteral("Up")), Qt::LeftButton);
     EXPECT_EQ(bet->value(), 2);
     bet->setValue(100);
-    QTest::mouseClick(bet->upButton(), Qt::LeftButton);
+    QTest::mouseClick(betBoxArrow(*bet, QStringLiteral("Up")), Qt::LeftButton);
     EXPECT_EQ(bet->value(), 100);
     QTest::keyClick(bet, Qt::Key_Down);
     EXPECT_EQ(bet->value(), 99);

@@ -36,6 +36,7 @@
 
 #include "game/pay_table.h"
 #include "tests/ui/form_fixture.h"
+#include "tests/widgets/bet_box_arrow.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZELVORA_SOAK_ASAN 1
@@ -417,7 +418,8 @@ protected:
             typeBet(randomBet(*dice));
         if (dice->chance(5)) {
             const bool up = dice->chance(50);
-            QTest::mouseClick(up ? Bet->upButton() : Bet->downButton(), Qt::LeftButton);
+            QTest::mouseClick(betBoxArrow(*Bet, up ? QStringLiteral("Up") : QStringLiteral("Down")),
+                              Qt::LeftButton);
             // The arrows step from what the box reads, also a number not yet brought into range.
             model.betRaw = std::clamp<long long>(model.betRaw + (up ? 1 : -1), BetBox::Minimum,
                                                  BetBox::Maximum);

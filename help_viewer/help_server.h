@@ -21,7 +21,6 @@ class HelpServer : public QObject {
     Q_OBJECT
 
 public:
-    // Reads requests from the descriptor requests and writes answers to answers.
     HelpServer(HelpViewer& viewer, int requests, int answers, QObject* parent = nullptr);
 
     // The standard input and output the game speaks over, moved to descriptors of their own:

@@ -20,7 +20,6 @@ inline constexpr QColor Yellow(255, 255, 0);
 inline constexpr QColor Black(0, 0, 0);
 inline constexpr QColor White(255, 255, 255);
 
-// The system's colour for text in windows.
 inline QColor systemWindowText()
 {
     return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);

@@ -17,7 +17,6 @@ class FocusFrame {
 public:
     static constexpr int Width = 2;
 
-    // Whether the control the option describes shows the frame.
     static bool shows(const QStyleOption& option);
     // Draws it just inside around, if it shows.
     static void draw(QPainter* painter, const QStyleOption& option, const QRect& around);

@@ -65,11 +65,6 @@ QWidget* GameWindow::boardArea() const
     return board;
 }
 
-CellState GameWindow::cellState(int number) const
-{
-    return isBoardNumber(number) ? cellStates_[index(number)] : CellState::Fresh;
-}
-
 void GameWindow::setCellState(int number, CellState state)
 {
     if (!isBoardNumber(number))

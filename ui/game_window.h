@@ -52,13 +52,8 @@ public:
     ~GameWindow() override;
 
     const GameState& game() const { return game_; }
-    // Fresh for any number outside 1..80.
-    CellState cellState(int number) const;
-    bool drawRunning() const { return drawRunning_; }
     // The 80 numbers' panel, which nothing else should hide.
     QWidget* boardArea() const;
-    // A close request arrived during a draw; the program ends once that draw is over.
-    bool ending() const { return ending_; }
 
 public slots:
     void onCellClicked(int number);
@@ -79,9 +74,6 @@ protected:
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    // The tests' fixture drives the presentation below directly.
-    friend class FormTest;
-
     static constexpr char BoardCaption[] = "Select KENO Numbers";
 
     // The board's and the status lines' looks, set by the Play sequence and the commands.
@@ -170,6 +162,7 @@ private:
     DrawCommentary commentary_;
     std::array<CellState, BoardNumbers + 1> cellStates_{};
     bool drawRunning_ = false;
+    // A close request arrived during a draw; the program ends once that draw is over.
     bool ending_ = false;
     // Centring when first shown: the window is centred as it shows, and its frame once more as
     // soon as the window manager has put one around it (the title bar is not known before).

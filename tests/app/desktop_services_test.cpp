@@ -373,7 +373,9 @@ TEST(DesktopServices, NothingServedInAPauseStartsASecondDraw)
     again.stop();
     EXPECT_GT(tries, 0) << "nothing ran inside the draw's pauses";
     EXPECT_EQ(services.draws, 1);
-    EXPECT_FALSE(form.drawRunning());
+    // Nor does the refusal outlast the draw: the next Play starts the next one.
+    form.onPlayClicked();
+    EXPECT_EQ(services.draws, 2);
 }
 
 TEST(DesktopServices, ProcessMessagesRunsWhatIsWaiting)

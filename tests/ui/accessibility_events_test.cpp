@@ -9,9 +9,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/ui/form_fixture.h"
+#include "ui/widgets/announcer.h"
 
 namespace zelvora {
 namespace {
@@ -273,6 +275,42 @@ TEST_F(AccessibilityEventsTest, EachCellTheBoardKeysReachIsToldAsFocused)
     QAccessible::installUpdateHandler(previous);
     EXPECT_EQ(focused,
               (std::vector<QObject*>{cell(1), cell(2), cell(12), cell(11), button("btnReset")}));
+}
+
+std::vector<std::pair<QObject*, QString>> shown;
+
+void recordShown(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::ObjectShow && event->accessibleInterface() != nullptr)
+        shown.emplace_back(event->object(), event->accessibleInterface()->text(QAccessible::Name));
+}
+
+// A screen reader speaks a notification when it is shown: each text must be shown on the note
+// that holds it, and on a note other than the one before, round all the notes and past the end.
+TEST_F(AccessibilityEventsTest, EachAnnouncedTextIsShownOnItsOwnNote)
+{
+    auto* announcer = form->findChild<Announcer*>();
+    ASSERT_NE(announcer, nullptr);
+    QStringList texts;
+    for (int k = 0; k < Announcer::Notes + 3; ++k)
+        texts << QString::number(k + 1);
+    shown.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordShown);
+    for (const QString& text : texts)
+        announcer->announce(text);
+    announcer->announce(QString());
+    QAccessible::installUpdateHandler(previous);
+
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(texts.size()));
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(shown[k].second, texts[static_cast<qsizetype>(k)]);
+        EXPECT_EQ(shown[k].first->parent(), announcer);
+        if (k > 0)
+            EXPECT_NE(shown[k].first, shown[k - 1].first);
+        if (k >= Announcer::Notes)
+            EXPECT_EQ(shown[k].first, shown[k - Announcer::Notes].first);
+    }
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ TEST_F(AccessibilityTest, TheGreyedListIsToldAsDisabled)
 TEST_F(AccessibilityTest, PressingACellPicksItAsAClickDoes)
 {
     press(12);
-    EXPECT_EQ(form->cellState(12), CellState::PickedA);
+    EXPECT_EQ(cellState(12), CellState::PickedA);
     EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:  12");
     EXPECT_EQ(labelText("LPlaying"), "Playing 1/1");
     EXPECT_FALSE(checkBox("chkGame3")->isEnabled());
@@ -328,7 +328,7 @@ TEST_F(AccessibilityTest, PressingACellDuringADrawIsIgnored)
     QCoreApplication::processEvents();
     EXPECT_EQ(form->game().card(3).count, 1);
     EXPECT_EQ(services.count("message Number Already Selected"), 0);
-    EXPECT_EQ(form->cellState(6), isDrawn(6) ? CellState::Drawn : CellState::Dimmed);
+    EXPECT_EQ(cellState(6), isDrawn(6) ? CellState::Drawn : CellState::Dimmed);
 }
 
 }  // namespace

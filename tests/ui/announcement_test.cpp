@@ -328,7 +328,7 @@ TEST_F(AnnouncementTest, EachDrawnNumberIsToldAsItShowsWithTheCardItHits)
         form->findChild<Announcer*>(), &Announcer::announced, form.get(),
         [&](const QString& text) {
             for (const auto& [number, card] : numbersIn(text.toStdString()))
-                shownWhenTold.push_back(form->cellState(number) == CellState::Drawn);
+                shownWhenTold.push_back(cellState(number) == CellState::Drawn);
         });
     const std::vector<std::string> told = toldDuring([&] { form->onPlayClicked(); });
 
@@ -518,7 +518,6 @@ TEST_F(AnnouncementTest, TheAnnouncerIsANotificationInAStatusBarThatShowsNothing
         EXPECT_EQ(bar->indexOfChild(note), i);
         EXPECT_TRUE(note->object()->property("size").toSize().isEmpty());
     }
-    EXPECT_EQ(announcer->lastText(), QStringLiteral("41"));
 }
 
 }  // namespace

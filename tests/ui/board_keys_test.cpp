@@ -167,12 +167,12 @@ TEST_P(BoardPickTest, PicksOrIsRefusedExactlyAsAClick)
         form->onCellClicked(n);
     if (c.afterADraw)
         form->onPlayClicked();
-    const CellState stateBefore = form->cellState(c.number);
+    const CellState stateBefore = cellState(c.number);
     services.clearCalls();
     goTo(c.number);
     press(c.key);
     EXPECT_EQ(services.calls(), c.calls);
-    EXPECT_EQ(form->cellState(c.number), c.afterADraw ? stateBefore : c.state);
+    EXPECT_EQ(cellState(c.number), c.afterADraw ? stateBefore : c.state);
     EXPECT_EQ(focusedCell(), c.number) << "a pick moved the focus off the cell";
 }
 
@@ -208,7 +208,7 @@ TEST_F(BoardKeysTest, APickFromTheKeyboardGoesToTheActiveGamesListAndLine)
     press(Qt::Key_Return);
     EXPECT_EQ(labelText("LChosenA"), QStringLiteral("Chosen Numbers:  7  8"));
     EXPECT_EQ(labelText("LPlaying"), QStringLiteral("Playing 1/2"));
-    EXPECT_EQ(form->cellState(8), CellState::PickedA);
+    EXPECT_EQ(cellState(8), CellState::PickedA);
 }
 
 TEST_F(BoardKeysTest, DuringADrawTheBoardCanBeVisitedButNothingIsPicked)
@@ -234,7 +234,7 @@ TEST_F(BoardKeysTest, AClickGivesNoCellTheFocusAndTabNeverEntersTheBoard)
 {
     button("btnClear")->setFocus(Qt::TabFocusReason);
     QTest::mouseClick(cell(8), Qt::LeftButton);
-    EXPECT_EQ(form->cellState(8), CellState::PickedA);
+    EXPECT_EQ(cellState(8), CellState::PickedA);
     EXPECT_EQ(focusName(), "btnClear");
     // Back from the board, Tab goes on along the chain from where the focus was.
     press(Qt::Key_F6);

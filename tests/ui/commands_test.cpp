@@ -96,7 +96,8 @@ TEST_F(EnablingTest, SameRulesInTermsOfTheGameState)
         EXPECT_EQ(button("btnPlay1")->isEnabled(), !g.boardLocked());
         EXPECT_EQ(button("btnPlay2")->isEnabled(), !g.boardLocked() && g.card(1).count >= 1);
         EXPECT_EQ(checkBox("chkGame3")->isEnabled(), g.card(3).count == 0);
-        EXPECT_EQ(button("btnPlay")->isEnabled(), !form->drawRunning());
+        // Last: outside a draw the probe resets the stake, which no rule here depends on.
+        EXPECT_EQ(button("btnPlay")->isEnabled(), !drawRuns());
     };
     check("start");
     pick({3});
@@ -266,7 +267,7 @@ TEST_F(CommandsTest, ResetWithPicksAndNoDrawKeepsThePicksAndPickingGoesOn)
     EXPECT_EQ(form->game().card(1).count, 2);
     pick({7});
     EXPECT_EQ(form->game().card(1).count, 3);
-    EXPECT_EQ(form->cellState(7), CellState::PickedA);
+    EXPECT_EQ(cellState(7), CellState::PickedA);
 }
 
 // ---- New Game ----
@@ -354,8 +355,8 @@ TEST_F(CommandsTest, SwitchingGamesSendsLaterPicksToTheChosenCard)
     EXPECT_EQ(form->game().card(3).slot(4), 12);
     EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:  5  9  12");
     EXPECT_EQ(labelText("LChosenB"), "Chosen Numbers:  40");
-    EXPECT_EQ(form->cellState(40), CellState::PickedB);
-    EXPECT_EQ(form->cellState(12), CellState::PickedA);
+    EXPECT_EQ(cellState(40), CellState::PickedB);
+    EXPECT_EQ(cellState(12), CellState::PickedA);
 }
 
 // Reset, Game 1 and Game 2 beep before they act: at the beep the window still shows what was.
@@ -541,7 +542,7 @@ TEST_F(AcceleratorTest, AltNStartsANewGame)
     button("btnPlay")->setFocus();
     altKey(QApplication::focusWidget(), Qt::Key_N);
     EXPECT_EQ(form->game().card(3).count, 0);
-    EXPECT_EQ(form->cellState(5), CellState::Fresh);
+    EXPECT_EQ(cellState(5), CellState::Fresh);
 }
 
 // Qt's own mnemonic clicked 100 ms late, so a pick made at once went on Game 1's card.
@@ -551,11 +552,11 @@ TEST_F(KeyboardTest, APickStraightAfterAlt2GoesOnGame2sCard)
     button("btnClear")->setFocus();
     altKey(QApplication::focusWidget(), Qt::Key_2);
     QTest::mouseClick(cell(9), Qt::LeftButton);
-    EXPECT_EQ(form->cellState(9), CellState::PickedB);
+    EXPECT_EQ(cellState(9), CellState::PickedB);
     EXPECT_EQ(form->game().card(2).count, 1);
     altKey(QApplication::focusWidget(), Qt::Key_1);
     QTest::mouseClick(cell(10), Qt::LeftButton);
-    EXPECT_EQ(form->cellState(10), CellState::PickedA);
+    EXPECT_EQ(cellState(10), CellState::PickedA);
 }
 
 // Enter and Return press the button that has the focus, the keypad's Enter too; with a

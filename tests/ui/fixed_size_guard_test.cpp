@@ -185,7 +185,7 @@ TEST_F(GameWindowGuardTest, AMaximiseRequestLeavesTheGameWindowWholeAndWorking)
         EXPECT_EQ(client->size(), QSize(GameWindow::ClientWidth, GameWindow::ClientHeight));
     }
     QTest::mouseClick(cell(7), Qt::LeftButton);
-    EXPECT_EQ(form->cellState(7), CellState::PickedA);
+    EXPECT_EQ(cellState(7), CellState::PickedA);
 }
 
 }  // namespace

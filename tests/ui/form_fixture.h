@@ -9,15 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/draw_deck.h"
 #include "tests/ui/fake_window_services.h"
 #include "ui/cell_names.h"
+#include "ui/cell_state.h"
 #include "ui/game_window.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/bevel.h"
@@ -68,6 +71,22 @@ public:
     QSlider* slider() const { return as<QSlider>(QStringLiteral("TrackBar1")); }
     Panel* board() const { return as<Panel>(QStringLiteral("Panel1")); }
     NumberCell* cell(int number) const { return as<NumberCell>(cellName(number)); }
+    // A cell's state as a screen reader is told it, in the words of its description.
+    CellState cellState(int number) const
+    {
+        static const std::pair<const char*, CellState> words[] = {
+            {"not picked", CellState::Fresh},
+            {"picked on card A", CellState::PickedA},
+            {"picked on card B", CellState::PickedB},
+            {"not drawn", CellState::Dimmed},
+            {"drawn", CellState::Drawn}};
+        const QString said = cell(number)->stateDescription();
+        for (const auto& [text, state] : words)
+            if (said == QLatin1String(text))
+                return state;
+        ADD_FAILURE() << "cell " << number << " is described as '" << said.toStdString() << "'";
+        return CellState::Fresh;
+    }
 
     void pick(std::initializer_list<int> numbers)
     {
@@ -99,13 +118,20 @@ public:
         return out;
     }
 
-    // The window's presentation, which only its own handlers call.
-    void showActiveGame(int game) { form->showActiveGame(game); }
-    void showStake(std::int32_t stake) { form->showStake(stake); }
-    void showDrawStart(int bet) { form->showDrawStart(bet); }
-    void markDrawn(int number) { form->markDrawn(number); }
-    void showDrawEnd(const DrawResult& result) { form->showDrawEnd(result); }
-    void showNewGame() { form->showNewGame(); }
+    // Whether a draw runs, as a direct call of Reset's handler finds out: ignored during a
+    // draw, otherwise it beeps and resets the stake (so ask this in a draw, or where that
+    // reset does not matter).
+    bool drawRuns()
+    {
+        const auto beeps = [this] {
+            return std::count_if(
+                services.calls().begin(), services.calls().end(),
+                [](const std::string& line) { return line.rfind("beep", 0) == 0; });
+        };
+        const auto before = beeps();
+        form->onResetClicked();
+        return beeps() == before;
+    }
 
     FakeWindowServices services;
     std::unique_ptr<GameWindow> form;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/ui/form_fixture.h"
+#include "tests/widgets/bet_box_arrow.h"
 #include "ui/exit_icon.h"
 
 namespace zelvora {
@@ -254,7 +255,7 @@ TEST_F(LayoutTest, EightyCellsFollowTheRowAndColumnRule)
         EXPECT_EQ(c->font().weight(), QFont::Bold);
         EXPECT_EQ(c->font().family(), "MS Sans Serif");
         EXPECT_EQ(c->focusPolicy(), Qt::NoFocus);
-        EXPECT_EQ(form->cellState(n), CellState::Fresh);
+        EXPECT_EQ(cellState(n), CellState::Fresh);
     }
     // Written out here, not taken from the window: the ten design names with a lower-case n.
     int lower = 0;
@@ -452,12 +453,12 @@ TEST_F(LayoutTest, BetBoxArrowsAndKeysStopAtTheBounds)
 {
     BetBox* bet = betBox();
     bet->setValue(1);
-    QTest::mouseClick(bet->downButton(), Qt::LeftButton);
+    QTest::mouseClick(betBoxArrow(*bet, QStringLiteral("Down")), Qt::LeftButton);
     EXPECT_EQ(bet->value(), 1);
-    QTest::mouseClick(bet->upButton(), Qt::LeftButton);
+    QTest::mouseClick(betBoxArrow(*bet, QStringLiteral("Up")), Qt::LeftButton);
     EXPECT_EQ(bet->value(), 2);
     bet->setValue(100);
-    QTest::mouseClick(bet->upButton(), Qt::LeftButton);
+    QTest::mouseClick(betBoxArrow(*bet, QStringLiteral("Up")), Qt::LeftButton);
     EXPECT_EQ(bet->value(), 100);
     QTest::keyClick(bet, Qt::Key_Down);
     EXPECT_EQ(bet->value(), 99);

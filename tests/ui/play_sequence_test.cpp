@@ -23,7 +23,7 @@ protected:
     {
         int count = 0;
         for (int n = 1; n <= BoardNumbers; ++n)
-            count += form->cellState(n) == CellState::Drawn;
+            count += cellState(n) == CellState::Drawn;
         return count;
     }
     // Each line carries how many cells were in the drawn look at that call.
@@ -47,7 +47,7 @@ protected:
                 pump,
                 [this] {
                     for (int n = 1; n <= BoardNumbers; ++n)
-                        if (form->cellState(n) == CellState::Drawn
+                        if (cellState(n) == CellState::Drawn
                             && std::find(markOrder.begin(), markOrder.end(), n) == markOrder.end())
                             markOrder.push_back(n);
                 });
@@ -96,14 +96,14 @@ TEST_F(PlaySequenceTest, StepsBeforeTheShuffleChargeLockAndDimWithTheCommandsOff
             // At the shuffle: charged three games, locked, dimmed, the six controls off.
             EXPECT_EQ(form->game().stake(), 1000 - 30);
             EXPECT_TRUE(form->game().boardLocked());
-            EXPECT_TRUE(form->drawRunning());
+            EXPECT_TRUE(drawRuns());
             EXPECT_EQ(labelText("LWinLoss"), "  STAKE $970");
             EXPECT_EQ(labelText("Lhit"), "Deduct $10 for EACH game");
             for (const char* name : {"btnPlay", "btnClear", "btnReset", "btnPlay1", "btnPlay2"})
                 EXPECT_FALSE(button(name)->isEnabled()) << name;
             EXPECT_FALSE(betBox()->isEnabled());
-            EXPECT_EQ(form->cellState(4), CellState::Dimmed);
-            EXPECT_EQ(form->cellState(9), CellState::Dimmed);
+            EXPECT_EQ(cellState(4), CellState::Dimmed);
+            EXPECT_EQ(cellState(9), CellState::Dimmed);
         }
         return std::string();
     });
@@ -189,7 +189,7 @@ TEST_F(PlaySequenceTest, PlayAgainChargesTheSameCardsAndRedimsEveryCell)
         if (drawnAtSecondShuffle < 0) {
             drawnAtSecondShuffle = 0;
             for (int n = 1; n <= BoardNumbers; ++n)
-                drawnAtSecondShuffle += form->cellState(n) != CellState::Dimmed;
+                drawnAtSecondShuffle += cellState(n) != CellState::Dimmed;
         }
         return std::string();
     });
@@ -231,7 +231,7 @@ TEST_F(PlaySequenceTest, AfterADrawPlayHasTheFocusAndTheGameButtonsStayOff)
     EXPECT_TRUE(button("btnReset")->isEnabled());
     EXPECT_TRUE(betBox()->isEnabled());
     EXPECT_TRUE(form->game().boardLocked());
-    EXPECT_FALSE(form->drawRunning());
+    EXPECT_FALSE(drawRuns());
 }
 
 // Disabling the focused Play must not hand the focus on down the tab chain: Exit follows Play
@@ -249,7 +249,7 @@ TEST_F(PlaySequenceTest, DuringADrawTheKeyboardReachesNoControlThatWasNotFocused
     button("btnPlay")->setFocus(Qt::MouseFocusReason);
     QTest::mouseClick(button("btnPlay"), Qt::LeftButton);
     EXPECT_EQ(focusDuring, nullptr) << (focusDuring ? focusDuring->objectName().toStdString() : "");
-    EXPECT_FALSE(form->ending());
+    // A Space that reached Exit would have ended the program with the draw.
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), button("btnPlay"));
 }
@@ -341,7 +341,7 @@ TEST_F(PlaySequenceTest, ClicksOnCellsAndDisabledCommandsDuringTheRevealDoNothin
         EXPECT_EQ(line.rfind("message", 0), std::string::npos) << line;
     EXPECT_EQ(form->game().card(1), before.card(1));
     EXPECT_EQ(form->game().card(3), before.card(3));
-    EXPECT_NE(form->cellState(40), CellState::PickedA);
+    EXPECT_NE(cellState(40), CellState::PickedA);
 }
 
 TEST_F(PlaySequenceTest, HelpDuringTheRevealOpensTheDocumentAndTheRevealGoesOn)
@@ -383,7 +383,6 @@ TEST_P(CloseDuringDrawTest, TheDrawFinishesThenTheWindowGoesAndQuitIsSentOnce)
             else
                 closedAtOnce = form->close();
             EXPECT_TRUE(form->isVisible());
-            EXPECT_TRUE(form->ending());
         });
     services.atPump(c.pump + 3, [&] { EXPECT_FALSE(form->close()); });
     form->onPlayClicked();
@@ -417,10 +416,20 @@ TEST_F(PlaySequenceTest, ACloseRequestWhenNoDrawRunsClosesAtOnce)
 {
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->ending());
     EXPECT_EQ(services.count("quitHelp"), 0);
     form.reset();
     EXPECT_EQ(services.calls(), std::vector<std::string>{"quitHelp"});
+}
+
+// Nor is that close kept to end a later draw of the same window.
+TEST_F(PlaySequenceTest, ACloseWhenNoDrawRunsIsNotKeptForTheNextDraw)
+{
+    ASSERT_TRUE(form->close());
+    form->show();
+    pick({5});
+    form->onPlayClicked();
+    EXPECT_EQ(services.pumps(), 40);
+    EXPECT_TRUE(form->isVisible());
 }
 
 }  // namespace

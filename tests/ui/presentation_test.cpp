@@ -124,14 +124,14 @@ TEST_P(CellClickOutcomeTest, ClickOnACellShowsItsOutcome)
     const QString listA = labelText("LChosenA");
     const QString listB = labelText("LChosenB");
     const QString playing = labelText("LPlaying");
-    const bool drawnBefore = form->cellState(c.number) == CellState::Drawn;
+    const bool drawnBefore = cellState(c.number) == CellState::Drawn;
 
     // A real mouse click on the cell widget, not a call of the handler.
     QTest::mouseClick(cell(c.number), Qt::LeftButton);
 
     EXPECT_EQ(services.calls(), c.calls);
     if (!drawnBefore)
-        EXPECT_EQ(form->cellState(c.number), c.cellAfter);
+        EXPECT_EQ(cellState(c.number), c.cellAfter);
     EXPECT_EQ(form->game() != before, c.cardsChange);
     if (!c.cardsChange) {
         EXPECT_EQ(labelText("LChosenA"), listA);
@@ -144,29 +144,36 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, CellClickOutcomeTest, ::testing::Range(0, 8))
 
 TEST_F(PresentationTest, CellStatesHaveTheirCaptionsAndColours)
 {
-    pick({4});
+    const int missed = undrawn(1).front();
+    const int first = expectedDraw().front();
+    const QString firstText = QString::number(first);
+    pick({missed});
     form->onSelectGame2Clicked();
-    pick({9});
-    expectCell(4, "A", Red, White);
-    expectCell(9, "B", Red, White);
-    showDrawStart(1);
-    expectCell(4, "4", Gray, Black);
-    markDrawn(9);
-    expectCell(9, "9", Yellow, Black);
-    EXPECT_EQ(form->cellState(9), CellState::Drawn);
+    pick({first});
+    expectCell(missed, "A", Red, White);
+    expectCell(first, "B", Red, White);
+    // Before the first number is revealed, then just after it.
+    services.atPump(1, [&] {
+        expectCell(missed, QString::number(missed), Gray, Black);
+        expectCell(first, firstText, Gray, Black);
+    });
+    services.atPump(2, [&] {
+        expectCell(first, firstText, Yellow, Black);
+        EXPECT_EQ(cellState(first), CellState::Drawn);
+    });
+    form->onPlayClicked();
+    EXPECT_EQ(services.pumps(), 40);
     form->onNewGameClicked();
     // After New Game a fresh cell is black, not the window-text colour of the start.
-    expectCell(9, "9", Black, White);
-    EXPECT_EQ(form->cellState(9), CellState::Fresh);
-    EXPECT_EQ(form->cellState(0), CellState::Fresh);
-    EXPECT_EQ(form->cellState(81), CellState::Fresh);
+    expectCell(first, firstText, Black, White);
+    EXPECT_EQ(cellState(first), CellState::Fresh);
 }
 
 TEST_F(PresentationTest, EveryCellClicksForItsOwnNumber)
 {
     for (int n = 1; n <= 15; ++n) {
         QTest::mouseClick(cell(n), Qt::LeftButton);
-        EXPECT_EQ(form->cellState(n), CellState::PickedA) << n;
+        EXPECT_EQ(cellState(n), CellState::PickedA) << n;
     }
     form->onNewGameClicked();
     for (int n = 66; n <= 80; ++n)
@@ -256,27 +263,35 @@ TEST_F(PresentationTest, AfterNewGameThreeBlanksStandBeforeTheFirstPick)
     EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:   5");
 }
 
-TEST_F(PresentationTest, ShowActiveGameSwitchesWhichListIsGreyed)
+TEST_F(PresentationTest, TheActiveGameDecidesWhichListIsGreyed)
 {
-    showActiveGame(2);
+    pick({5});
+    form->onSelectGame2Clicked();
     EXPECT_FALSE(label("LChosenA")->isEnabled());
     EXPECT_TRUE(label("LChosenB")->isEnabled());
-    showActiveGame(1);
+    form->onSelectGame1Clicked();
     EXPECT_TRUE(label("LChosenA")->isEnabled());
     EXPECT_FALSE(label("LChosenB")->isEnabled());
 }
 
-TEST_F(PresentationTest, ShowStakeWritesTheRunTimeFormatIncludingNegatives)
+TEST_F(PresentationTest, TheStakeLineTakesTheRunTimeFormatIncludingNegatives)
 {
-    showStake(-3);
-    EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-3");
-    showStake(1000);
+    // Three cards that the fixed draw misses entirely: each draw costs three bets of 100.
+    const std::vector<int> missed = undrawn(2);
+    pick({missed[0]});
+    form->onSelectGame2Clicked();
+    pick({missed[1]});
+    betBox()->setValue(100);
+    const std::vector<std::int32_t> stakes{700, 400, 100, -200, -500};
+    for (const std::int32_t stake : stakes) {
+        form->onPlayClicked();
+        EXPECT_EQ(labelText("LWinLoss"), QStringLiteral("  STAKE $%1").arg(stake));
+    }
+    form->onResetClicked();
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1000");
-    showStake(-2147483647 - 1);
-    EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-2147483648");
 }
 
-TEST_F(PresentationTest, ShowDrawStartLocksTheLookAndDimsEveryCell)
+TEST_F(PresentationTest, ADrawStartsByLockingTheLookAndDimmingEveryCell)
 {
     pick({4, 5});
     form->onSelectGame2Clicked();
@@ -284,145 +299,112 @@ TEST_F(PresentationTest, ShowDrawStartLocksTheLookAndDimsEveryCell)
     label("LAHits")->setText("x");
     label("LBHits")->setText("y");
     label("LCHits")->setText("z");
-    showDrawStart(7);
-    EXPECT_TRUE(label("LChosenA")->isEnabled());
-    EXPECT_TRUE(label("LChosenB")->isEnabled());
-    EXPECT_FALSE(label("Lwon")->isVisibleTo(form.get()));
-    EXPECT_FALSE(label("Lwon2")->isVisibleTo(form.get()));
-    EXPECT_EQ(labelText("Lwon"), "0");
-    EXPECT_EQ(labelText("LWinLoss"), QStringLiteral("  STAKE $%1").arg(form->game().stake()));
-    EXPECT_EQ(labelText("Lhit"), "Deduct $7 for EACH game");
-    EXPECT_EQ(labelText("LAHits"), "");
-    EXPECT_EQ(labelText("LBHits"), "");
-    EXPECT_EQ(labelText("LCHits"), "");
-    expectHeader("K E N O", Red, Gray);
-    for (int n = 1; n <= BoardNumbers; ++n)
-        EXPECT_EQ(form->cellState(n), CellState::Dimmed) << n;
+    betBox()->setValue(7);
+    // Before the first number is revealed.
+    services.atPump(1, [&] {
+        EXPECT_TRUE(label("LChosenA")->isEnabled());
+        EXPECT_TRUE(label("LChosenB")->isEnabled());
+        EXPECT_FALSE(label("Lwon")->isVisibleTo(form.get()));
+        EXPECT_FALSE(label("Lwon2")->isVisibleTo(form.get()));
+        EXPECT_EQ(labelText("Lwon"), "0");
+        // Three games in play at 7.
+        EXPECT_EQ(labelText("LWinLoss"), "  STAKE $979");
+        EXPECT_EQ(labelText("Lhit"), "Deduct $7 for EACH game");
+        EXPECT_EQ(labelText("LAHits"), "");
+        EXPECT_EQ(labelText("LBHits"), "");
+        EXPECT_EQ(labelText("LCHits"), "");
+        expectHeader("K E N O", Red, Gray);
+        for (int n = 1; n <= BoardNumbers; ++n)
+            EXPECT_EQ(cellState(n), CellState::Dimmed) << n;
+    });
+    form->onPlayClicked();
+    EXPECT_EQ(services.pumps(), 40);
 }
 
-TEST_F(PresentationTest, ShowDrawStartWithNoPicksKeepsTheStakeAndChargeLines)
+TEST_F(PresentationTest, ADrawWithNoPicksKeepsTheStakeAndChargeLines)
 {
-    showDrawStart(7);
-    EXPECT_EQ(labelText("LWinLoss"), "  STAKE: $ 1000");
-    EXPECT_EQ(labelText("Lhit"), "");
-    expectHeader("K E N O", Red, Gray);
+    betBox()->setValue(7);
+    services.atPump(1, [&] {
+        EXPECT_EQ(labelText("LWinLoss"), "  STAKE: $ 1000");
+        EXPECT_EQ(labelText("Lhit"), "");
+        expectHeader("K E N O", Red, Gray);
+    });
+    form->onPlayClicked();
+    EXPECT_EQ(services.pumps(), 40);
 }
 
-// Draw-end lines, with hand-made results so each branch is pinned.
+// Draw-end lines, with picks chosen against the fixed draw so that each branch is pinned.
 struct DrawEndCase {
     const char* what;
-    std::vector<int> game1;
-    std::vector<int> game2;
+    int game1Hits;
+    int game1Misses;
+    int game2Hits;
+    int game2Misses;
     bool game3;
-    DrawResult result;
     const char* aHits;
     const char* bHits;
     const char* cHits;
+    const char* won;  // at a bet of 1
+    const char* stakeLine;
     bool winShown;
 };
 
-DrawResult resultOf(std::array<int, 3> picks, std::array<int, 3> hits, int total)
-{
-    DrawResult r;
-    for (std::size_t i = 0; i < 3; ++i) {
-        r.picks[i] = picks[i];
-        r.hits[i] = hits[i];
-    }
-    r.totalWin = total;
-    return r;
-}
+class DrawEndTest : public PresentationTest, public ::testing::WithParamInterface<DrawEndCase> {};
 
-class ShowDrawEndTest : public PresentationTest,
-                        public ::testing::WithParamInterface<DrawEndCase> {};
-
-TEST_P(ShowDrawEndTest, ShowsTheHitLinesOfTheGamesInPlayAndTheWin)
+TEST_P(DrawEndTest, ShowsTheHitLinesOfTheGamesInPlayAndTheWin)
 {
     const DrawEndCase& c = GetParam();
     checkBox("chkGame3")->setChecked(c.game3);
-    for (int n : c.game1)
-        form->onCellClicked(n);
-    if (!c.game2.empty()) {
+    const DrawDeck::Drawn drawn = expectedDraw();
+    const std::vector<int> missed = undrawn(c.game1Misses + c.game2Misses);
+    auto hit = drawn.begin();
+    auto miss = missed.begin();
+    const auto pickOn = [&](int hits, int misses) {
+        for (int k = 0; k < hits; ++k)
+            form->onCellClicked(*hit++);
+        for (int k = 0; k < misses; ++k)
+            form->onCellClicked(*miss++);
+    };
+    pickOn(c.game1Hits, c.game1Misses);
+    if (c.game2Hits + c.game2Misses > 0) {
         form->onSelectGame2Clicked();
-        for (int n : c.game2)
-            form->onCellClicked(n);
+        pickOn(c.game2Hits, c.game2Misses);
     }
-    showDrawStart(1);
-    showDrawEnd(c.result);
+    form->onPlayClicked();
     EXPECT_EQ(labelText("LAHits").toStdString(), c.aHits);
     EXPECT_EQ(labelText("LBHits").toStdString(), c.bHits);
     EXPECT_EQ(labelText("LCHits").toStdString(), c.cHits);
-    EXPECT_EQ(labelText("Lwon"), QString::number(c.result.totalWin));
+    EXPECT_EQ(labelText("Lwon").toStdString(), c.won);
     EXPECT_EQ(label("Lwon")->isVisibleTo(form.get()), c.winShown);
     EXPECT_EQ(label("Lwon2")->isVisibleTo(form.get()), c.winShown);
-    if (c.winShown)
-        EXPECT_EQ(labelText("LWinLoss"), QStringLiteral("  STAKE $%1").arg(form->game().stake()));
-    else
-        EXPECT_EQ(labelText("LWinLoss"), "  STAKE: $ 1000");
+    EXPECT_EQ(labelText("LWinLoss").toStdString(), c.stakeLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ShowDrawEndTest,
-                         ::testing::Values(DrawEndCase{"Game 1 only, Game 3 ticked",
-                                                       {1, 2, 3},
-                                                       {},
-                                                       true,
-                                                       resultOf({3, 0, 3}, {1, 0, 1}, 0),
-                                                       "Game 1 Hit:  1 Out of 3",
-                                                       "",
-                                                       "",
-                                                       true},
-                                           DrawEndCase{"Game 1 only, Game 3 unticked",
-                                                       {1, 2, 3},
-                                                       {},
-                                                       false,
-                                                       resultOf({3, 0, 3}, {2, 0, 2}, 1),
-                                                       "Game 1 Hit:  2 Out of 3",
-                                                       "",
-                                                       "Not Playing 3rd game",
-                                                       true},
-                                           DrawEndCase{"both games, Game 3 counts all picks",
-                                                       {1, 2, 3, 4},
-                                                       {50, 51},
-                                                       true,
-                                                       resultOf({4, 2, 6}, {3, 2, 5}, 17),
-                                                       "Game 1 Hit:  3 Out of 4",
-                                                       "Game 2 Hit:  2 Out of 2",
-                                                       "Game 3 Hit:  5 Out of 6",
-                                                       true},
-                                           DrawEndCase{"both games, Game 3 unticked",
-                                                       {1, 2, 3, 4},
-                                                       {50, 51},
-                                                       false,
-                                                       resultOf({4, 2, 6}, {0, 0, 0}, 0),
-                                                       "Game 1 Hit:  0 Out of 4",
-                                                       "Game 2 Hit:  0 Out of 2",
-                                                       "Not Playing 3rd game",
-                                                       true},
-                                           DrawEndCase{"no picks, Game 3 ticked",
-                                                       {},
-                                                       {},
-                                                       true,
-                                                       resultOf({0, 0, 0}, {0, 0, 0}, 0),
-                                                       "",
-                                                       "",
-                                                       "",
-                                                       false},
-                                           DrawEndCase{"no picks, Game 3 unticked",
-                                                       {},
-                                                       {},
-                                                       false,
-                                                       resultOf({0, 0, 0}, {0, 0, 0}, 0),
-                                                       "",
-                                                       "",
-                                                       "Not Playing 3rd game",
-                                                       false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawEndTest,
+    ::testing::Values(DrawEndCase{"Game 1 only, Game 3 ticked", 1, 2, 0, 0, true,
+                                  "Game 1 Hit:  1 Out of 3", "", "", "0", "  STAKE $999", true},
+                      DrawEndCase{"Game 1 only, Game 3 unticked", 2, 1, 0, 0, false,
+                                  "Game 1 Hit:  2 Out of 3", "", "Not Playing 3rd game", "1",
+                                  "  STAKE $1000", true},
+                      DrawEndCase{"both games, Game 3 counts all picks", 3, 1, 2, 0, true,
+                                  "Game 1 Hit:  3 Out of 4", "Game 2 Hit:  2 Out of 2",
+                                  "Game 3 Hit:  5 Out of 6", "100", "  STAKE $1097", true},
+                      DrawEndCase{"both games, Game 3 unticked", 0, 4, 0, 2, false,
+                                  "Game 1 Hit:  0 Out of 4", "Game 2 Hit:  0 Out of 2",
+                                  "Not Playing 3rd game", "0", "  STAKE $998", true},
+                      DrawEndCase{"no picks, Game 3 ticked", 0, 0, 0, 0, true, "", "", "", "0",
+                                  "  STAKE: $ 1000", false},
+                      DrawEndCase{"no picks, Game 3 unticked", 0, 0, 0, 0, false, "", "",
+                                  "Not Playing 3rd game", "0", "  STAKE: $ 1000", false}));
 
-TEST_F(PresentationTest, ShowNewGameRestoresTheOpenLook)
+TEST_F(PresentationTest, NewGameRestoresTheOpenLook)
 {
     pick({4});
     form->onSelectGame2Clicked();
     pick({9});
     form->onPlayClicked();
-    showNewGame();
+    form->onNewGameClicked();
     EXPECT_TRUE(label("LChosenA")->isEnabled());
     EXPECT_FALSE(label("LChosenB")->isEnabled());
     for (const char* name : {"LPlaying", "Lhit", "LAHits", "LBHits", "LCHits"})
@@ -445,10 +427,14 @@ TEST_F(PresentationTest, ASecondDrawTurnsTheYellowCellsBackToDimmed)
     form->onPlayClicked();
     const auto drawn = expectedDraw();
     for (int n : drawn)
-        EXPECT_EQ(form->cellState(n), CellState::Drawn);
-    showDrawStart(1);
-    for (int n : drawn)
-        EXPECT_EQ(form->cellState(n), CellState::Dimmed);
+        EXPECT_EQ(cellState(n), CellState::Drawn);
+    // The second draw, before its first number is revealed.
+    services.atPump(services.pumps() + 1, [&] {
+        for (int n : drawn)
+            EXPECT_EQ(cellState(n), CellState::Dimmed) << n;
+    });
+    form->onPlayClicked();
+    EXPECT_EQ(services.pumps(), 80);
 }
 
 // ---- the phases of the game, as one table against the live window ----
@@ -488,7 +474,7 @@ public:
                        checkBox("chkGame3")->isEnabled()};
         captionSeen = board()->caption().toStdString();
         for (int n = 1; n <= BoardNumbers; ++n) {
-            const CellState s = form->cellState(n);
+            const CellState s = cellState(n);
             look.pickedCells += s == CellState::PickedA || s == CellState::PickedB;
             look.dimmed += s == CellState::Dimmed;
             look.drawn += s == CellState::Drawn;

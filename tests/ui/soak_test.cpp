@@ -36,6 +36,7 @@
 
 #include "game/pay_table.h"
 #include "tests/ui/form_fixture.h"
+#include "tests/widgets/bet_box_arrow.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZELVORA_SOAK_ASAN 1
@@ -417,7 +418,8 @@ protected:
             typeBet(randomBet(*dice));
         if (dice->chance(5)) {
             const bool up = dice->chance(50);
-            QTest::mouseClick(up ? Bet->upButton() : Bet->downButton(), Qt::LeftButton);
+            QTest::mouseClick(betBoxArrow(*Bet, up ? QStringLiteral("Up") : QStringLiteral("Down")),
+                              Qt::LeftButton);
             // The arrows step from what the box reads, also a number not yet brought into range.
             model.betRaw = std::clamp<long long>(model.betRaw + (up ? 1 : -1), BetBox::Minimum,
                                                  BetBox::Maximum);
@@ -440,7 +442,7 @@ protected:
     // One of the player's moves while the numbers are revealed, run at a pump point.
     void duringDraw(int kind)
     {
-        EXPECT_TRUE(form->drawRunning()) << where();
+        EXPECT_TRUE(drawRuns()) << where();
         for (QWidget* w : {static_cast<QWidget*>(Play), static_cast<QWidget*>(NewGame),
                            static_cast<QWidget*>(Reset), static_cast<QWidget*>(Game1),
                            static_cast<QWidget*>(Game2), static_cast<QWidget*>(Bet)}) {
@@ -552,7 +554,7 @@ protected:
                     if (std::find(card.begin(), card.end(), n) != card.end())
                         want = game == 1 ? CellState::PickedA : CellState::PickedB;
                 }
-                EXPECT_EQ(form->cellState(n), want) << where() << ", cell " << n;
+                EXPECT_EQ(cellState(n), want) << where() << ", cell " << n;
             }
         }
     }
@@ -568,7 +570,7 @@ protected:
             const bool grey = c->textColor() == Gray && c->backgroundColor() == Black;
             EXPECT_TRUE(yellow || grey) << where() << ", cell " << n << " neither drawn nor dimmed";
             EXPECT_EQ(c->text(), QString::number(n)) << where();
-            EXPECT_EQ(form->cellState(n), yellow ? CellState::Drawn : CellState::Dimmed)
+            EXPECT_EQ(cellState(n), yellow ? CellState::Drawn : CellState::Dimmed)
                 << where() << ", cell " << n;
             if (yellow)
                 drawn.insert(n);
@@ -663,7 +665,6 @@ protected:
             [this] { return "@" + std::to_string(model.delay) + "/" + (model.sound ? "1" : "0"); });
         Play->click();
         services.setProbe({});
-        EXPECT_FALSE(form->drawRunning()) << where();
         EXPECT_EQ(form->focusWidget(), Play) << where();
 
         step = "after the draw";

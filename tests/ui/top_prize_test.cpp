@@ -48,7 +48,7 @@ TEST_F(TopPrizeTest, FifteenCaughtAtTheHighestBetPaysFiveMillionAndShowsIt)
     betBox()->lineEdit()->selectAll();
     QTest::keyClicks(betBox(), QStringLiteral("100"));
     QTest::mouseClick(button(QStringLiteral("btnPlay")), Qt::LeftButton);
-    ASSERT_FALSE(form->drawRunning());
+    ASSERT_EQ(services.pumps(), 40) << "the click did not run the whole draw";
 
     // One card in play: charged 100, paid 50000 times the bet.
     EXPECT_EQ(labelText(QStringLiteral("LAHits")), QStringLiteral("Game 1 Hit:  15 Out of 15"));

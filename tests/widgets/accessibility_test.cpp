@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/widgets/bet_box_arrow.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/number_cell.h"
 #include "ui/widgets/opaque_label.h"
@@ -381,8 +382,8 @@ TEST_F(BetBoxAccessibleTest, ItsEditAndArrowsAreItsChildrenBothWays)
 {
     const std::vector<std::pair<QWidget*, QString>> parts{
         {box.lineEdit(), QString()},
-        {box.upButton(), QStringLiteral("Up")},
-        {box.downButton(), QStringLiteral("Down")}};
+        {betBoxArrow(box, QStringLiteral("Up")), QStringLiteral("Up")},
+        {betBoxArrow(box, QStringLiteral("Down")), QStringLiteral("Down")}};
     ASSERT_EQ(iface->childCount(), static_cast<int>(parts.size()));
     for (std::size_t i = 0; i < parts.size(); ++i) {
         QAccessibleInterface* part = accessible(parts[i].first);

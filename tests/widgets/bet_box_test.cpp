@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "pixel_probe.h"
+#include "tests/widgets/bet_box_arrow.h"
 #include "ui/widgets/bet_box.h"
 #include "ui/widgets/text_contrast.h"
 
@@ -157,10 +158,10 @@ TEST_F(BetBoxTest, StartsAtOneAndIsATabStop)
     EXPECT_EQ(box->text(), QStringLiteral("1"));
     EXPECT_EQ(box->value(), 1);
     EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus);
-    EXPECT_EQ(box->upButton()->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(box->downButton()->focusPolicy(), Qt::NoFocus);
-    EXPECT_TRUE(box->upButton()->autoRepeat());
-    EXPECT_TRUE(box->downButton()->autoRepeat());
+    EXPECT_EQ(betBoxArrow(*box, QStringLiteral("Up"))->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(betBoxArrow(*box, QStringLiteral("Down"))->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(betBoxArrow(*box, QStringLiteral("Up"))->autoRepeat());
+    EXPECT_TRUE(betBoxArrow(*box, QStringLiteral("Down"))->autoRepeat());
     other->setFocus();
     key(Qt::Key_Tab);
     // The box holds the focus for its edit, which shows the caret.
@@ -184,7 +185,8 @@ TEST_P(BetBoxStepTest, ArrowClickSteps)
     const StepCase& c = GetParam();
     other->setFocus();
     box->setText(c.start);
-    QToolButton* arrow = c.direction > 0 ? box->upButton() : box->downButton();
+    QToolButton* arrow =
+        betBoxArrow(*box, c.direction > 0 ? QStringLiteral("Up") : QStringLiteral("Down"));
     // Clicked where it is drawn, through the window, so what lies on top is what is hit.
     const QPoint at = arrow->mapTo(&window, arrow->rect().center());
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
@@ -236,8 +238,8 @@ TEST_F(BetBoxTest, EachArrowTakesItsHalfOfTheRightEdge)
         SCOPED_TRACE(size.what);
         box->resize(size.box);
         EXPECT_EQ(box->lineEdit()->geometry(), size.edit);
-        EXPECT_EQ(box->upButton()->geometry(), size.up);
-        EXPECT_EQ(box->downButton()->geometry(), size.down);
+        EXPECT_EQ(betBoxArrow(*box, QStringLiteral("Up"))->geometry(), size.up);
+        EXPECT_EQ(betBoxArrow(*box, QStringLiteral("Down"))->geometry(), size.down);
 
         const struct {
             const char* where;
@@ -262,7 +264,8 @@ TEST_F(BetBoxTest, EachArrowTakesItsHalfOfTheRightEdge)
 TEST_F(BetBoxTest, HeldArrowRepeats)
 {
     box->setValue(10);
-    const QPoint at = box->upButton()->mapTo(&window, box->upButton()->rect().center());
+    QToolButton* up = betBoxArrow(*box, QStringLiteral("Up"));
+    const QPoint at = up->mapTo(&window, up->rect().center());
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::qWait(1000);
     QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);

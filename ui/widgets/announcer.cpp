@@ -35,9 +35,4 @@ void Announcer::announce(const QString& text)
     emit announced(text);
 }
 
-QString Announcer::lastText() const
-{
-    return notes_[last_]->text();
-}
-
 }  // namespace zelvora

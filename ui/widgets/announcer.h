@@ -30,7 +30,6 @@ public:
 
     // Spoken after whatever the screen reader is saying; an empty text is not sent.
     void announce(const QString& text);
-    QString lastText() const;
 
     void setStatus(const QString& status) { status_ = status; }
     QString status() const { return status_; }

@@ -49,8 +49,6 @@ public:
     QColor backgroundColor() const { return backgroundColor_; }
 
     QLineEdit* lineEdit() const { return edit_; }
-    QToolButton* upButton() const { return up_; }
-    QToolButton* downButton() const { return down_; }
 
     // The whole number in text, saturated into int: optional blanks around an optional sign
     // and ASCII digits. Empty for any other text.

@@ -40,7 +40,6 @@ public:
     // Assistive technology has read the state, or been told it: from now on it hears of every
     // change.
     void noteDescriptionKnown() const { descriptionKnown_ = true; }
-    bool descriptionKnown() const { return descriptionKnown_; }
 
     QSize sizeHint() const override { return size(); }
 

@@ -37,7 +37,8 @@ int main(int, char** argv)
     services.help().setHelpFile(zelvora::HelpClient::gameHelpPath(programDir));
     int result = 0;
     {
-        zelvora::GameWindow form(services);
+        zelvora::GameState game;
+        zelvora::GameWindow form(game, services);
         services.setMainWindow(&form, form.boardArea());
         form.show();
         result = app.exec();

@@ -111,10 +111,10 @@ struct Draw {
     double overheadPerStep() const { return (reveal - nominal) / zelvora::DrawCount; }
 };
 
-Draw playOne(zelvora::GameWindow& form, TimedServices& timed)
+Draw playOne(zelvora::GameWindow& form, const zelvora::GameState& game, TimedServices& timed)
 {
     timed.calls.clear();
-    const std::int32_t before = form.game().stake();
+    const std::int32_t before = game.stake();
     const auto start = Clock::now();
     form.onPlayClicked();
     const auto end = Clock::now();
@@ -145,7 +145,7 @@ Draw playOne(zelvora::GameWindow& form, TimedServices& timed)
     }
     d.reveal = msBetween(start, revealEnd);
     // The window bets 1 on Game 1 alone, so the charge is 1.
-    d.totalWin = form.game().stake() - before + 1;
+    d.totalWin = game.stake() - before + 1;
     return d;
 }
 
@@ -189,9 +189,9 @@ void prepareEnvironment()
 }
 
 // A window with five picks on Game 1, shown and painted, ready for Play.
-std::unique_ptr<zelvora::GameWindow> makeWindow(TimedServices& timed)
+std::unique_ptr<zelvora::GameWindow> makeWindow(zelvora::GameState& game, TimedServices& timed)
 {
-    auto form = std::make_unique<zelvora::GameWindow>(timed);
+    auto form = std::make_unique<zelvora::GameWindow>(game, timed);
     form->show();
     for (int n : {7, 19, 33, 52, 68})
         form->onCellClicked(n);
@@ -234,11 +234,12 @@ int main(int argc, char** argv)
                 keepSound() ? "the caller's" : "private, no server");
 
     {
-        auto form = makeWindow(timed);
+        zelvora::GameState game;
+        auto form = makeWindow(game, timed);
         real.setMainWindow(form.get());
         form->findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(1);
         // One draw first, not counted: the first paint of the locked board loads what it needs.
-        const Draw warmUp = playOne(*form, timed);
+        const Draw warmUp = playOne(*form, game, timed);
         // Every win sound of the fast draws, in the order played, the one not counted too.
         std::vector<double> winSounds;
         if (warmUp.winPause >= 0)
@@ -249,10 +250,9 @@ int main(int argc, char** argv)
         std::vector<double> rest;
         std::printf(
             "fast: slider at 1 (reveal delay %d ms, Sound %s), %d draws after one not counted\n",
-            form->game().revealDelayMs(), form->game().soundOn() ? "ticked" : "unticked",
-            fastDraws);
+            game.revealDelayMs(), game.soundOn() ? "ticked" : "unticked", fastDraws);
         for (int i = 0; i < fastDraws; ++i) {
-            const Draw d = playOne(*form, timed);
+            const Draw d = playOne(*form, game, timed);
             if (d.winPause >= 0)
                 winSounds.push_back(d.winSound);
             overhead.push_back(d.overheadPerStep());
@@ -278,13 +278,13 @@ int main(int argc, char** argv)
         std::vector<double> withSound;
         std::vector<double> beeps;
         for (int i = 0; i < fastDraws; ++i) {
-            const Draw d = playOne(*form, timed);
+            const Draw d = playOne(*form, game, timed);
             withSound.push_back(d.overheadPerStep());
             beeps.insert(beeps.end(), d.eachBeep.begin(), d.eachBeep.end());
             if (d.winPause >= 0)
                 winSounds.push_back(d.winSound);
         }
-        const Draw last = playOne(*form, timed);
+        const Draw last = playOne(*form, game, timed);
         std::printf("  with Sound ticked: overhead per step median %.3f ms (x%.2f of unticked); "
                     "the last draw's "
                     "%d beeps took %.3f ms in all\n",
@@ -306,16 +306,16 @@ int main(int argc, char** argv)
 
     for (int i = 0; i < slowDraws; ++i) {
         // A fresh window: the slider never moved, so the reveal delay is the starting 400 ms.
-        auto form = makeWindow(timed);
+        zelvora::GameState game;
+        auto form = makeWindow(game, timed);
         real.setMainWindow(form.get());
         if (i == 0) {
             std::printf("slow: slider untouched (reveal delay %d ms, Sound %s), %d draw(s) of 40 "
                         "pauses = %.0f s\n",
-                        form->game().revealDelayMs(),
-                        form->game().soundOn() ? "ticked" : "unticked", slowDraws,
-                        40 * form->game().revealDelayMs() / 1000.0);
+                        game.revealDelayMs(), game.soundOn() ? "ticked" : "unticked", slowDraws,
+                        40 * game.revealDelayMs() / 1000.0);
         }
-        const Draw d = playOne(*form, timed);
+        const Draw d = playOne(*form, game, timed);
         printDraw(("#" + std::to_string(i + 1)).c_str(), d);
         const double off = (d.reveal / d.nominal - 1) * 100;
         std::printf(

@@ -48,10 +48,10 @@ public:
     // The longest a game closed during a draw waits, after it, for its result to be told.
     static constexpr int MaxEndingWaitMs = 10000;
 
-    explicit GameWindow(WindowServices& services, QWidget* parent = nullptr);
+    // The window plays the game it is given, which its owner keeps and may read.
+    GameWindow(GameState& game, WindowServices& services, QWidget* parent = nullptr);
     ~GameWindow() override;
 
-    const GameState& game() const { return game_; }
     // The 80 numbers' panel, which nothing else should hide.
     QWidget* boardArea() const;
 
@@ -111,6 +111,7 @@ private:
     void onHelpKeyPressed();
     void finishEnding();
 
+    GameState& game_;
     WindowServices& services_;
 
     // The controls, by the part of the window they are in.
@@ -156,7 +157,6 @@ private:
     // Speaks to a screen reader; shows nothing.
     Announcer* announcer = nullptr;
 
-    GameState game_;
     // Kept for the window's life: every shuffle refills and reseeds it.
     DrawDeck deck_;
     DrawCommentary commentary_;

@@ -214,8 +214,8 @@ QRect cellPlace(int number)
 
 }  // namespace
 
-GameWindow::GameWindow(WindowServices& services, QWidget* parent)
-    : QMainWindow(parent), services_(services),
+GameWindow::GameWindow(GameState& game, WindowServices& services, QWidget* parent)
+    : QMainWindow(parent), game_(game), services_(services),
       commentary_([this](const QString& text) { announce(text); })
 {
     setObjectName(QStringLiteral("Form1"));

@@ -61,7 +61,8 @@ TEST(DesktopServices, HelpTellsTheViewerWhatOfTheRealWindowToKeepClear)
     QList<QRect> told;
     {
         DesktopServices services(QStringLiteral("zelvora"), bin.path());
-        GameWindow form(services);
+        GameState game;
+        GameWindow form(game, services);
         services.setMainWindow(&form, form.boardArea());
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -353,7 +354,8 @@ TEST(DesktopServices, NothingServedInAPauseStartsASecondDraw)
         }
         int draws = 0;
     } services(QStringLiteral("zelvora"), test::programDirectory());
-    GameWindow form(services);
+    GameState game;
+    GameWindow form(game, services);
     form.show();
     services.setMainWindow(&form);
     form.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(1);

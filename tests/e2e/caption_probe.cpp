@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setStyle(new zelvora::ApplicationStyle);
     zelvora::FakeWindowServices services;
-    zelvora::GameWindow form(services);
+    zelvora::GameState game;
+    zelvora::GameWindow form(game, services);
     form.show();
     QApplication::processEvents();
 

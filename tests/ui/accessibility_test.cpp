@@ -305,7 +305,7 @@ TEST_P(PressRefusalTest, IsRefusedWithTheClicksMessage)
     services.clearCalls();
     press(c.pressed);
     EXPECT_EQ(services.calls(), c.calls);
-    EXPECT_EQ(form->game().card(3).count, static_cast<int>(c.picked.size()));
+    EXPECT_EQ(game.card(3).count, static_cast<int>(c.picked.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -326,7 +326,7 @@ TEST_F(AccessibilityTest, PressingACellDuringADrawIsIgnored)
     });
     form->onPlayClicked();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->game().card(3).count, 1);
+    EXPECT_EQ(game.card(3).count, 1);
     EXPECT_EQ(services.count("message Number Already Selected"), 0);
     EXPECT_EQ(cellState(6), isDrawn(6) ? CellState::Drawn : CellState::Dimmed);
 }

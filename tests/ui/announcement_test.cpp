@@ -338,7 +338,7 @@ TEST_F(AnnouncementTest, EachDrawnNumberIsToldAsItShowsWithTheCardItHits)
     EXPECT_EQ(numbersIn(told), want);
     EXPECT_EQ(shownWhenTold, std::vector<bool>(20, true));
     // The result closes it: Game 1 hit 1 of 2, Game 2 1 of 1, Game 3 2 of 3.
-    const std::string stake = std::to_string(form->game().stake());
+    const std::string stake = std::to_string(game.stake());
     const std::string summary =
         "Hits 1 1 2, won " + labelText("Lwon").toStdString() + ", stake " + stake + ".";
     EXPECT_EQ(told.back().substr(told.back().size() - std::min(told.back().size(), summary.size())),
@@ -465,10 +465,10 @@ TEST_F(AnnouncementTest, TheStatusBarSaysTheStakeAndTheCards)
     ASSERT_EQ(inDraw.size(), 1u);
     EXPECT_EQ(inDraw[0], "Stake 997. Playing 2 on card A, 1 on card B, 3 on game 3.");
     EXPECT_EQ(status(),
-              "Stake " + std::to_string(form->game().stake())
+              "Stake " + std::to_string(game.stake())
                   + ". Playing 2 on card A, 1 on card B, 3 on game 3.");
     form->onNewGameClicked();
-    EXPECT_EQ(status(), "Stake " + std::to_string(form->game().stake()) + ". No numbers picked.");
+    EXPECT_EQ(status(), "Stake " + std::to_string(game.stake()) + ". No numbers picked.");
 }
 
 TEST_F(AnnouncementTest, AControlThatCannotBeUsedSaysWhatFreesIt)

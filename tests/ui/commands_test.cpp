@@ -92,7 +92,7 @@ TEST_F(EnablingTest, SameRulesInTermsOfTheGameState)
 {
     const auto check = [this](const char* when) {
         SCOPED_TRACE(when);
-        const GameState& g = form->game();
+        const GameState& g = game;
         EXPECT_EQ(button("btnPlay1")->isEnabled(), !g.boardLocked());
         EXPECT_EQ(button("btnPlay2")->isEnabled(), !g.boardLocked() && g.card(1).count >= 1);
         EXPECT_EQ(checkBox("chkGame3")->isEnabled(), g.card(3).count == 0);
@@ -123,9 +123,9 @@ TEST_P(SliderTest, PositionSetsTheDelayAndTheSoundBoxByTheRule)
     const SliderCase& c = GetParam();
     checkBox("CheckBox1")->setChecked(!c.soundAfter);
     slider()->setValue(c.position);
-    EXPECT_EQ(form->game().revealDelayMs(), c.position);
+    EXPECT_EQ(game.revealDelayMs(), c.position);
     EXPECT_EQ(checkBox("CheckBox1")->isChecked(), c.soundAfter);
-    EXPECT_EQ(form->game().soundOn(), c.soundAfter);
+    EXPECT_EQ(game.soundOn(), c.soundAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SliderTest,
@@ -136,10 +136,10 @@ INSTANTIATE_TEST_SUITE_P(Positions, SliderTest,
 TEST_F(CommandsTest, AtStartTheSliderShows500WhileTheDelayIs400)
 {
     EXPECT_EQ(slider()->value(), 500);
-    EXPECT_EQ(form->game().revealDelayMs(), 400);
+    EXPECT_EQ(game.revealDelayMs(), 400);
     EXPECT_TRUE(checkBox("CheckBox1")->isChecked());
-    EXPECT_TRUE(form->game().soundOn());
-    EXPECT_TRUE(form->game().playGame3());
+    EXPECT_TRUE(game.soundOn());
+    EXPECT_TRUE(game.playGame3());
     pick({5});
     form->onPlayClicked();
     EXPECT_EQ(services.count("pause 400"), 40);
@@ -150,10 +150,10 @@ TEST_F(CommandsTest, SoundUntickedByHandIsTickedAgainByAnySliderMoveFrom300Up)
     for (int position : {300, 650, 1000}) {
         SCOPED_TRACE(position);
         QTest::mouseClick(checkBox("CheckBox1"), Qt::LeftButton);
-        EXPECT_FALSE(form->game().soundOn());
+        EXPECT_FALSE(game.soundOn());
         slider()->setValue(position == slider()->value() ? position - 1 : position);
         EXPECT_TRUE(checkBox("CheckBox1")->isChecked());
-        EXPECT_TRUE(form->game().soundOn());
+        EXPECT_TRUE(game.soundOn());
     }
 }
 
@@ -163,13 +163,13 @@ TEST_F(CommandsTest, KeysOnTheSliderChangeItLikeTheMouse)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     slider()->setFocus();
     QTest::keyClick(slider(), Qt::Key_Home);
-    EXPECT_EQ(form->game().revealDelayMs(), 1);
+    EXPECT_EQ(game.revealDelayMs(), 1);
     EXPECT_FALSE(checkBox("CheckBox1")->isChecked());
     QTest::keyClick(slider(), Qt::Key_End);
-    EXPECT_EQ(form->game().revealDelayMs(), 1000);
+    EXPECT_EQ(game.revealDelayMs(), 1000);
     EXPECT_TRUE(checkBox("CheckBox1")->isChecked());
     QTest::keyClick(slider(), Qt::Key_Left);
-    EXPECT_EQ(form->game().revealDelayMs(), slider()->value());
+    EXPECT_EQ(game.revealDelayMs(), slider()->value());
     EXPECT_LT(slider()->value(), 1000);
 }
 
@@ -189,7 +189,7 @@ TEST_F(CommandsTest, TheSlidersKeysMoveItInStepsAPlayerNotices)
     for (const auto& step : steps) {
         QTest::keyClick(slider(), step.key);
         EXPECT_EQ(slider()->value(), step.position) << step.key;
-        EXPECT_EQ(form->game().revealDelayMs(), step.position) << step.key;
+        EXPECT_EQ(game.revealDelayMs(), step.position) << step.key;
     }
     slider()->setValue(500);
     for (int i = 0; i < 4; ++i)
@@ -205,18 +205,18 @@ TEST_F(CommandsTest, MouseOnTheSliderChangesItToo)
 {
     QTest::mouseClick(slider(), Qt::LeftButton, {}, QPoint(3, slider()->height() / 2));
     EXPECT_LT(slider()->value(), 500);
-    EXPECT_EQ(form->game().revealDelayMs(), slider()->value());
+    EXPECT_EQ(game.revealDelayMs(), slider()->value());
 }
 
 TEST_F(CommandsTest, PlayGame3BoxWritesTheOptionWhileItCanChange)
 {
     QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton);
-    EXPECT_FALSE(form->game().playGame3());
+    EXPECT_FALSE(game.playGame3());
     QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton);
-    EXPECT_TRUE(form->game().playGame3());
+    EXPECT_TRUE(game.playGame3());
     pick({2});
     QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton);
-    EXPECT_TRUE(form->game().playGame3());
+    EXPECT_TRUE(game.playGame3());
 }
 
 // Only Tab moves the focus off a push button: a stray arrow at Play, where a draw leaves the
@@ -245,17 +245,17 @@ TEST_F(CommandsTest, ResetAfterADrawBeepsRestoresTheStakeAndKeepsTheCardsAndTheL
     pick({5, 6});
     betBox()->setValue(50);
     form->onPlayClicked();
-    const Card cards = form->game().card(1);
+    const Card cards = game.card(1);
     services.clearCalls();
     QTest::mouseClick(button("btnReset"), Qt::LeftButton);
     EXPECT_EQ(services.calls(), std::vector<std::string>{"beep"});
-    EXPECT_EQ(form->game().stake(), 1000);
+    EXPECT_EQ(game.stake(), 1000);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1000");
-    EXPECT_EQ(form->game().card(1), cards);
-    EXPECT_TRUE(form->game().boardLocked());
+    EXPECT_EQ(game.card(1), cards);
+    EXPECT_TRUE(game.boardLocked());
     EXPECT_FALSE(button("btnPlay1")->isEnabled());
     form->onPlayClicked();
-    EXPECT_EQ(form->game().card(1), cards);
+    EXPECT_EQ(game.card(1), cards);
     EXPECT_EQ(labelText("Lhit"), "Deduct $50 for EACH game");
 }
 
@@ -264,9 +264,9 @@ TEST_F(CommandsTest, ResetWithPicksAndNoDrawKeepsThePicksAndPickingGoesOn)
     pick({5, 6});
     form->onResetClicked();
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1000");
-    EXPECT_EQ(form->game().card(1).count, 2);
+    EXPECT_EQ(game.card(1).count, 2);
     pick({7});
-    EXPECT_EQ(form->game().card(1).count, 3);
+    EXPECT_EQ(game.card(1).count, 3);
     EXPECT_EQ(cellState(7), CellState::PickedA);
 }
 
@@ -279,20 +279,20 @@ TEST_F(CommandsTest, NewGameKeepsStakeBetSliderDelayAndTicksWithoutABeep)
     slider()->setValue(250);
     checkBox("CheckBox1")->setChecked(true);
     form->onPlayClicked();
-    const int stake = form->game().stake();
+    const int stake = game.stake();
     const QString stakeLine = labelText("LWinLoss");
     services.clearCalls();
     QTest::mouseClick(button("btnClear"), Qt::LeftButton);
     EXPECT_TRUE(services.calls().empty());
-    EXPECT_EQ(form->game().stake(), stake);
+    EXPECT_EQ(game.stake(), stake);
     EXPECT_EQ(labelText("LWinLoss"), stakeLine);
     EXPECT_EQ(betBox()->value(), 7);
     EXPECT_EQ(slider()->value(), 250);
-    EXPECT_EQ(form->game().revealDelayMs(), 250);
+    EXPECT_EQ(game.revealDelayMs(), 250);
     EXPECT_TRUE(checkBox("CheckBox1")->isChecked());
     EXPECT_TRUE(checkBox("chkGame3")->isChecked());
-    EXPECT_FALSE(form->game().boardLocked());
-    EXPECT_EQ(form->game().card(3).count, 0);
+    EXPECT_FALSE(game.boardLocked());
+    EXPECT_EQ(game.card(3).count, 0);
     EXPECT_FALSE(button("btnPlay2")->isEnabled());
     EXPECT_TRUE(checkBox("chkGame3")->isEnabled());
     pick({9});
@@ -306,7 +306,7 @@ TEST_F(CommandsTest, NewGameEnablesTheGame3BoxBeforeNewGameAndGame1After)
     pick({5});
     form->onPlayClicked();
     services.clearCalls();
-    EnableOrderRecorder order(*form,
+    EnableOrderRecorder order(game,
                               {betBox(), checkBox("chkGame3"), button("btnReset"),
                                button("btnPlay"), button("btnPlay1"), button("btnPlay2")});
     form->onNewGameClicked();
@@ -320,7 +320,7 @@ TEST_F(CommandsTest, NewGameWithUntickedGame3KeepsItUnticked)
     pick({9});
     form->onNewGameClicked();
     EXPECT_FALSE(checkBox("chkGame3")->isChecked());
-    EXPECT_FALSE(form->game().playGame3());
+    EXPECT_FALSE(game.playGame3());
 }
 
 // ---- Game 1 and Game 2 ----
@@ -328,11 +328,11 @@ TEST_F(CommandsTest, NewGameWithUntickedGame3KeepsItUnticked)
 TEST_F(CommandsTest, Game1WhileActiveBeepsAndChangesNothingElse)
 {
     pick({5});
-    const GameState before = form->game();
+    const GameState before = game;
     services.clearCalls();
     QTest::mouseClick(button("btnPlay1"), Qt::LeftButton);
     EXPECT_EQ(services.calls(), std::vector<std::string>{"beep"});
-    EXPECT_EQ(form->game(), before);
+    EXPECT_EQ(game, before);
     EXPECT_TRUE(label("LChosenA")->isEnabled());
     EXPECT_FALSE(label("LChosenB")->isEnabled());
 }
@@ -348,11 +348,11 @@ TEST_F(CommandsTest, SwitchingGamesSendsLaterPicksToTheChosenCard)
     pick({40});
     QTest::mouseClick(button("btnPlay1"), Qt::LeftButton);
     pick({12});
-    EXPECT_EQ(form->game().card(1).slot(3), 12);
-    EXPECT_EQ(form->game().card(2).count, 1);
-    EXPECT_EQ(form->game().card(2).slot(1), 40);
-    EXPECT_EQ(form->game().card(3).slot(3), 40);
-    EXPECT_EQ(form->game().card(3).slot(4), 12);
+    EXPECT_EQ(game.card(1).slot(3), 12);
+    EXPECT_EQ(game.card(2).count, 1);
+    EXPECT_EQ(game.card(2).slot(1), 40);
+    EXPECT_EQ(game.card(3).slot(3), 40);
+    EXPECT_EQ(game.card(3).slot(4), 12);
     EXPECT_EQ(labelText("LChosenA"), "Chosen Numbers:  5  9  12");
     EXPECT_EQ(labelText("LChosenB"), "Chosen Numbers:  40");
     EXPECT_EQ(cellState(40), CellState::PickedB);
@@ -416,7 +416,7 @@ TEST_F(CommandsTest, Game2RefusedWithAnEmptyGame1CardBeepsThenTells)
     EXPECT_EQ(services.calls(),
               (std::vector<std::string>{
                   "beep", "message You must have at least one number selected in game 1"}));
-    EXPECT_EQ(form->game().activeGame(), 1);
+    EXPECT_EQ(game.activeGame(), 1);
     EXPECT_TRUE(label("LChosenA")->isEnabled());
     EXPECT_FALSE(label("LChosenB")->isEnabled());
 }
@@ -541,7 +541,7 @@ TEST_F(AcceleratorTest, AltNStartsANewGame)
     pick({5});
     button("btnPlay")->setFocus();
     altKey(QApplication::focusWidget(), Qt::Key_N);
-    EXPECT_EQ(form->game().card(3).count, 0);
+    EXPECT_EQ(game.card(3).count, 0);
     EXPECT_EQ(cellState(5), CellState::Fresh);
 }
 
@@ -553,7 +553,7 @@ TEST_F(KeyboardTest, APickStraightAfterAlt2GoesOnGame2sCard)
     altKey(QApplication::focusWidget(), Qt::Key_2);
     QTest::mouseClick(cell(9), Qt::LeftButton);
     EXPECT_EQ(cellState(9), CellState::PickedB);
-    EXPECT_EQ(form->game().card(2).count, 1);
+    EXPECT_EQ(game.card(2).count, 1);
     altKey(QApplication::focusWidget(), Qt::Key_1);
     QTest::mouseClick(cell(10), Qt::LeftButton);
     EXPECT_EQ(cellState(10), CellState::PickedA);
@@ -605,7 +605,7 @@ TEST_F(KeyboardTest, ReturnOnAFocusedPlayPlaysAndOnExitCloses)
     EXPECT_EQ(services.pumps(), 80);
     button("btnClear")->setFocus();
     QTest::keyClick(button("btnClear"), Qt::Key_Return);
-    EXPECT_EQ(form->game().card(3).count, 0);
+    EXPECT_EQ(game.card(3).count, 0);
     button("BitBtn1")->setFocus();
     QTest::keyClick(button("BitBtn1"), Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/game_window.h"
+#include "game/game_state.h"
 
 namespace zelvora {
 
@@ -17,8 +17,8 @@ namespace zelvora {
 // watched controls, with whether the board was locked at that moment, as "btnPlay off locked".
 class EnableOrderRecorder : public QObject {
 public:
-    EnableOrderRecorder(const GameWindow& form, std::initializer_list<QWidget*> controls)
-        : form_(form)
+    EnableOrderRecorder(const GameState& game, std::initializer_list<QWidget*> controls)
+        : game_(game)
     {
         for (QWidget* w : controls)
             w->installEventFilter(this);
@@ -29,7 +29,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* w = qobject_cast<QWidget*>(watched);
-        const std::string lock = form_.game().boardLocked() ? " locked" : " open";
+        const std::string lock = game_.boardLocked() ? " locked" : " open";
         if (event->type() == QEvent::EnabledChange) {
             lines.push_back(w->objectName().toStdString() + (w->isEnabled() ? " on" : " off")
                             + lock);
@@ -40,7 +40,7 @@ protected:
     }
 
 private:
-    const GameWindow& form_;
+    const GameState& game_;
 };
 
 }  // namespace zelvora

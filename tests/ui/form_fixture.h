@@ -40,7 +40,7 @@ class FormTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        form = std::make_unique<GameWindow>(services);
+        form = std::make_unique<GameWindow>(game, services);
         form->show();
     }
     void TearDown() override
@@ -134,6 +134,7 @@ public:
     }
 
     FakeWindowServices services;
+    GameState game;
     std::unique_ptr<GameWindow> form;
 };
 

@@ -437,10 +437,10 @@ TEST_P(BetBoxInWindowTest, TypedBetIsClampedOnLeavingAndTheDrawUsesIt)
     QTest::keyClicks(betBox(), QString::fromLatin1(c.typed));
     QTest::keyClick(betBox(), Qt::Key_Tab);
     EXPECT_EQ(betBox()->text(), QString::fromLatin1(c.shownAfterLeaving));
-    const int before = form->game().stake();
+    const int before = game.stake();
     form->onPlayClicked();
     EXPECT_EQ(labelText("Lhit"), QStringLiteral("Deduct $%1 for EACH game").arg(c.charged));
-    EXPECT_EQ(form->game().stake(),
+    EXPECT_EQ(game.stake(),
               before - c.charged + c.charged * PayTable::payMultiple(1, isDrawn(5) ? 1 : 0));
 }
 
@@ -495,7 +495,8 @@ TEST_F(LayoutTest, DisabledPlayGame3CaptionIsDrawnInGrey)
 TEST(WindowBeforeShowTest, HasItsFixedSizeBeforeItIsFirstShown)
 {
     FakeWindowServices services;
-    GameWindow form(services);
+    GameState game;
+    GameWindow form(game, services);
     ASSERT_FALSE(form.isVisible());
     EXPECT_EQ(form.size(), form.minimumSize());
     EXPECT_EQ(form.size(), form.maximumSize());
@@ -511,7 +512,8 @@ TEST(WindowTextColourTest, StartUsesTheSchemesWindowTextAndNewGameBlack)
     QApplication::setPalette(scheme);
     {
         FakeWindowServices services;
-        GameWindow form(services);
+        GameState game;
+        GameWindow form(game, services);
         for (const char* name : {"LBHits", "LCHits", "Label1"})
             EXPECT_EQ(form.findChild<OpaqueLabel*>(name)->textColor(), navyText) << name;
         EXPECT_EQ(form.findChild<OpaqueLabel*>("LAHits")->textColor(), Black);

@@ -78,7 +78,7 @@ TEST_F(PlaySequenceTest, AWinningDrawMakesExactlyTheseCallsInThisOrder)
     want.push_back("winSound d20");
     EXPECT_EQ(services.calls(), want);
     EXPECT_EQ(markOrder, std::vector<int>(drawn.begin(), drawn.end()));
-    EXPECT_EQ(form->game().stake(), 1000 - 1 + 3);
+    EXPECT_EQ(game.stake(), 1000 - 1 + 3);
     EXPECT_EQ(labelText("Lwon"), "3");
 }
 
@@ -94,8 +94,8 @@ TEST_F(PlaySequenceTest, StepsBeforeTheShuffleChargeLockAndDimWithTheCommandsOff
         if (!checked) {
             checked = true;
             // At the shuffle: charged three games, locked, dimmed, the six controls off.
-            EXPECT_EQ(form->game().stake(), 1000 - 30);
-            EXPECT_TRUE(form->game().boardLocked());
+            EXPECT_EQ(game.stake(), 1000 - 30);
+            EXPECT_TRUE(game.boardLocked());
             EXPECT_TRUE(drawRuns());
             EXPECT_EQ(labelText("LWinLoss"), "  STAKE $970");
             EXPECT_EQ(labelText("Lhit"), "Deduct $10 for EACH game");
@@ -150,10 +150,10 @@ TEST_F(PlaySequenceTest, ADrawThatWinsZeroHasNoPauseNoSoundButShowsWonZero)
 TEST_F(PlaySequenceTest, PlayWithEmptyCardsChargesNothingAndKeepsTheLines)
 {
     form->onPlayClicked();
-    EXPECT_EQ(form->game().stake(), 1000);
+    EXPECT_EQ(game.stake(), 1000);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE: $ 1000");
     EXPECT_EQ(labelText("Lhit"), "");
-    EXPECT_TRUE(form->game().boardLocked());
+    EXPECT_TRUE(game.boardLocked());
     EXPECT_EQ(board()->caption(), "K E N O");
     EXPECT_EQ(services.count("beep"), 20);
     EXPECT_EQ(services.count("winSound"), 0);
@@ -164,14 +164,14 @@ TEST_F(PlaySequenceTest, PlayWithEmptyCardsChargesNothingAndKeepsTheLines)
     services.clearCalls();
     form->onCellClicked(30);
     EXPECT_TRUE(services.calls().empty());
-    EXPECT_EQ(form->game().card(3).count, 0);
+    EXPECT_EQ(game.card(3).count, 0);
 }
 
 TEST_F(PlaySequenceTest, WithEmptyCardsThePlayGame3BoxStaysLiveAndDecidesItsLine)
 {
     services.atPump(5, [this] { QTest::mouseClick(checkBox("chkGame3"), Qt::LeftButton); });
     form->onPlayClicked();
-    EXPECT_FALSE(form->game().playGame3());
+    EXPECT_FALSE(game.playGame3());
     EXPECT_TRUE(checkBox("chkGame3")->isEnabled());
     EXPECT_EQ(labelText("LCHits"), "Not Playing 3rd game");
 }
@@ -182,8 +182,8 @@ TEST_F(PlaySequenceTest, PlayAgainChargesTheSameCardsAndRedimsEveryCell)
     pick({misses[0], misses[1], misses[2]});
     betBox()->setValue(5);
     form->onPlayClicked();
-    EXPECT_EQ(form->game().stake(), 995);
-    const Card cardBefore = form->game().card(1);
+    EXPECT_EQ(game.stake(), 995);
+    const Card cardBefore = game.card(1);
     int drawnAtSecondShuffle = -1;
     services.setProbe([&] {
         if (drawnAtSecondShuffle < 0) {
@@ -196,8 +196,8 @@ TEST_F(PlaySequenceTest, PlayAgainChargesTheSameCardsAndRedimsEveryCell)
     services.clearCalls();
     form->onPlayClicked();
     EXPECT_EQ(drawnAtSecondShuffle, 0);
-    EXPECT_EQ(form->game().card(1), cardBefore);
-    EXPECT_EQ(form->game().stake(), 990);
+    EXPECT_EQ(game.card(1), cardBefore);
+    EXPECT_EQ(game.stake(), 990);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $990");
     EXPECT_EQ(services.pumps(), 80);
 }
@@ -211,7 +211,7 @@ TEST_F(PlaySequenceTest, AStakeAtOrBelowZeroIsChargedAllTheSame)
         form->onPlayClicked();
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $0");
     form->onPlayClicked();
-    EXPECT_EQ(form->game().stake(), -100);
+    EXPECT_EQ(game.stake(), -100);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-100");
     form->onPlayClicked();
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $-200");
@@ -230,7 +230,7 @@ TEST_F(PlaySequenceTest, AfterADrawPlayHasTheFocusAndTheGameButtonsStayOff)
     EXPECT_TRUE(button("btnClear")->isEnabled());
     EXPECT_TRUE(button("btnReset")->isEnabled());
     EXPECT_TRUE(betBox()->isEnabled());
-    EXPECT_TRUE(form->game().boardLocked());
+    EXPECT_TRUE(game.boardLocked());
     EXPECT_FALSE(drawRuns());
 }
 
@@ -261,13 +261,13 @@ TEST_F(PlaySequenceTest, CommandsGoOffAndComeBackInTheirOrder)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     pick({5});
-    EnableOrderRecorder order(*form,
+    EnableOrderRecorder order(game,
                               {betBox(), button("btnReset"), button("btnPlay"), button("btnClear"),
                                button("btnPlay1"), button("btnPlay2")});
     int stakeAtLastOff = 0;
     services.setProbe([&] {
         if (stakeAtLastOff == 0 && order.lines.size() == 6)
-            stakeAtLastOff = form->game().stake();
+            stakeAtLastOff = game.stake();
         return std::string();
     });
     form->onPlayClicked();
@@ -301,7 +301,7 @@ TEST_F(PlaySequenceTest, SliderToItsFastEndMidDrawShortensLaterPausesAndStopsThe
     EXPECT_EQ(pauses(), want);
     EXPECT_EQ(services.count("beep"), 2);
     EXPECT_FALSE(checkBox("CheckBox1")->isChecked());
-    EXPECT_EQ(form->game().revealDelayMs(), 1);
+    EXPECT_EQ(game.revealDelayMs(), 1);
 }
 
 TEST_F(PlaySequenceTest, SoundUntickedMidDrawSilencesFromTheNextNumberAndTickedAgainResumes)
@@ -325,7 +325,7 @@ TEST_F(PlaySequenceTest, SoundUntickedMidDrawSilencesFromTheNextNumberAndTickedA
 TEST_F(PlaySequenceTest, ClicksOnCellsAndDisabledCommandsDuringTheRevealDoNothing)
 {
     pick({5, 6});
-    const GameState before = form->game();
+    const GameState before = game;
     services.atPump(3, [this] {
         QTest::mouseClick(cell(40), Qt::LeftButton);
         QTest::mouseClick(cell(5), Qt::LeftButton);
@@ -339,8 +339,8 @@ TEST_F(PlaySequenceTest, ClicksOnCellsAndDisabledCommandsDuringTheRevealDoNothin
     EXPECT_EQ(services.pumps(), 40);
     for (const std::string& line : services.calls())
         EXPECT_EQ(line.rfind("message", 0), std::string::npos) << line;
-    EXPECT_EQ(form->game().card(1), before.card(1));
-    EXPECT_EQ(form->game().card(3), before.card(3));
+    EXPECT_EQ(game.card(1), before.card(1));
+    EXPECT_EQ(game.card(3), before.card(3));
     EXPECT_NE(cellState(40), CellState::PickedA);
 }
 
@@ -390,7 +390,7 @@ TEST_P(CloseDuringDrawTest, TheDrawFinishesThenTheWindowGoesAndQuitIsSentOnce)
     EXPECT_FALSE(closedAtOnce);
     EXPECT_EQ(services.pumps(), 40);
     EXPECT_EQ(drawnCells(), 20);
-    EXPECT_EQ(form->game().stake(), 1000 - 1 + 3);
+    EXPECT_EQ(game.stake(), 1000 - 1 + 3);
     EXPECT_EQ(labelText("LWinLoss"), "  STAKE $1002");
     // Then it waits, a bounded time, until the result has been told, and only then goes.
     const auto& calls = services.calls();

@@ -120,7 +120,7 @@ TEST_P(CellClickOutcomeTest, ClickOnACellShowsItsOutcome)
     const ClickCase c = clickCases()[static_cast<std::size_t>(GetParam())];
     SCOPED_TRACE(c.what);
     c.setup(*this);
-    const GameState before = form->game();
+    const GameState before = game;
     const QString listA = labelText("LChosenA");
     const QString listB = labelText("LChosenB");
     const QString playing = labelText("LPlaying");
@@ -132,7 +132,7 @@ TEST_P(CellClickOutcomeTest, ClickOnACellShowsItsOutcome)
     EXPECT_EQ(services.calls(), c.calls);
     if (!drawnBefore)
         EXPECT_EQ(cellState(c.number), c.cellAfter);
-    EXPECT_EQ(form->game() != before, c.cardsChange);
+    EXPECT_EQ(game != before, c.cardsChange);
     if (!c.cardsChange) {
         EXPECT_EQ(labelText("LChosenA"), listA);
         EXPECT_EQ(labelText("LChosenB"), listB);
@@ -179,8 +179,8 @@ TEST_F(PresentationTest, EveryCellClicksForItsOwnNumber)
     for (int n = 66; n <= 80; ++n)
         QTest::mouseClick(cell(n), Qt::LeftButton);
     QTest::mouseClick(cell(27), Qt::LeftButton);  // Lnum27: the limit is reached
-    EXPECT_EQ(form->game().card(1).count, 15);
-    EXPECT_EQ(form->game().card(1).slot(15), 80);
+    EXPECT_EQ(game.card(1).count, 15);
+    EXPECT_EQ(game.card(1).slot(15), 80);
     EXPECT_EQ(services.calls().back(), "message You Have the MAXIMUM 15 numbers selected!");
 }
 
@@ -418,7 +418,7 @@ TEST_F(PresentationTest, NewGameRestoresTheOpenLook)
     for (int n = 1; n <= BoardNumbers; ++n)
         expectCell(n, QString::number(n), Black, White);
     // The stake line is New Game's to leave alone.
-    EXPECT_EQ(labelText("LWinLoss"), QStringLiteral("  STAKE $%1").arg(form->game().stake()));
+    EXPECT_EQ(labelText("LWinLoss"), QStringLiteral("  STAKE $%1").arg(game.stake()));
 }
 
 TEST_F(PresentationTest, ASecondDrawTurnsTheYellowCellsBackToDimmed)

@@ -501,7 +501,7 @@ protected:
     // The board, the lists, the lines and the enabled states against the model.
     void checkWindow()
     {
-        const GameState& g = form->game();
+        const GameState& g = game;
         for (int game = 1; game <= 2; ++game) {
             const Card& card = g.card(game);
             const auto& want = model.cards[static_cast<std::size_t>(game - 1)];
@@ -607,7 +607,7 @@ protected:
                     while (n < calls.size() && calls[n].rfind("help ", 0) == 0)
                         ++n;
                     const bool beeped = n < calls.size() && calls[n].rfind("beep", 0) == 0;
-                    bool soundThen = form->game().soundOn();
+                    bool soundThen = game.soundOn();
                     if (n < calls.size())
                         soundThen = calls[n].substr(calls[n].find(" @") + 2).back() == '1';
                     EXPECT_EQ(beeped, soundThen) << where() << ", reveal step " << pumps / 2;
@@ -645,7 +645,7 @@ protected:
         step = "draw";
         const std::uint32_t seed = dice->word() % 86400000U;
         services.seed = seed;
-        const std::int64_t stakeBefore = form->game().stake();
+        const std::int64_t stakeBefore = game.stake();
         const QString stakeLineBefore = labelText(QStringLiteral("LWinLoss"));
         const int inPlay = model.gamesInPlay();
         for (int game = 1; game <= 3; ++game)
@@ -701,7 +701,7 @@ protected:
         }
         if (!model.game3)
             model.hits[2] = NotPlaying3;
-        const std::int64_t stakeAfter = form->game().stake();
+        const std::int64_t stakeAfter = game.stake();
         EXPECT_EQ(stakeAfter, stakeBefore - std::int64_t{bet} * inPlay + totalWin)
             << where() << ": stake before " << stakeBefore << ", bet " << bet << " x " << inPlay
             << " games, total win " << totalWin;

@@ -97,7 +97,10 @@ void GameWindow::applyCellLook(int number)
                                           : QString::number(number));
     cell->setTextColor(look.text);
     cell->setBackgroundColor(look.background);
-    cell->setStateDescription(spokenState(state));
+    // The board dimmed at Play or freed by New Game is a look of all 80 cells at once.
+    const bool wholeBoard = state == CellState::Dimmed || state == CellState::Fresh;
+    cell->setStateDescription(spokenState(state),
+                              wholeBoard ? NumberCell::Tell::WhenReached : NumberCell::Tell::Now);
 }
 
 QString GameWindow::spokenState(CellState state)

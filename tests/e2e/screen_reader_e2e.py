@@ -220,12 +220,13 @@ class Session:
         )
 
     def play_a_draw(self):
-        """Presses Play and reads each drawn number as it is revealed: every cell is told as
-        dimmed when the draw starts, and a drawn one is told once more when it turns."""
+        """Presses Play and reads each drawn number as it is revealed: no cell is told as
+        dimmed when the draw starts (that is a look of the whole board) but the one under the
+        pointer, and a drawn one is told once as it turns. A cell left dimmed reads so as the
+        reader reaches it."""
         mark = len(self.events.log)
         number_of = {cell.path: n for n, cell in self.cells.items()}
-        told = {}
-        drawn = []
+        drawn, dimmed = [], []
         seen = mark
         self.aw.press(self.buttons["Play"])
 
@@ -237,29 +238,41 @@ class Session:
                 if kind != self.aw.DESCRIPTION_CHANGED or source.path not in number_of:
                     continue
                 n = number_of[source.path]
-                told[n] = told.get(n, 0) + 1
-                if told[n] == 2:
-                    state = self.cells[n].description
-                    self.check(
-                        state == "drawn",
-                        f"cell {n} was told twice in the draw and is "
-                        f"described as {state!r}, not drawn",
-                    )
-                    drawn.append(n)
+                state = self.cells[n].description
+                if state == "not drawn" and not dimmed:
+                    dimmed.append(n)  # the cell under the pointer tells its dimming
+                    continue
+                self.check(
+                    state == "drawn" and n not in drawn,
+                    f"cell {n} was told in the draw and is described as {state!r}"
+                    + (", told twice" if n in drawn else "")
+                    + (f", after cell {dimmed[0]} was told dimmed" if dimmed else ""),
+                )
+                drawn.append(n)
             return len(drawn) == 20
 
         self.events.wait_for("the 20 drawn numbers, one by one", reveal, TIMEOUT)
-        self.check(len(told) == 80, f"the draw's start told {len(told)} cells, not 80")
         self.events.wait_for(
             "Play to be usable again at the end of the draw",
             lambda: self.aw.sensitive(self.buttons["Play"]),
             TIMEOUT,
         )
+        # A cell left dimmed reads so once it is reached, here by the pointer: one whose state
+        # the reader had read tells its change as the pointer enters it.
         for n, cell in self.cells.items():
-            want = "drawn" if n in drawn else "not drawn"
-            self.check(
-                cell.description == want,
-                f"after the draw cell {n} is described as {cell.description!r}",
+            if n in drawn:
+                self.check(
+                    cell.description == "drawn", f"drawn cell {n} reads {cell.description!r}"
+                )
+                continue
+            left, top, width, height = self.window.extents(cell)
+            self.game.x.run(
+                ["xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2)]
+            )
+            self.events.wait_for(
+                f"cell {n}, reached by the pointer after the draw, to read 'not drawn'",
+                lambda: cell.description == "not drawn",
+                TIMEOUT,
             )
         self.check(self.caption.name == "K E N O", f"the locked board reads {self.caption.name!r}")
         self.check(

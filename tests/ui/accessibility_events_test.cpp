@@ -5,8 +5,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -132,14 +134,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "btnPlay2 description ''",
                    "chkGame3 description 'Not available once numbers are picked, until New "
                    "Game.'"}},
-        // A cell whose state a screen reader has read tells its change only when it is
-        // reached: picked from elsewhere, it is not.
+        // A cell whose state a screen reader has read tells its change, as the focused one
+        // does.
         EventCase{"PickOfACellReadBefore",
                   [](auto& t) { t.readState(7); },
                   [](auto& t) { t.form->onCellClicked(7); },
-                  {"LChosenA name 'Chosen Numbers:  7'", "LChosenA text 15 '' '  7'",
-                   "LPlaying name 'Playing 1/1'", "LPlaying text 0 '' 'Playing 1/1'",
-                   "btnPlay2 description ''",
+                  {"LNum7 description 'picked on card A'", "LChosenA name 'Chosen Numbers:  7'",
+                   "LChosenA text 15 '' '  7'", "LPlaying name 'Playing 1/1'",
+                   "LPlaying text 0 '' 'Playing 1/1'", "btnPlay2 description ''",
+                   "chkGame3 description 'Not available once numbers are picked, until New "
+                   "Game.'"}},
+        // Pressed by its action, as a screen reader's activate does.
+        EventCase{"PressOfACellReadBefore",
+                  [](auto& t) { t.readState(7); },
+                  [](auto& t) {
+                      QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(t.cell(7));
+                      cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                      QCoreApplication::processEvents();
+                  },
+                  {"LNum7 description 'picked on card A'", "LChosenA name 'Chosen Numbers:  7'",
+                   "LChosenA text 15 '' '  7'", "LPlaying name 'Playing 1/1'",
+                   "LPlaying text 0 '' 'Playing 1/1'", "btnPlay2 description ''",
                    "chkGame3 description 'Not available once numbers are picked, until New "
                    "Game.'"}},
         EventCase{"PickOnCardB",
@@ -169,10 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- a whole draw, as a screen reader hears it ----
 
-// Dimming the board, showing the drawn numbers and freeing the board are a look: no cell tells
-// them as they happen, whatever a screen reader has read; the commentary tells every drawn
-// number. The labels tell their changes.
-TEST_F(AccessibilityEventsTest, PlayAndNewGameTellNoCell)
+// Dimming the board at Play and freeing it at New Game are a look of the whole board: no cell
+// tells them as they happen, whatever a screen reader has read. A drawn number is a change of
+// its own, told by each cell read before; the labels tell their changes.
+TEST_F(AccessibilityEventsTest, PlayAndNewGameTellOnlyTheDrawnCells)
 {
     pick({5, 9});
     // A screen reader that has read the whole board, as its flat review does.
@@ -180,7 +195,15 @@ TEST_F(AccessibilityEventsTest, PlayAndNewGameTellNoCell)
         readState(n);
     recorded.clear();
     form->onPlayClicked();
-    EXPECT_EQ(only("LNum").size() + only("Lnum").size(), 0u);
+    std::vector<std::string> cells = only("LNum");
+    for (const std::string& line : only("Lnum"))
+        cells.push_back(line);
+    std::sort(cells.begin(), cells.end());
+    std::vector<std::string> wanted;
+    for (const int n : expectedDraw())
+        wanted.push_back(cellName(n).toStdString() + " description 'drawn'");
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(cells, wanted);
     EXPECT_EQ(only("Panel1.caption"),
               (std::vector<std::string>{"Panel1.caption name 'K E N O'",
                                         "Panel1.caption text 0 'Select KENO Numbers' 'K E N O'"}));
@@ -217,14 +240,14 @@ void recordReached(QAccessibleEvent* event)
 }
 
 // What a cell says when it is reached is its state now: a cell a screen reader read before the
-// draw tells its change just before it is told focused, and only a cell it had read; the cell
-// with the focus tells its change at once.
+// draw and left dimmed tells its change just before it is told focused, and only a cell it had
+// read; a drawn one told its change at its reveal; the cell with the focus tells at once.
 TEST_F(AccessibilityEventsTest, AReadCellTellsItsChangeAsItIsReached)
 {
     const DrawDeck::Drawn drawn = expectedDraw();
     const int drawnRead = drawn[3];
     const int undrawnRead = undrawn(1).front();
-    const int drawnUnread = drawn[4];
+    const int undrawnUnread = undrawn(2).back();
     readState(drawnRead);
     readState(undrawnRead);
     form->activateWindow();
@@ -232,18 +255,43 @@ TEST_F(AccessibilityEventsTest, AReadCellTellsItsChangeAsItIsReached)
     form->onPlayClicked();
     reached.clear();
     const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordReached);
-    for (const int n : {drawnRead, undrawnRead, drawnUnread, drawnRead})
+    for (const int n : {drawnRead, undrawnRead, undrawnUnread, undrawnRead})
         cell(n)->setFocus(Qt::OtherFocusReason);
-    readState(drawnRead);
     form->onNewGameClicked();  // frees the focused cell: told at once
     QAccessible::installUpdateHandler(previous);
     const auto name = [this](int n) { return cellName(n).toStdString(); };
     EXPECT_EQ(reached,
               (std::vector<std::string>{
-                  name(drawnRead) + " description 'drawn'", name(drawnRead) + " focus",
-                  name(undrawnRead) + " description 'not drawn'", name(undrawnRead) + " focus",
-                  name(drawnUnread) + " focus", name(drawnRead) + " focus",
-                  name(drawnRead) + " description 'not picked'"}));
+                  name(drawnRead) + " focus", name(undrawnRead) + " description 'not drawn'",
+                  name(undrawnRead) + " focus", name(undrawnUnread) + " focus",
+                  name(undrawnRead) + " focus", name(undrawnRead) + " description 'not picked'"}));
+}
+
+// Each revealed number is told at its reveal, before the pump that shows it: a screen reader
+// can say it while the draw goes on, not only at the end.
+TEST_F(AccessibilityEventsTest, EachDrawnNumberIsToldBeforeTheNextOneIsRevealed)
+{
+    const DrawDeck::Drawn drawn = expectedDraw();
+    std::vector<std::size_t> toldAtPump;
+    for (int pump = 2; pump <= 40; pump += 2) {
+        services.atPump(
+            pump,
+            [&] {
+                std::size_t count = 0;
+                for (const std::string& line : recorded)
+                    if (line.find(" description 'drawn'") != std::string::npos)
+                        ++count;
+                toldAtPump.push_back(count);
+            });
+    }
+    // A screen reader that has read the whole board, as its flat review does.
+    for (int n = 1; n <= BoardNumbers; ++n)
+        readState(n);
+    form->onPlayClicked();
+    std::vector<std::size_t> wanted;
+    for (std::size_t k = 1; k <= drawn.size(); ++k)
+        wanted.push_back(k);
+    EXPECT_EQ(toldAtPump, wanted);
 }
 
 // ---- the keyboard on the board ----

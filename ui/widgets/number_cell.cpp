@@ -41,17 +41,17 @@ void NumberCell::setBackgroundColor(const QColor& color)
     update();
 }
 
-void NumberCell::setStateDescription(const QString& description)
+void NumberCell::setStateDescription(const QString& description, Tell tell)
 {
     if (description == stateDescription_)
         return;
     stateDescription_ = description;
-    // Only assistive technology that read the old state may still hold it. It is told just
-    // before it reads the cell again, as the focus or the pointer reaches it: told of every
-    // cell at once, a screen reader gets 80 events each time a draw dims the board or a new
-    // game frees it, and falls behind in them.
+    // Only assistive technology that read the old state may still hold it. A change of the
+    // whole board is told to it just before it reads a cell again, as the focus or the
+    // pointer reaches it: told of every cell at once, a screen reader gets 80 events each
+    // time a draw dims the board or a new game frees it, and falls behind in them.
     changeUntold_ = descriptionKnown_;
-    if (hasFocus() || underMouse())
+    if (tell == Tell::Now || hasFocus() || underMouse())
         tellStateChange();
 }
 
@@ -85,6 +85,8 @@ void NumberCell::click()
 void NumberCell::pressAction()
 {
     clickFrom(ClickSource::Action);
+    // The reader that pressed the cell is reading it.
+    tellStateChange();
 }
 
 void NumberCell::clickFrom(ClickSource source)

@@ -33,9 +33,11 @@ public:
     QColor backgroundColor() const { return backgroundColor_; }
 
     // What the cell's look means, for a screen reader: "drawn", "picked on card A", ...
-    // A change is announced only to assistive technology that has read the cell's state, and
-    // only once the cell has the focus or the pointer: then, or when it next gets either.
-    void setStateDescription(const QString& description);
+    // A change is told only to assistive technology that has read the cell's state; one that
+    // is only a look (Tell::WhenReached) only once the cell has the focus or the pointer, or
+    // is pressed by its action: then, or when it next gets one of them.
+    enum class Tell { Now, WhenReached };
+    void setStateDescription(const QString& description, Tell tell = Tell::Now);
     QString stateDescription() const { return stateDescription_; }
     // Assistive technology has read the state, or been told it: from now on it hears of every
     // change.

@@ -47,15 +47,18 @@ public:
 public slots:
     // What a click on a link does: only places in the game's own documents are asked for.
     void followLink(const QUrl& link);
-    // Alt+Left and Alt+Right as well as the viewer's buttons.
+    // Alt+Left, Alt+Right and Alt+Up as well as the viewer's buttons.
     void backward() override { emit historyAsked(-1); }
     void forward() override { emit historyAsked(1); }
+    void home() override { emit homeAsked(); }
 
 signals:
     // A link to the document at path, at anchor (its top when empty).
     void linkFollowed(const QString& path, const QString& anchor);
     // A step back (-1) or forward (1) in the viewer's history.
     void historyAsked(int step);
+    // The top of the first page the viewer showed.
+    void homeAsked();
 
 protected:
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;

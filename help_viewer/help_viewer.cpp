@@ -100,6 +100,12 @@ HelpBrowser* HelpViewer::newPage()
     page->setAccessibleName(tr("Help text"));
     connect(page, &HelpBrowser::linkFollowed, this, &HelpViewer::go);
     connect(page, &HelpBrowser::historyAsked, this, &HelpViewer::stepThroughHistory);
+    // The first page keeps the first document.
+    connect(page, &HelpBrowser::homeAsked, this, [this] {
+        auto* first = static_cast<HelpBrowser*>(pages_->widget(0));
+        if (!first->currentDocument().isEmpty())
+            goTo(first, {});
+    });
     pages_->addWidget(page);
     return page;
 }

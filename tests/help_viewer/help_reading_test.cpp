@@ -318,6 +318,10 @@ TEST_F(PayTableReading, TurnedAwayAndBackItReadsAsBefore)
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
     EXPECT_EQ(wholeText(), before);
     EXPECT_EQ(document()->text(QAccessible::Description), "Pay table and odds");
+    // The page turned away from is still in the tree, hidden, and the child of its parent.
+    const AccessibleTree tree(QAccessible::queryAccessibleInterface(&viewer_));
+    EXPECT_EQ(tree.faults(), std::vector<std::string>{});
+    EXPECT_TRUE(tree.contains(document()));
 }
 
 // The reading and the document map onto each other both ways, in order: a caret set through

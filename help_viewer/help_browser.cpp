@@ -41,16 +41,16 @@ HelpBrowser::HelpBrowser(const DocumentLocator& locator, QWidget* parent)
 bool HelpBrowser::openDocument(const QString& absolutePath)
 {
     const QString path = QDir::cleanPath(absolutePath);
-    const QUrl url = QUrl::fromLocalFile(path);
-    // The page showing is shown again from its top: nothing is read or laid out anew.
-    if (source().adjusted(QUrl::RemoveFragment) != url) {
-        if (!DocumentLocator::read(path))
-            return false;
-        opened_.insert(path);
-        setSource(url, QTextDocument::HtmlResource);
-    }
-    jumpTo({});
-    return source().adjusted(QUrl::RemoveFragment) == url;
+    if (!path_.isEmpty())
+        return path == path_;
+    if (!DocumentLocator::read(path))
+        return false;
+    path_ = path;
+    setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+    if (currentDocument() == path)
+        return true;
+    path_.clear();
+    return false;
 }
 
 QString HelpBrowser::currentDocument() const
@@ -117,8 +117,9 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
         return QImage();
     if (type != QTextDocument::HtmlResource || !name.isLocalFile())
         return QString();
-    const QString path = QDir::cleanPath(name.toLocalFile());
-    const auto data = opened_.contains(path) ? DocumentLocator::read(path) : std::nullopt;
+    if (path_.isEmpty() || QDir::cleanPath(name.toLocalFile()) != path_)
+        return QString();
+    const auto data = DocumentLocator::read(path_);
     markup_ = data ? QString::fromUtf8(*data) : QString();
     return markup_;
 }
@@ -164,19 +165,10 @@ void HelpBrowser::fitToPane()
 
 void HelpBrowser::measureNarrowestLayout()
 {
-    // Once a document: its words and pictures do not change while the viewer runs.
-    const QString path = currentDocument();
-    if (const auto known = narrowest_.constFind(path); known != narrowest_.constEnd()) {
-        narrowestLayout_ = *known;
-        fitToPane();
-        return;
-    }
     // Laid out narrower than it can be, the page sticks out by what does not fit; a few
     // rounds reach the width at which everything does.
     QTextDocument* page = document();
     QAbstractTextDocumentLayout* layout = page->documentLayout();
-    const int across = horizontalScrollBar()->value();
-    const int down = verticalScrollBar()->value();
     int width = 1;
     for (int round = 0; round < 8; ++round) {
         page->setTextWidth(width);
@@ -186,10 +178,9 @@ void HelpBrowser::measureNarrowestLayout()
         width = needed;
     }
     narrowestLayout_ = width;
-    narrowest_.insert(path, width);
+    // Back to the pane's width: Qt still takes its last one for the width the page has.
+    setLineWrapColumnOrWidth(qMax(viewport()->width(), narrowestLayout_));
     fitToPane();
-    horizontalScrollBar()->setValue(across);
-    verticalScrollBar()->setValue(down);
 }
 
 void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
@@ -197,21 +188,14 @@ void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type
     const QString dir = name.isLocalFile()
         ? QFileInfo(QDir::cleanPath(name.toLocalFile())).absolutePath()
         : QString();
-    const QString pictures = locator_.searches(dir) ? dir : QString();
-    if (pictures != pictureDirectory_)
-        pictures_.clear();
-    pictureDirectory_ = pictures;
-    const QString before = currentDocument();
+    pictureDirectory_ = locator_.searches(dir) ? dir : QString();
+    pictures_.clear();
     QTextBrowser::doSetSource(name, type);
     // A screen reader says the page's title with the page: the caret alone lands on it
     // unheard, and the reader would tell only the selection the link left.
     setAccessibleDescription(documentTitle());
-    if (currentDocument() != before)
-        HelpBrowserAccessible::notifyPageChanged(this);
+    HelpBrowserAccessible::notifyPageChanged(this);
     measureNarrowestLayout();
-    // A link to a place, or Back and Forward to one, reads on from there.
-    if (name.hasFragment())
-        placeCaretAt(name.fragment());
 }
 
 bool HelpBrowser::focusNextPrevChild(bool next)
@@ -233,14 +217,8 @@ void HelpBrowser::followLink(const QUrl& link)
     if (fileName != QLatin1String(GameHelpDocument)
         && fileName != QLatin1String(PayScheduleDocument))
         return;
-    const auto path = locator_.resolve(fileName);
-    if (!path)
-        return;
-    opened_.insert(*path);
-    QUrl target = QUrl::fromLocalFile(*path);
-    if (link.hasFragment())
-        target.setFragment(link.fragment());
-    setSource(target, QTextDocument::HtmlResource);
+    if (const auto path = locator_.resolve(fileName))
+        emit linkFollowed(*path, link.fragment());
 }
 
 }  // namespace zelvora

@@ -3,7 +3,6 @@
 
 #include <QHash>
 #include <QImage>
-#include <QSet>
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
@@ -13,17 +12,20 @@
 
 namespace zelvora {
 
-// The document pane of the help viewer. It shows only documents the viewer has checked
-// itself and only pictures that lie beside them; every other resource (style sheets,
+// One page of the help viewer: a browser shows one document, read, parsed and laid out once,
+// so that turning back to it costs none of that. It shows only the document the viewer has
+// checked itself and only pictures that lie beside it; every other resource (style sheets,
 // background images, anything elsewhere) is answered with an empty one, so that Qt reads
-// nothing on its own. A link is followed only when it leads to one of the game's documents.
+// nothing on its own. A link leads on only to a place in one of the game's documents, and
+// where to, like Back and Forward, is the viewer's to say: its history spans the pages.
 class HelpBrowser : public QTextBrowser {
     Q_OBJECT
 
 public:
     HelpBrowser(const DocumentLocator& locator, QWidget* parent = nullptr);
 
-    // Shows the regular file at absolutePath from its top; false when it cannot be read.
+    // Shows the regular file at absolutePath, the first time; then true only for that file.
+    // False when it cannot be read.
     bool openDocument(const QString& absolutePath);
     // The absolute path of the document shown, empty before the first.
     QString currentDocument() const;
@@ -43,8 +45,20 @@ public:
     const ReadingText& reading() const;
 
 public slots:
-    // What a click on a link does: only places in the game's own documents are opened.
+    // What a click on a link does: only places in the game's own documents are asked for.
     void followLink(const QUrl& link);
+    // Alt+Left, Alt+Right and Alt+Up as well as the viewer's buttons.
+    void backward() override { emit historyAsked(-1); }
+    void forward() override { emit historyAsked(1); }
+    void home() override { emit homeAsked(); }
+
+signals:
+    // A link to the document at path, at anchor (its top when empty).
+    void linkFollowed(const QString& path, const QString& anchor);
+    // A step back (-1) or forward (1) in the viewer's history.
+    void historyAsked(int step);
+    // The top of the first page the viewer showed.
+    void homeAsked();
 
 protected:
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
@@ -58,18 +72,16 @@ private:
     void fitToPane();
 
     const DocumentLocator& locator_;
-    // Documents this browser has resolved itself; the history may revisit only these.
-    QSet<QString> opened_;
+    // The document shown, resolved by the viewer; nothing else is loaded.
+    QString path_;
     QString pictureDirectory_;
     QHash<QString, QImage> pictures_;
-    // The source of the page shown, for what its document drops: alt texts and header cells.
+    // The page's source, for what its document drops: alt texts and header cells.
     QString markup_;
     mutable ReadingText reading_;
     mutable const QTextDocument* readingOf_ = nullptr;
     mutable int readingRevision_ = -1;
     int narrowestLayout_ = 0;
-    // Each document's narrowest layout, by its path.
-    QHash<QString, int> narrowest_;
 };
 
 }  // namespace zelvora

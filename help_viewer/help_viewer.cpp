@@ -7,8 +7,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -17,6 +20,7 @@
 #include <utility>
 
 #include "help_viewer/help_browser.h"
+#include "help_viewer/help_browser_accessible.h"
 #include "platform/display_check.h"
 #include "platform/native_window.h"
 #include "platform/window_activation.h"
@@ -27,9 +31,8 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
     : QWidget(parent), locator_(std::move(locator))
 {
     setObjectName(QStringLiteral("HelpViewer"));
-    browser_ = new HelpBrowser(locator_, this);
-    browser_->setObjectName(QStringLiteral("document"));
-    browser_->setAccessibleName(tr("Help text"));
+    pages_ = new QStackedWidget(this);
+    browser_ = newPage();
     back_ = new QPushButton(tr("&Back"), this);
     back_->setObjectName(QStringLiteral("back"));
     forward_ = new QPushButton(tr("&Forward"), this);
@@ -49,19 +52,14 @@ HelpViewer::HelpViewer(DocumentLocator locator, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttons);
     buttonRow_ = buttons;
-    layout->addWidget(browser_, 1);
+    layout->addWidget(pages_, 1);
 
-    connect(back_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
-    connect(forward_, &QPushButton::clicked, browser_, &QTextBrowser::forward);
+    connect(
+        back_, &QPushButton::clicked, this, [this] { stepThroughHistory(-1); });
+    connect(forward_, &QPushButton::clicked, this, [this] { stepThroughHistory(1); });
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
-    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
-    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
-    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::updateTitle);
-    // Queued: the browser measures the new page once Qt has announced it.
-    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::placeAgainIfTooNarrow,
-            Qt::QueuedConnection);
 
     resize(DefaultWidth, DefaultHeight);
     updateTitle();
@@ -79,15 +77,136 @@ bool HelpViewer::present(const QString& fileName)
     // The title names the document shown only once the window is placed and in front: laying
     // a long page out takes a moment, and whoever watches the title must not act before it.
     titleHeld_ = true;
-    const bool opened = browser_->openDocument(*path);
-    if (opened) {
+    HelpBrowser* page = pageFor(*path);
+    if (page) {
+        // The page showing is shown again from its top, as no new place in the history.
+        if (page == browser_)
+            page->jumpTo({});
+        else
+            goTo(page, {});
         if (!isVisible())
             placeOnScreen();
         bringToFront();
     }
     titleHeld_ = false;
     updateTitle();
-    return opened;
+    return page != nullptr;
+}
+
+HelpBrowser* HelpViewer::newPage()
+{
+    auto* page = new HelpBrowser(locator_, pages_);
+    page->setObjectName(QStringLiteral("document"));
+    page->setAccessibleName(tr("Help text"));
+    connect(page, &HelpBrowser::linkFollowed, this, &HelpViewer::go);
+    connect(page, &HelpBrowser::historyAsked, this, &HelpViewer::stepThroughHistory);
+    // The first page keeps the first document.
+    connect(page, &HelpBrowser::homeAsked, this, [this] {
+        auto* first = static_cast<HelpBrowser*>(pages_->widget(0));
+        if (!first->currentDocument().isEmpty())
+            goTo(first, {});
+    });
+    pages_->addWidget(page);
+    return page;
+}
+
+HelpBrowser* HelpViewer::pageFor(const QString& path)
+{
+    for (int i = 0; i < pages_->count(); ++i) {
+        auto* page = static_cast<HelpBrowser*>(pages_->widget(i));
+        if (page->currentDocument() == path)
+            return page;
+    }
+    // The empty page the viewer starts with takes the first document.
+    const bool empty = browser_->currentDocument().isEmpty();
+    HelpBrowser* page = empty ? browser_ : newPage();
+    if (page->openDocument(path))
+        return page;
+    if (!empty)
+        delete page;
+    return nullptr;
+}
+
+void HelpViewer::go(const QString& path, const QString& anchor)
+{
+    if (HelpBrowser* page = pageFor(path))
+        goTo(page, anchor);
+}
+
+void HelpViewer::goTo(HelpBrowser* page, const QString& anchor)
+{
+    // As in a web browser: the place shown is no new place, and the one Forward would lead to
+    // is that step forward.
+    if (page != browser_ || anchor != anchor_) {
+        backward_.append(here());
+        const bool ahead = !forwardPlaces_.isEmpty() && forwardPlaces_.last().page == page
+            && forwardPlaces_.last().anchor == anchor;
+        if (ahead)
+            forwardPlaces_.removeLast();
+        else
+            forwardPlaces_.clear();
+    }
+    // A page turned to at its top is read from there, as when it was first opened.
+    if (page != browser_ && anchor.isEmpty())
+        page->setTextCursor(QTextCursor(page->document()));
+    turnTo(page);
+    anchor_ = anchor;
+    page->jumpTo(anchor);
+    updateHistoryButtons();
+}
+
+void HelpViewer::stepThroughHistory(int step)
+{
+    QList<Place>& from = step < 0 ? backward_ : forwardPlaces_;
+    QList<Place>& to = step < 0 ? forwardPlaces_ : backward_;
+    if (from.isEmpty())
+        return;
+    to.append(here());
+    const Place place = from.takeLast();
+    turnTo(place.page);
+    anchor_ = place.anchor;
+    // Only where the page was turned meanwhile: set anew, a link's selection would no longer
+    // be drawn as the focus on it.
+    if (const QTextCursor now = place.page->textCursor();
+        now.anchor() != place.caretAnchor || now.position() != place.caret) {
+        QTextCursor caret(place.page->document());
+        caret.setPosition(place.caretAnchor);
+        caret.setPosition(place.caret, QTextCursor::KeepAnchor);
+        place.page->setTextCursor(caret);
+    }
+    place.page->horizontalScrollBar()->setValue(place.across);
+    place.page->verticalScrollBar()->setValue(place.down);
+    updateHistoryButtons();
+}
+
+HelpViewer::Place HelpViewer::here() const
+{
+    const QTextCursor caret = browser_->textCursor();
+    return {browser_,
+            anchor_,
+            browser_->horizontalScrollBar()->value(),
+            browser_->verticalScrollBar()->value(),
+            caret.anchor(),
+            caret.position()};
+}
+
+void HelpViewer::turnTo(HelpBrowser* page)
+{
+    if (page == browser_)
+        return;
+    // The stack moves the focus along when the page left had it.
+    pages_->setCurrentWidget(page);
+    browser_ = page;
+    HelpBrowserAccessible::notifyPageChanged(page);
+    updateTitle();
+    // Queued: after the request that turned the page has placed the window.
+    QMetaObject::invokeMethod(this, &HelpViewer::placeAgainIfTooNarrow, Qt::QueuedConnection);
+}
+
+void HelpViewer::updateHistoryButtons()
+{
+    back_->setEnabled(!backward_.isEmpty());
+    forward_->setEnabled(!forwardPlaces_.isEmpty());
 }
 
 bool HelpViewer::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "platform/document_locator.h"
 
 class QPushButton;
+class QStackedWidget;
 
 namespace zelvora {
 
@@ -19,6 +21,9 @@ class HelpBrowser;
 
 // The help viewer's window: the document with Back, Forward and Close. It carries out the
 // game's requests; closing the window only hides it, the viewer stays ready for the next one.
+// Each document has a browser of its own, kept while the viewer runs: turning to a page
+// already opened shows its browser, with no parse and no layout. So the history of places
+// is the viewer's, over all the pages.
 class HelpViewer : public QWidget {
     Q_OBJECT
 
@@ -48,6 +53,7 @@ public:
     // moved or resized the viewer since it was last placed.
     void setGamePlace(const GameWindowPlace& place) { gamePlace_ = place; }
 
+    // The page shown.
     HelpBrowser& browser() { return *browser_; }
     // The smallest client in which the page shown reads without sideways scrolling and shows
     // ReadableLines lines.
@@ -62,7 +68,28 @@ private:
     static constexpr int FrameCheckMs = 50;
     static constexpr int FrameChecks = 200;
 
+    // A place in the history: a page, the anchor it was turned to, where it was scrolled to,
+    // and its caret, on the link that led on, say.
+    struct Place {
+        HelpBrowser* page;
+        QString anchor;
+        int across;
+        int down;
+        int caretAnchor;
+        int caret;
+    };
+
     bool present(const QString& fileName);
+    HelpBrowser* newPage();
+    // The browser of the document at path, opened once; null when it cannot be read.
+    HelpBrowser* pageFor(const QString& path);
+    // Follows a link to an anchor of the document at path, as a new place in the history.
+    void go(const QString& path, const QString& anchor);
+    void goTo(HelpBrowser* page, const QString& anchor);
+    void stepThroughHistory(int step);
+    Place here() const;
+    void turnTo(HelpBrowser* page);
+    void updateHistoryButtons();
     void reviveWindow();
     void placeOnScreen();
     QRect screenArea() const;
@@ -83,7 +110,12 @@ private:
     std::optional<QMargins> ownFrame_;
     QTimer frameCheck_;
     int frameChecks_ = 0;
+    QStackedWidget* pages_ = nullptr;
     HelpBrowser* browser_ = nullptr;
+    // The anchor the page shown was last turned to.
+    QString anchor_;
+    QList<Place> backward_;
+    QList<Place> forwardPlaces_;
     QPushButton* back_ = nullptr;
     QPushButton* forward_ = nullptr;
     QPushButton* close_ = nullptr;

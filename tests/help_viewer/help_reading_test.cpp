@@ -306,6 +306,24 @@ TEST_F(PayTableReading, ThePictureReadsAsItsAltText)
     EXPECT_FALSE(wholeText().contains(QChar::ObjectReplacementCharacter));
 }
 
+// Turned to the game's help and back, the pay table reads as it did, headings, alt text and
+// title: each page keeps its own markup and document.
+TEST_F(PayTableReading, TurnedAwayAndBackItReadsAsBefore)
+{
+    const QString before = wholeText();
+    ASSERT_TRUE(before.contains("6 marked, 4 hits, ")) << before.toStdString();
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
+    EXPECT_TRUE(wholeText().startsWith("Zelvora Keno\n"));
+    EXPECT_EQ(document()->text(QAccessible::Description), "How to play");
+    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
+    EXPECT_EQ(wholeText(), before);
+    EXPECT_EQ(document()->text(QAccessible::Description), "Pay table and odds");
+    // The page turned away from is still in the tree, hidden, and the child of its parent.
+    const AccessibleTree tree(QAccessible::queryAccessibleInterface(&viewer_));
+    EXPECT_EQ(tree.faults(), std::vector<std::string>{});
+    EXPECT_TRUE(tree.contains(document()));
+}
+
 // The reading and the document map onto each other both ways, in order: a caret set through
 // the reading lands where the reader asked, and every position of the page has its offset.
 TEST_F(PayTableReading, TheReadingAndTheDocumentMapOntoEachOtherInOrder)

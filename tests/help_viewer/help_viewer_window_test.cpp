@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 
 #include "help_viewer/help_browser.h"
@@ -70,25 +72,106 @@ TEST_F(HelpViewerWindow, ContentsShowsTheDocumentInItsWindow)
     EXPECT_FALSE(viewer_.showContents(QStringLiteral("Missing.hlp")));
 }
 
-// The page showing, asked for again, goes back to its top without being read or laid out
-// anew: the file is not opened, and the same laid-out text stays.
-TEST_F(HelpViewerWindow, ThePageShowingIsReopenedWithoutAReload)
+// A page asked for again, whether it shows or another page has shown since, goes back to its
+// top without being read, parsed or laid out anew: the file is not opened, the same document
+// keeps its revision, and its layout never changes. Back and Forward still lead through the
+// places in order, each where it was left.
+TEST(HelpViewerPages, APageOpenedOnceIsNeverReadOrLaidOutAgain)
 {
-    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
-    viewer_.browser().verticalScrollBar()->setValue(
-        viewer_.browser().verticalScrollBar()->maximum());
-    ASSERT_GT(viewer_.browser().verticalScrollBar()->value(), 0);
-    const int revision = viewer_.browser().document()->revision();
-    test::OpenWatch watch({staged("Payout.hlp")});
+    // Copies of the documents: any process reading the staged ones would count as an open.
+    QTemporaryDir dir;
+    const QDir staged(QCoreApplication::applicationDirPath());
+    for (const char* name : {"Zelvora.hlp", "Payout.hlp", "NumberChances.png"})
+        ASSERT_TRUE(
+            QFile::copy(staged.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))))
+            << name;
+    const auto at = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    HelpViewer viewer{DocumentLocator({dir.path()})};
+    const auto button = [&](const char* name) {
+        return viewer.findChild<QPushButton*>(QLatin1String(name));
+    };
+    ASSERT_TRUE(viewer.showContents(QStringLiteral("Payout.hlp")));
+    QCoreApplication::processEvents();
+    QScrollBar* down = viewer.browser().verticalScrollBar();
+    down->setValue(down->maximum());
+    const int bottom = down->value();
+    ASSERT_GT(bottom, 0);
+    const QTextDocument* payTable = viewer.browser().document();
+    const int revision = payTable->revision();
+    QSignalSpy laidOut(payTable->documentLayout(), &QAbstractTextDocumentLayout::update);
+    test::OpenWatch watch({at("Payout.hlp"), at("Zelvora.hlp")});
     ASSERT_TRUE(watch.ok());
-    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
-    EXPECT_EQ(viewer_.browser().verticalScrollBar()->value(), 0) << "not shown from its top";
-    EXPECT_EQ(viewer_.browser().document()->revision(), revision) << "the page was loaded again";
+
+    ASSERT_TRUE(viewer.showContents(QStringLiteral("Payout.hlp")));
+    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), 0) << "not shown from its top";
+    down->setValue(bottom);
+    ASSERT_TRUE(viewer.showContents(QStringLiteral("Zelvora.hlp")));
+    const QTextDocument* help = viewer.browser().document();
+    ASSERT_NE(help, payTable);
+    // Each page is laid out as wide as its pane, not as wide as the page before it was.
+    const auto laidOutToItsPane = [&] {
+        const HelpBrowser& pane = viewer.browser();
+        return qRound(pane.document()->pageSize().width()) == pane.lineWrapColumnOrWidth();
+    };
+    EXPECT_TRUE(laidOutToItsPane());
+    ASSERT_TRUE(viewer.showContents(QStringLiteral("Payout.hlp")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer.browser().document(), payTable) << "the pay table was loaded again";
+    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), 0) << "not shown from its top";
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Zelvora Help \u2014 Pay table and odds"));
+    ASSERT_TRUE(viewer.showContents(QStringLiteral("Zelvora.hlp")));
+    EXPECT_EQ(viewer.browser().document(), help);
+    EXPECT_EQ(watch.opened(), QStringList{at("Zelvora.hlp")});
+
+    // Back from how-to-play: the pay table at its top, then at its bottom, where it was left.
+    const struct {
+        const char* button;
+        const QTextDocument* page;
+        int scrolled;
+        bool back, forward;
+    } steps[] = {
+        {"back", payTable, 0, true, true},       {"back", help, 0, true, true},
+        {"back", payTable, bottom, false, true}, {"forward", help, 0, true, true},
+        {"forward", payTable, 0, true, true},    {"forward", help, 0, true, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.button) + " to " + (step.page == help ? "help" : "pay"));
+        button(step.button)->click();
+        EXPECT_EQ(viewer.browser().document(), step.page);
+        EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), step.scrolled);
+        EXPECT_TRUE(laidOutToItsPane());
+        EXPECT_EQ(viewer.windowTitle(),
+                  QStringLiteral("Zelvora Help \u2014 ")
+                      + (step.page == help ? QStringLiteral("How to play")
+                                           : QStringLiteral("Pay table and odds")));
+        EXPECT_EQ(button("back")->isEnabled(), step.back);
+        EXPECT_EQ(button("forward")->isEnabled(), step.forward);
+    }
+    // A link within the page is a place of its own too; Alt+Left and Alt+Right step as the
+    // buttons do.
+    QUrl rules = QUrl::fromLocalFile(at("Zelvora.hlp"));
+    rules.setFragment(QStringLiteral("rules"));
+    viewer.browser().followLink(rules);
+    const int atRules = viewer.browser().verticalScrollBar()->value();
+    EXPECT_GT(atRules, 0);
+    EXPECT_FALSE(button("forward")->isEnabled());
+    QTest::keyClick(&viewer.browser(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(viewer.browser().document(), help);
+    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), 0);
+    QTest::keyClick(&viewer.browser(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), atRules);
+    EXPECT_FALSE(button("forward")->isEnabled());
+    // Alt+Up: the first page shown, at its top.
+    QTest::keyClick(&viewer.browser(), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(viewer.browser().document(), payTable);
+    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), 0);
+    button("back")->click();
+    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), atRules);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(payTable->revision(), revision) << "the pay table was parsed again";
+    EXPECT_EQ(laidOut.count(), 0) << "the pay table was laid out again";
     EXPECT_EQ(watch.opened(), QStringList());
-    // Another page is read, and the first one again after it.
-    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
-    ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
-    EXPECT_EQ(watch.opened(), QStringList{staged("Payout.hlp")});
 }
 
 TEST_F(HelpViewerWindow, LinksLeadOnlyBetweenTheGamesDocuments)

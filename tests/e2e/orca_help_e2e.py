@@ -163,7 +163,7 @@ def main(argv):
             )
         if artifacts:
             artifacts.mkdir(parents=True, exist_ok=True)
-            (artifacts / "orca-help-reading-debug.out").write_text(orca.debug_log())
+            orca.keep_logs(artifacts, "orca-help-reading")
             if failed:
                 x.save_png(artifacts / "orca-help-reading-failure.png")
         if failed:

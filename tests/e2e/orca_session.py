@@ -5,9 +5,10 @@ Orca writes every utterance to its debug file as a "SPEECH OUTPUT: '...'" line w
 it to the speech server; what a blind player really hears, and when, is in speech-dispatcher's
 own log (`heard`): when each message went to espeak-ng, began, ended or was cancelled.
 Everything Orca uses is private to the session: its preferences (no first-run setup, no user
-settings), its speech-dispatcher (espeak-ng, on a socket in the session's runtime folder) and
-a sound server for that alone, whose only output is a null sink: no sound card is needed, and
-espeak-ng really plays, so speech takes its real time. speech-dispatcher runs with the
+settings), its speech-dispatcher (SpeechServer, the one launcher of the tests and benchmarks:
+espeak-ng, on a socket in the session's folder) and a sound server for that alone, whose only
+output is a null sink: no sound card is needed, and espeak-ng really plays, so speech takes its
+real time (its audio starts 20 to 45 ms after the log's begin). speech-dispatcher runs with the
 configuration Debian installs (/etc/speech-dispatcher, read as it is), so its symbol
 preprocessing at Orca's punctuation level is what a player hears; only its log is our own.
 Without a working audio output speech-dispatcher stops answering after the first utterance
@@ -271,8 +272,9 @@ class OrcaSession:
         the sound server's, and the messages as this harness read them from that log."""
         artifacts.mkdir(parents=True, exist_ok=True)
         (artifacts / f"{name}-debug.out").write_text(self.debug_log())
-        for log in sorted(self.speech.logs.glob("*.log")):
-            if log.stat().st_size:
+        # The server's, and the synthesiser's own if it wrote one (it does with its Debug on).
+        for log in (self.speech.logs / n for n in ("speech-dispatcher.log", "espeak-ng.log")):
+            if log.exists() and log.stat().st_size:
                 shutil.copyfile(log, artifacts / f"{name}-{log.name}")
         (artifacts / f"{name}-pulseaudio.log").write_text(self.x.log_of(PULSEAUDIO.name))
         spoken = self._heard.read()

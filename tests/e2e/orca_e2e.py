@@ -12,8 +12,9 @@ Runs Debian's Orca on a private display, session bus, accessibility bus, speech-
 and sound server (orca_session.py), drives the game with the keyboard as a blind player
 does (xdotool), and asserts on the utterances in Orca's debug log, or, for what is heard and
 when, in speech-dispatcher's. What the game really did
-is read from its window (screenshots), never from what it says about itself. On a failure
-Orca's log and a screenshot are kept in ARTIFACT_DIR, and the error lists what Orca said.
+is read from its window (screenshots), never from what it says about itself. Orca's and
+speech-dispatcher's logs are kept in ARTIFACT_DIR (OrcaSession.keep_logs), and on a failure a
+screenshot too; the error lists what Orca said.
 """
 
 import html
@@ -709,7 +710,8 @@ def main(argv):
                 file=sys.stderr,
             )
         if artifacts:
-            # Orca's log either way: it shows how Orca took each event, also when it passed.
+            # The logs either way: how Orca took each event and what was heard, also when it
+            # passed.
             artifacts.mkdir(parents=True, exist_ok=True)
             orca.keep_logs(artifacts, f"orca-{name}")
             if failed:

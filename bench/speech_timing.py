@@ -4,10 +4,11 @@
 
 Usage: bench/speech_timing.py [ROUNDS]
 
-Starts a private sound server (a null sink, so playback takes real time) and speech-dispatcher
-with the configuration Debian installs, speaks each text the way Orca does at its defaults
-(message priority, rate 50, which is speech-dispatcher's 2, and punctuation "most"), and reads
-from speech-dispatcher's own log when each began and when its playback ended. Prints each
+Starts speech-dispatcher as the Orca tests do (tests/e2e/orca_session.py: the configuration
+Debian installs, its own sound server with a null sink, so playback takes real time), speaks
+each text the way Orca does at its defaults (message priority, rate 50, which is
+speech-dispatcher's 2, and punctuation "most"), and reads from speech-dispatcher's own log when
+each began and when its playback ended. Prints each
 kind's time, then the constants of the model that ui/draw_commentary.h paces the telling by,
 fitted to these times by least squares: a start and end, a word, a figure's gap, a comma and a
 full stop inside a text.
@@ -23,7 +24,8 @@ import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "e2e"))
-from orca_session import SPEECHD, SPEECHD_CONFIG, SPEECHD_LOG_LEVEL, _HeardLog  # noqa: E402
+from orca_session import SpeechServer  # noqa: E402
+from process_guard import spawn  # noqa: E402
 
 # The kinds of text the game tells, as it words them.
 TEXTS = [
@@ -101,73 +103,21 @@ def main(argv):
         return 2
     tmp = pathlib.Path(tempfile.mkdtemp(prefix="zelvora-speech-"))
     procs = []
+
+    def start(argv, env):
+        with open(tmp / (pathlib.Path(argv[0]).name + ".log"), "ab") as log:
+            procs.append(spawn(argv, env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
+        return procs[-1]
+
     try:
-        pulse = tmp / "pulse"
-        pulse.mkdir()
-        socket = pulse / "native"
-        env = dict(os.environ, HOME=str(pulse), XDG_RUNTIME_DIR=str(pulse))
-        env.update(XDG_CONFIG_HOME=str(pulse / "config"), PULSE_RUNTIME_PATH=str(pulse / "run"))
-        env.pop("PULSE_SERVER", None)
-        procs.append(
-            subprocess.Popen(
-                [
-                    "pulseaudio",
-                    "--daemonize=no",
-                    "--system=no",
-                    "-n",
-                    "--exit-idle-time=-1",
-                    "--use-pid-file=no",
-                    "--disable-shm=yes",
-                    "--load=module-null-sink sink_name=speech",
-                    f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}",
-                ],
-                env=env,
-                stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL,
-                start_new_session=True,
-            )
-        )
-        while not socket.exists():
-            time.sleep(0.05)
-        logs = tmp / "logs"
-        logs.mkdir()
-        speech_socket = tmp / "speechd.sock"
-        procs.append(
-            subprocess.Popen(
-                [
-                    SPEECHD,
-                    "--run-single",
-                    "--timeout",
-                    "0",
-                    "--config-dir",
-                    str(SPEECHD_CONFIG),
-                    "--communication-method",
-                    "unix_socket",
-                    "--socket-path",
-                    str(speech_socket),
-                    "--log-dir",
-                    str(logs),
-                    "--log-level",
-                    SPEECHD_LOG_LEVEL,
-                ],
-                env=dict(
-                    os.environ,
-                    PULSE_SERVER=f"unix:{socket}",
-                    HOME=str(tmp),
-                    XDG_RUNTIME_DIR=str(tmp),
-                ),
-                stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL,
-                start_new_session=True,
-            )
-        )
-        while not speech_socket.exists():
-            time.sleep(0.05)
-        client = speechd.SSIPClient("speech-timing", address=f"unix_socket:{speech_socket}")
+        env = dict(os.environ, HOME=str(tmp), XDG_RUNTIME_DIR=str(tmp))
+        env.pop("SPEECHD_ADDRESS", None)
+        server = SpeechServer(tmp, start).start(env)
+        client = speechd.SSIPClient("speech-timing", address=server.address)
         client.set_priority(speechd.Priority.MESSAGE)
         client.set_punctuation(speechd.PunctuationMode.MOST)
         client.set_rate(2)  # Orca's 50
-        log = _HeardLog(logs / "speech-dispatcher.log")
+        log = server.log
 
         def say(text):
             count = len(log.read())
@@ -176,6 +126,8 @@ def main(argv):
             while time.monotonic() < deadline:
                 spoken = log.read()
                 if len(spoken) > count and spoken[-1].end is not None:
+                    if spoken[-1].how != "heard":
+                        raise RuntimeError(f"{text!r} was not heard whole: {spoken[-1].describe()}")
                     return spoken[-1].end - spoken[-1].begin
                 time.sleep(0.02)
             raise RuntimeError(f"{text!r} was never heard to its end")

@@ -12,8 +12,9 @@ Runs Debian's Orca on a private display, session bus, accessibility bus, speech-
 and sound server (orca_session.py), drives the game with the keyboard as a blind player
 does (xdotool), and asserts on the utterances in Orca's debug log, or, for what is heard and
 when, in speech-dispatcher's. What the game really did
-is read from its window (screenshots), never from what it says about itself. On a failure
-Orca's log and a screenshot are kept in ARTIFACT_DIR, and the error lists what Orca said.
+is read from its window (screenshots), never from what it says about itself. Orca's and
+speech-dispatcher's logs are kept in ARTIFACT_DIR (OrcaSession.keep_logs), and on a failure a
+screenshot too; the error lists what Orca said.
 """
 
 import html
@@ -466,12 +467,24 @@ class DrawHeard:
         summary = next((u for u in heard if is_summary(u.text)), None)
         whole = {n for u in heard if not u.cancelled for n, _ in heard_numbers(u.text)}
         lost = [n for n in self.order if n not in whole]
+        # What became of each message that told a number never heard whole, as
+        # speech-dispatcher's log tells it: cut, stopped before it began, discarded unplayed.
+        fates = {
+            n: [
+                u.describe()
+                for u in self.p.orca.messages(self.pressed_at)
+                if n in [m for m, _ in heard_numbers(u.text)]
+            ]
+            or ["no message to speech-dispatcher told it"]
+            for n in lost
+        }
         return {
             "lags": lags,
             "summary": None if summary is None else (summary.begin - last, summary.end - last),
             "summary_text": None if summary is None else summary.text,
             "summary_cut": summary is not None and summary.cancelled,
             "lost": lost,
+            "fates": fates,
             "texts": [("x " if u.cancelled else "") + u.text for u in heard],
         }
 
@@ -483,6 +496,7 @@ def describe(name, f):
         return "never" if k >= len(lags) or lags[k] is None else f"{lags[k]:.2f} s"
 
     known = [x for x in lags if x is not None]
+    fates = "".join(f"; {n}: {' / '.join(why)}" for n, why in f["fates"].items())
     summary = (
         "never"
         if f["summary"] is None
@@ -492,7 +506,7 @@ def describe(name, f):
     return (
         f"orca {name}: lag 1st {lag(0)}, 8th {lag(7)}, 19th {lag(18)}, largest "
         f"{max(known):.2f} s; summary {summary} after the last number; "
-        f"never heard whole: {f['lost']}; heard {f['texts']!r}"
+        f"never heard whole: {f['lost']}{fates}; heard {f['texts']!r}"
         if known
         else f"orca {name}: no number heard; summary {summary}; heard {f['texts']!r}"
     )
@@ -575,16 +589,7 @@ def case_speech(p):
     figures["starting"] = start
     print(describe("starting pace", start))
     drawn_lags = [x for x in start["lags"] if x is not None]
-    # Known fault, not yet mended: on a loaded machine the draw's first number, the first
-    # speech after a silence, is now and then never begun by speech-dispatcher although Orca
-    # sent it. It is said loudly here; any other number lost still fails.
-    first_lost = bool(draw.order) and start["lost"] == [draw.order[0]]
-    if first_lost:
-        print(f"orca: KNOWN FAULT: the first number, {draw.order[0]}, was never heard whole")
-    expect(
-        len(drawn_lags) == 20 or (first_lost and len(drawn_lags) == 19),
-        f"numbers never heard at the starting pace: {start}",
-    )
+    expect(len(drawn_lags) == 20, f"numbers never heard at the starting pace: {start}")
     expect(
         drawn_lags and max(drawn_lags) <= MOST_LAG_S,
         f"a number was heard {max(drawn_lags or [0]):.2f} s after it showed",
@@ -593,7 +598,7 @@ def case_speech(p):
         start["summary"] and start["summary"][1] <= SUMMARY_END_S,
         f"the summary ended {start['summary']} s after the last number",
     )
-    expect(not start["lost"] or first_lost, f"numbers never heard whole: {start['lost']}")
+    expect(not start["lost"], f"numbers never heard whole: {start['lost']}: {start['fates']}")
 
     # Two keys in the middle of a draw: Where Am I at 5 s and at 11 s.
     keys = play_heard(p, [(5.0, [WHERE_AM_I]), (11.0, [WHERE_AM_I])]).wait_summary().figures()
@@ -705,9 +710,10 @@ def main(argv):
                 file=sys.stderr,
             )
         if artifacts:
-            # Orca's log either way: it shows how Orca took each event, also when it passed.
+            # The logs either way: how Orca took each event and what was heard, also when it
+            # passed.
             artifacts.mkdir(parents=True, exist_ok=True)
-            (artifacts / f"orca-{name}-debug.out").write_text(orca.debug_log())
+            orca.keep_logs(artifacts, f"orca-{name}")
             if failed:
                 x.save_png(artifacts / f"orca-{name}-failure.png")
         if failed:

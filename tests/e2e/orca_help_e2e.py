@@ -7,7 +7,8 @@ Opens how-to-play from the game's Help accelerator, Tabs to the link to the pay 
 must call it a link), follows it with Return (Orca must say the new page's title), then reads
 the pay table with Down alone: the cells of the whole table each with their row and column
 headings, and the picture of the board by its alt text. Judged on the utterances in Orca's
-debug log (orca_session.py). On a failure Orca's log and a screenshot go to ARTIFACT_DIR.
+debug log (orca_session.py). Orca's and speech-dispatcher's logs go to ARTIFACT_DIR, and on a
+failure a screenshot too.
 """
 
 import html
@@ -163,7 +164,7 @@ def main(argv):
             )
         if artifacts:
             artifacts.mkdir(parents=True, exist_ok=True)
-            (artifacts / "orca-help-reading-debug.out").write_text(orca.debug_log())
+            orca.keep_logs(artifacts, "orca-help-reading")
             if failed:
                 x.save_png(artifacts / "orca-help-reading-failure.png")
         if failed:

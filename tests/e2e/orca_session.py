@@ -5,9 +5,10 @@ Orca writes every utterance to its debug file as a "SPEECH OUTPUT: '...'" line w
 it to the speech server; what a blind player really hears, and when, is in speech-dispatcher's
 own log (`heard`): when each message went to espeak-ng, began, ended or was cancelled.
 Everything Orca uses is private to the session: its preferences (no first-run setup, no user
-settings), its speech-dispatcher (espeak-ng, on a socket in the session's runtime folder) and
-a sound server for that alone, whose only output is a null sink: no sound card is needed, and
-espeak-ng really plays, so speech takes its real time. speech-dispatcher runs with the
+settings), its speech-dispatcher (SpeechServer, the one launcher of the tests and benchmarks:
+espeak-ng, on a socket in the session's folder) and a sound server for that alone, whose only
+output is a null sink: no sound card is needed, and espeak-ng really plays, so speech takes its
+real time (its audio starts 20 to 45 ms after the log's begin). speech-dispatcher runs with the
 configuration Debian installs (/etc/speech-dispatcher, read as it is), so its symbol
 preprocessing at Orca's punctuation level is what a player hears; only its log is our own.
 Without a working audio output speech-dispatcher stops answering after the first utterance
@@ -30,6 +31,7 @@ import html
 import os
 import pathlib
 import re
+import shutil
 import time
 from dataclasses import dataclass
 
@@ -93,9 +95,9 @@ class OrcaSession:
         self.bus = bus
         self.dir = session.tmp / "orca"
         self.debug_file = self.dir / "orca-debug.out"
-        self.speechd_logs = self.dir / "speechd-logs"
         self.proc = None
-        self._heard = _HeardLog(self.speechd_logs / "speech-dispatcher.log")
+        self.speech = SpeechServer(self.dir, lambda argv, env: self.x.spawn(argv, env=env))
+        self._heard = self.speech.log
 
     def __enter__(self):
         try:
@@ -109,16 +111,15 @@ class OrcaSession:
         return False  # the session's close() ends Orca and speech-dispatcher with the rest
 
     def _start(self):
-        for tool in (ORCA, SPEECHD, "/usr/bin/pulseaudio"):
-            if not os.access(tool, os.X_OK):
-                raise E2EError(
-                    f"{tool} is missing: orca and speech-dispatcher-espeak-ng are "
-                    "not installed (see tools/debian-packages.txt)"
-                )
+        if not os.access(ORCA, os.X_OK):
+            raise E2EError(
+                f"{ORCA} is missing: orca is not installed (see tools/debian-packages.txt)"
+            )
         prefs = self.dir / "prefs"
         prefs.mkdir(parents=True)
         env = dict(self.x.env)
         env.update(self.bus.client_environment())
+        self.speech.start(env)
         env.update(
             {
                 "XDG_CONFIG_HOME": str(self.x.home / ".config"),
@@ -126,7 +127,7 @@ class OrcaSession:
                 "XDG_CACHE_HOME": str(self.x.home / ".cache"),
                 # Orca turns the desktop's accessibility key on; no dconf service for that here.
                 "GSETTINGS_BACKEND": "memory",
-                "SPEECHD_ADDRESS": "unix_socket:" + self._start_speech_dispatcher(env),
+                "SPEECHD_ADDRESS": self.speech.address,
                 "NO_AT_BRIDGE": "1",  # Orca's own windows stay off the bus
             }
         )
@@ -144,42 +145,6 @@ class OrcaSession:
             ],
             env=env,
         )
-
-    def _start_sound_server(self):
-        pulse = self.dir / "pulse"
-        pulse.mkdir()
-        socket = pulse / "native"
-        self.x.spawn([str(PULSEAUDIO), str(pulse), "speech"])
-        wait_for("the sound server's socket", socket.exists, TIMEOUT, interval=0.1)
-        return "unix:" + str(socket)
-
-    def _start_speech_dispatcher(self, env):
-        env = dict(env, PULSE_SERVER=self._start_sound_server())
-        socket = self.x.runtime / "speech-dispatcher" / "speechd.sock"
-        socket.parent.mkdir(exist_ok=True)
-        logs = self.speechd_logs
-        logs.mkdir()
-        self.x.spawn(
-            [
-                SPEECHD,
-                "--run-single",
-                "--timeout",
-                "0",
-                "--config-dir",
-                str(SPEECHD_CONFIG),
-                "--communication-method",
-                "unix_socket",
-                "--socket-path",
-                str(socket),
-                "--log-dir",
-                str(logs),
-                "--log-level",
-                SPEECHD_LOG_LEVEL,
-            ],
-            env=env,
-        )
-        wait_for("speech-dispatcher's socket", socket.exists, TIMEOUT, interval=0.1)
-        return str(socket)
 
     # --- what Orca said -------------------------------------------------------------------
 
@@ -301,12 +266,38 @@ class OrcaSession:
     def debug_log(self):
         return self._log()
 
+    def keep_logs(self, artifacts, name):
+        """Copies what a failure is read from afterwards into the artifacts folder, passed or
+        not: Orca's debug log (what it sent), speech-dispatcher's log (what was heard) with
+        the sound server's, and the messages as this harness read them from that log."""
+        artifacts.mkdir(parents=True, exist_ok=True)
+        (artifacts / f"{name}-debug.out").write_text(self.debug_log())
+        # The server's, and the synthesiser's own if it wrote one (it does with its Debug on).
+        for log in (self.speech.logs / n for n in ("speech-dispatcher.log", "espeak-ng.log")):
+            if log.exists() and log.stat().st_size:
+                shutil.copyfile(log, artifacts / f"{name}-{log.name}")
+        (artifacts / f"{name}-pulseaudio.log").write_text(self.x.log_of(PULSEAUDIO.name))
+        spoken = self._heard.read()
+        (artifacts / f"{name}-heard.txt").write_text(
+            f"{len(spoken)} messages; {self._heard.clock_repairs} log lines stamped a second "
+            "early, read a second later\n" + "".join(u.describe() + "\n" for u in spoken)
+        )
+
     # --- what was heard ---------------------------------------------------------------------
 
     def heard(self, since=0.0):
         """Every message speech-dispatcher sent to the synthesiser that began after the time
         `since` (time.time()), in order: what was heard and when."""
         return [u for u in self._heard.read() if u.begin is not None and u.begin >= since]
+
+    def messages(self, since=0.0):
+        """Every message speech-dispatcher had after the time `since`, played or not, in order:
+        with what became of each (Utterance.how)."""
+        return [
+            u
+            for u in self._heard.read()
+            if max(u.sent or 0.0, u.end or 0.0, u.begin or 0.0) >= since
+        ]
 
     def speechd_log(self):
         return self._heard.text()
@@ -346,27 +337,117 @@ class OrcaSession:
         wait_for("speech to fall silent", silent, timeout, interval=0.1)
 
 
+class SpeechServer:
+    """speech-dispatcher with a sound server of its own, everything in one folder: the one way
+    the tests and the benchmarks start it. It reads the configuration Debian installs
+    (/etc/speech-dispatcher, as it is), so its output module, symbol preprocessing and rates
+    are what a player has; only its log, at level 5, is our own. The sound server's only output
+    is a null sink, which plays in real time, so speech takes as long as it takes a listener.
+
+        server = SpeechServer(folder, spawn).start(env)
+        ... SPEECHD_ADDRESS=server.address ...
+        server.log.read()  # the messages as played
+
+    spawn(argv, env) starts a program and returns its Popen; whoever gives it ends what it
+    started (an XSession's spawn ends them with the session)."""
+
+    def __init__(self, folder, spawn):
+        self.folder = pathlib.Path(folder)
+        self.spawn = spawn
+        self.logs = self.folder / "speechd-logs"
+        self.socket = self.folder / "speechd.sock"
+        self.log = _HeardLog(self.logs / "speech-dispatcher.log")
+
+    @property
+    def address(self):
+        """The address its clients take, as SPEECHD_ADDRESS or speechd.SSIPClient's address."""
+        return f"unix_socket:{self.socket}"
+
+    def start(self, env, timeout=TIMEOUT):
+        for tool in (SPEECHD, "/usr/bin/pulseaudio"):
+            if not os.access(tool, os.X_OK):
+                raise E2EError(
+                    f"{tool} is missing: speech-dispatcher-espeak-ng and pulseaudio are "
+                    "not installed (see tools/debian-packages.txt)"
+                )
+        pulse = self.folder / "pulse"
+        pulse.mkdir(parents=True)
+        self.spawn([str(PULSEAUDIO), str(pulse), "speech"], dict(env))
+        sound = pulse / "native"
+        wait_for("the sound server's socket", sound.exists, timeout, interval=0.1)
+        self.logs.mkdir()
+        self.spawn(
+            [
+                SPEECHD,
+                "--run-single",
+                "--timeout",
+                "0",
+                "--config-dir",
+                str(SPEECHD_CONFIG),
+                "--communication-method",
+                "unix_socket",
+                "--socket-path",
+                str(self.socket),
+                "--log-dir",
+                str(self.logs),
+                "--log-level",
+                SPEECHD_LOG_LEVEL,
+            ],
+            dict(env, PULSE_SERVER=f"unix:{sound}"),
+        )
+        wait_for("speech-dispatcher's socket", self.socket.exists, timeout, interval=0.1)
+        return self
+
+
 @dataclass
 class Utterance:
     """One message as speech-dispatcher played it: its text after symbol preprocessing (what
-    the synthesiser said), when it was queued, began and ended, and whether a stop cut it."""
+    the synthesiser said), when it was queued, began and ended, and whether a stop cut it. `how`
+    tells what became of it: "heard" to its end; "cut" after it began; "stopped before it began"
+    (the synthesiser had it, nothing played); "discarded while queued" (it never reached the
+    synthesiser; its text is as the client sent it, its end the cancel); "end not logged"
+    (over when the next message reached the synthesiser). `cancel` is when the client's
+    cancel that stopped it came."""
 
     text: str
     begin: float = None
     end: float = None
     cancelled: bool = False
-    sent: float = 0.0
+    sent: float = None
+    how: str = None
+    cancel: float = None
+
+    def describe(self):
+        def at(t):
+            return "never" if t is None else _clock_time(t)
+
+        cancel = "" if self.cancel is None else f", cancel received {at(self.cancel)}"
+        return (
+            f"sent {at(self.sent)} begin {at(self.begin)} end {at(self.end)} "
+            f"({self.how or 'playing'}{cancel}): {self.text}"
+        )
+
+
+def _clock_time(t):
+    return time.strftime("%H:%M:%S", time.localtime(t)) + f"{t % 1:.6f}"[1:]
 
 
 # "[Sun Jan  3 08:11:02 2027 : 826260] speechd: ..."
 _STAMP = re.compile(r"^\[\w+ (\w+ +\d+ [\d:]+ \d+) : (\d+)\] ")
 
 
+def _spoken_text(ssml):
+    return " ".join(html.unescape(re.sub(r"<[^>]+>", " ", ssml)).split())
+
+
 class _HeardLog:
-    """speech-dispatcher's log at level 5, read as it grows. It plays one message at a time:
-    its text goes to the module ("Incoming text"), the module begins ("701 BEGIN"), and the
-    playback thread either drains the audio ("got END from queue") or is stopped ("detected
-    stop"), which is when the message was heard to its end or cut."""
+    """speech-dispatcher's log at level 5, read as it grows. The server plays one message at a
+    time: a client's message is queued ("Queueing message"), its text goes to the output module
+    ("Incoming text"), the module begins ("701 BEGIN") and the server's playback thread either
+    drains the audio ("got END from queue") or is stopped ("detected stop"). A message stopped
+    before its audio began has no playback-thread line at all: the module answers the stop with
+    "703 STOP" instead of beginning. A client's cancel ("Cancel received") stops the message
+    playing and discards those still queued."""
 
     def __init__(self, path):
         self.path = path
@@ -375,7 +456,10 @@ class _HeardLog:
         self.stamp = None
         self.spoken = []
         self.current = None
+        self.queued = []  # (text, stamp) of messages queued and not yet sent to the module
         self.last_queued = 0.0
+        self.last_cancel = None
+        self.clock_repairs = 0
 
     def text(self):
         try:
@@ -392,38 +476,76 @@ class _HeardLog:
             return self.spoken
         self.offset += len(chunk)
         lines = (self.partial + chunk.decode(errors="replace")).split("\n")
-        self.partial = lines.pop()
+        self.partial = lines.pop()  # a line not yet written whole
         for line in lines:
             self._line(line)
         return self.spoken
 
+    def _clock(self, m):
+        # The log's clock is the local time of day; the tests' is time.time().
+        local = time.strptime(m.group(1), "%b %d %H:%M:%S %Y")
+        stamp = time.mktime(local) + int(m.group(2)) / 1e6
+        # speech-dispatcher takes a line's seconds from time() and its microseconds from
+        # gettimeofday() just after. time() reads the kernel's coarse clock, which lags by up
+        # to a tick, and a loaded machine can preempt between the two: a line written just
+        # after a second's turn is stamped a whole second early. Its lines are written in
+        # order under one lock, so a stamp before the line above is a second late.
+        if self.stamp is not None and stamp < self.stamp:
+            self.clock_repairs += 1
+            stamp += max(1, round(self.stamp - stamp))
+        return stamp
+
+    def _close(self, how, cancelled=True):
+        self.current.end = self.stamp
+        self.current.cancelled = cancelled
+        self.current.how = how
+        if cancelled:
+            self.current.cancel = self.last_cancel
+        self.current = None
+
     def _line(self, line):
         m = _STAMP.match(line)
         if m:
-            # The log's clock is the local time of day; the tests' is time.time().
-            local = time.strptime(m.group(1), "%b %d %H:%M:%S %Y")
-            self.stamp = time.mktime(local) + int(m.group(2)) / 1e6
+            self.stamp = self._clock(m)
         if "Queueing message |" in line:
             self.last_queued = self.stamp
+            text = line.split("Queueing message |", 1)[1].rsplit("|", 1)[0]
+            self.queued.append((_spoken_text(text), self.stamp))
+        elif "Cancel received from fd" in line:
+            self.last_cancel = self.stamp
+            for text, queued in self.queued:
+                self.spoken.append(
+                    Utterance(
+                        text,
+                        end=self.stamp,
+                        cancelled=True,
+                        sent=None,
+                        how="discarded while queued",
+                        cancel=self.stamp,
+                    )
+                )
+            self.queued = []
         elif "Incoming text: |" in line:
             text = line.split("Incoming text: |", 1)[1].rsplit("|", 1)[0]
-            text = re.sub(r"<[^>]+>", " ", text)
+            # Messages reach the module in the order they were queued (one priority here).
+            if self.queued:
+                self.queued.pop(0)
             # One message plays at a time: one whose end the log never told is over when the
             # next reaches the module, and counts as cut, since nobody saw it end.
             if self.current is not None:
-                self.current.end = self.stamp
-                self.current.cancelled = True
-            self.current = Utterance(" ".join(html.unescape(text).split()), sent=self.stamp)
+                self._close("end not logged")
+            self.current = Utterance(_spoken_text(text), sent=self.stamp)
             self.spoken.append(self.current)
         elif self.current is None:
             return
         elif "Event from output module while speaking: |701 BEGIN" in line:
             if self.current.begin is None:
                 self.current.begin = self.stamp
+        elif "Event from output module while speaking: |703 STOP" in line:
+            # Stopped in the module: before it began nothing more is said of it; after, the
+            # playback thread may or may not tell the stop too, and the audio stops now.
+            self._close("cut" if self.current.begin is not None else "stopped before it began")
         elif "playback thread got END from queue" in line:
-            self.current.end = self.stamp
-            self.current = None
+            self._close("heard", cancelled=False)
         elif "playback thread detected stop" in line:
-            self.current.end = self.stamp
-            self.current.cancelled = True
-            self.current = None
+            self._close("cut")

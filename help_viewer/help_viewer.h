@@ -53,8 +53,6 @@ public:
     // moved or resized the viewer since it was last placed.
     void setGamePlace(const GameWindowPlace& place) { gamePlace_ = place; }
 
-    // The page shown.
-    HelpBrowser& browser() { return *browser_; }
     // The smallest client in which the page shown reads without sideways scrolling and shows
     // ReadableLines lines.
     QSize readableSize() const;

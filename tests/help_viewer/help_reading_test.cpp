@@ -22,6 +22,7 @@
 #include "help_viewer/help_browser.h"
 #include "help_viewer/help_viewer.h"
 #include "platform/document_locator.h"
+#include "tests/help_viewer/shown_page.h"
 #include "tests/support/accessible_tree.h"
 
 namespace zelvora {
@@ -41,7 +42,7 @@ protected:
         ASSERT_TRUE(browser().hasFocus());
     }
 
-    HelpBrowser& browser() { return viewer_.browser(); }
+    HelpBrowser& browser() { return shownPage(viewer_); }
     QAccessibleInterface* document() { return QAccessible::queryAccessibleInterface(&browser()); }
     QAccessibleTextInterface* text() { return document()->textInterface(); }
     QString wholeText() { return text()->text(0, text()->characterCount()); }

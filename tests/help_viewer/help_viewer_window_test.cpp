@@ -31,6 +31,7 @@
 #include "help_viewer/help_placement.h"
 #include "help_viewer/help_viewer.h"
 #include "platform/document_locator.h"
+#include "tests/help_viewer/shown_page.h"
 #include "tests/support/test_support.h"
 
 namespace zelvora {
@@ -58,8 +59,8 @@ TEST_F(HelpViewerWindow, ContentsShowsTheDocumentInItsWindow)
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
     EXPECT_TRUE(viewer_.isVisible());
     EXPECT_EQ(viewer_.windowTitle(), QStringLiteral("Zelvora Help \u2014 How to play"));
-    EXPECT_EQ(viewer_.browser().currentDocument(), staged("Zelvora.hlp"));
-    EXPECT_TRUE(viewer_.browser().toPlainText().contains(QStringLiteral("Play Game 3")));
+    EXPECT_EQ(shownPage(viewer_).currentDocument(), staged("Zelvora.hlp"));
+    EXPECT_TRUE(shownPage(viewer_).toPlainText().contains(QStringLiteral("Play Game 3")));
     ASSERT_NE(button("back"), nullptr);
     ASSERT_NE(button("forward"), nullptr);
     ASSERT_NE(button("close"), nullptr);
@@ -92,35 +93,35 @@ TEST(HelpViewerPages, APageOpenedOnceIsNeverReadOrLaidOutAgain)
     };
     ASSERT_TRUE(viewer.showContents(QStringLiteral("Payout.hlp")));
     QCoreApplication::processEvents();
-    QScrollBar* down = viewer.browser().verticalScrollBar();
+    QScrollBar* down = shownPage(viewer).verticalScrollBar();
     down->setValue(down->maximum());
     const int bottom = down->value();
     ASSERT_GT(bottom, 0);
-    const QTextDocument* payTable = viewer.browser().document();
+    const QTextDocument* payTable = shownPage(viewer).document();
     const int revision = payTable->revision();
     QSignalSpy laidOut(payTable->documentLayout(), &QAbstractTextDocumentLayout::update);
     test::OpenWatch watch({at("Payout.hlp"), at("Zelvora.hlp")});
     ASSERT_TRUE(watch.ok());
 
     ASSERT_TRUE(viewer.showContents(QStringLiteral("Payout.hlp")));
-    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), 0) << "not shown from its top";
+    EXPECT_EQ(shownPage(viewer).verticalScrollBar()->value(), 0) << "not shown from its top";
     down->setValue(bottom);
     ASSERT_TRUE(viewer.showContents(QStringLiteral("Zelvora.hlp")));
-    const QTextDocument* help = viewer.browser().document();
+    const QTextDocument* help = shownPage(viewer).document();
     ASSERT_NE(help, payTable);
     // Each page is laid out as wide as its pane, not as wide as the page before it was.
     const auto laidOutToItsPane = [&] {
-        const HelpBrowser& pane = viewer.browser();
+        const HelpBrowser& pane = shownPage(viewer);
         return qRound(pane.document()->pageSize().width()) == pane.lineWrapColumnOrWidth();
     };
     EXPECT_TRUE(laidOutToItsPane());
     ASSERT_TRUE(viewer.showContents(QStringLiteral("Payout.hlp")));
     QCoreApplication::processEvents();
-    EXPECT_EQ(viewer.browser().document(), payTable) << "the pay table was loaded again";
-    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), 0) << "not shown from its top";
+    EXPECT_EQ(shownPage(viewer).document(), payTable) << "the pay table was loaded again";
+    EXPECT_EQ(shownPage(viewer).verticalScrollBar()->value(), 0) << "not shown from its top";
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Zelvora Help \u2014 Pay table and odds"));
     ASSERT_TRUE(viewer.showContents(QStringLiteral("Zelvora.hlp")));
-    EXPECT_EQ(viewer.browser().document(), help);
+    EXPECT_EQ(shownPage(viewer).document(), help);
     EXPECT_EQ(watch.opened(), QStringList{at("Zelvora.hlp")});
 
     // Back from how-to-play: the pay table at its top, then at its bottom, where it was left.
@@ -137,8 +138,8 @@ TEST(HelpViewerPages, APageOpenedOnceIsNeverReadOrLaidOutAgain)
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.button) + " to " + (step.page == help ? "help" : "pay"));
         button(step.button)->click();
-        EXPECT_EQ(viewer.browser().document(), step.page);
-        EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), step.scrolled);
+        EXPECT_EQ(shownPage(viewer).document(), step.page);
+        EXPECT_EQ(shownPage(viewer).verticalScrollBar()->value(), step.scrolled);
         EXPECT_TRUE(laidOutToItsPane());
         EXPECT_EQ(viewer.windowTitle(),
                   QStringLiteral("Zelvora Help \u2014 ")
@@ -151,22 +152,22 @@ TEST(HelpViewerPages, APageOpenedOnceIsNeverReadOrLaidOutAgain)
     // buttons do.
     QUrl rules = QUrl::fromLocalFile(at("Zelvora.hlp"));
     rules.setFragment(QStringLiteral("rules"));
-    viewer.browser().followLink(rules);
-    const int atRules = viewer.browser().verticalScrollBar()->value();
+    shownPage(viewer).followLink(rules);
+    const int atRules = shownPage(viewer).verticalScrollBar()->value();
     EXPECT_GT(atRules, 0);
     EXPECT_FALSE(button("forward")->isEnabled());
-    QTest::keyClick(&viewer.browser(), Qt::Key_Left, Qt::AltModifier);
-    EXPECT_EQ(viewer.browser().document(), help);
-    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), 0);
-    QTest::keyClick(&viewer.browser(), Qt::Key_Right, Qt::AltModifier);
-    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), atRules);
+    QTest::keyClick(&shownPage(viewer), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(shownPage(viewer).document(), help);
+    EXPECT_EQ(shownPage(viewer).verticalScrollBar()->value(), 0);
+    QTest::keyClick(&shownPage(viewer), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(shownPage(viewer).verticalScrollBar()->value(), atRules);
     EXPECT_FALSE(button("forward")->isEnabled());
     // Alt+Up: the first page shown, at its top.
-    QTest::keyClick(&viewer.browser(), Qt::Key_Up, Qt::AltModifier);
-    EXPECT_EQ(viewer.browser().document(), payTable);
-    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), 0);
+    QTest::keyClick(&shownPage(viewer), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(shownPage(viewer).document(), payTable);
+    EXPECT_EQ(shownPage(viewer).verticalScrollBar()->value(), 0);
     button("back")->click();
-    EXPECT_EQ(viewer.browser().verticalScrollBar()->value(), atRules);
+    EXPECT_EQ(shownPage(viewer).verticalScrollBar()->value(), atRules);
 
     QCoreApplication::processEvents();
     EXPECT_EQ(payTable->revision(), revision) << "the pay table was parsed again";
@@ -188,27 +189,27 @@ TEST_F(HelpViewerWindow, LinksLeadOnlyBetweenTheGamesDocuments)
         QUrl(QStringLiteral("file://host/share/Zelvora.hlp")),
     };
     for (const QUrl& link : elsewhere) {
-        viewer_.browser().followLink(link);
-        EXPECT_EQ(viewer_.browser().currentDocument(), game) << link.toString().toStdString();
+        shownPage(viewer_).followLink(link);
+        EXPECT_EQ(shownPage(viewer_).currentDocument(), game) << link.toString().toStdString();
     }
 
-    viewer_.browser().followLink(here.resolved(QUrl(QStringLiteral("Payout.hlp#picks-10"))));
-    EXPECT_EQ(viewer_.browser().currentDocument(), staged("Payout.hlp"));
+    shownPage(viewer_).followLink(here.resolved(QUrl(QStringLiteral("Payout.hlp#picks-10"))));
+    EXPECT_EQ(shownPage(viewer_).currentDocument(), staged("Payout.hlp"));
     EXPECT_EQ(viewer_.windowTitle(), QStringLiteral("Zelvora Help \u2014 Pay table and odds"));
     EXPECT_TRUE(button("back")->isEnabled());
 
     button("back")->click();
-    EXPECT_EQ(viewer_.browser().currentDocument(), game);
+    EXPECT_EQ(shownPage(viewer_).currentDocument(), game);
     EXPECT_TRUE(button("forward")->isEnabled());
     button("forward")->click();
-    EXPECT_EQ(viewer_.browser().currentDocument(), staged("Payout.hlp"));
+    EXPECT_EQ(shownPage(viewer_).currentDocument(), staged("Payout.hlp"));
 }
 
 // Refused resources come back empty, never as nothing: for nothing, Qt reads the file itself.
 TEST_F(HelpViewerWindow, NothingIsLoadedThatTheViewerDidNotOpenItself)
 {
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Zelvora.hlp")));
-    HelpBrowser& browser = viewer_.browser();
+    HelpBrowser& browser = shownPage(viewer_);
     const QVariant html = browser.loadResource(
         QTextDocument::HtmlResource, QUrl::fromLocalFile(QStringLiteral("/etc/hostname")));
     ASSERT_EQ(html.metaType(), QMetaType::fromType<QString>());
@@ -232,7 +233,7 @@ TEST_F(HelpViewerWindow, OnlyTheJumpMacroIsCarriedOut)
 {
     ASSERT_TRUE(viewer_.showContents(QStringLiteral("Payout.hlp")));
     viewer_.resize(400, 300);
-    QScrollBar* scroll = viewer_.browser().verticalScrollBar();
+    QScrollBar* scroll = shownPage(viewer_).verticalScrollBar();
     EXPECT_TRUE(viewer_.runCommand(QStringLiteral("Payout.hlp"),
                                    QStringLiteral("JumpID(\"\",\"picks-12\")")));
     EXPECT_GT(scroll->value(), 0);
@@ -241,14 +242,14 @@ TEST_F(HelpViewerWindow, OnlyTheJumpMacroIsCarriedOut)
     EXPECT_EQ(scroll->value(), scroll->minimum());
     EXPECT_TRUE(viewer_.runCommand(QStringLiteral("Payout.hlp"),
                                    QStringLiteral("JumpID(\"Zelvora.hlp\",\"\")")));
-    EXPECT_EQ(viewer_.browser().currentDocument(), staged("Zelvora.hlp"));
+    EXPECT_EQ(shownPage(viewer_).currentDocument(), staged("Zelvora.hlp"));
 
     const char* refused[] = {"ExecProgram(\"xterm\",0)", "JumpID(\"/etc/passwd\",\"\")",
                              "JumpID(\"\")", "", "JumpID(\"\",\"\"); ExecProgram(\"sh\")"};
     for (const char* command : refused)
         EXPECT_FALSE(viewer_.runCommand(QStringLiteral("Zelvora.hlp"), QLatin1String(command)))
             << command;
-    EXPECT_EQ(viewer_.browser().currentDocument(), staged("Zelvora.hlp"));
+    EXPECT_EQ(shownPage(viewer_).currentDocument(), staged("Zelvora.hlp"));
 }
 
 // Every picture our documents name lies beside them and is shown as the file has it.
@@ -263,7 +264,7 @@ TEST_F(HelpViewerWindow, ThePicturesOfOurDocumentsAreShown)
         ASSERT_TRUE(viewer_.showContents(QLatin1String(name))) << name;
         for (auto it = img.globalMatch(html); it.hasNext(); ++pictures) {
             const QString src = it.next().captured(1);
-            const QImage shown = viewer_.browser().picture(src);
+            const QImage shown = shownPage(viewer_).picture(src);
             ASSERT_FALSE(shown.isNull()) << src.toStdString();
             EXPECT_EQ(shown,
                       QImage(staged(src.toUtf8().constData())).convertToFormat(shown.format()))
@@ -301,7 +302,7 @@ TEST_F(HelpViewerWindow, NoNumberOfThePayTableIsBrokenInANarrowViewer)
     for (const int width : {300, 400, 560, 671, 700, 820}) {
         viewer_.resize(width, 500);
         QCoreApplication::processEvents();
-        QTextDocument* document = viewer_.browser().document();
+        QTextDocument* document = shownPage(viewer_).document();
         document->documentLayout()->documentSize();  // lays the whole document out
         int numbers = 0;
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
@@ -318,9 +319,9 @@ TEST_F(HelpViewerWindow, NoNumberOfThePayTableIsBrokenInANarrowViewer)
     // As wide as it opens beside a centred game on a full HD screen, it shows the whole width.
     viewer_.resize(669, 500);
     QCoreApplication::processEvents();
-    viewer_.browser().document()->documentLayout()->documentSize();
+    shownPage(viewer_).document()->documentLayout()->documentSize();
     QCoreApplication::processEvents();
-    EXPECT_EQ(viewer_.browser().horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(shownPage(viewer_).horizontalScrollBar()->maximum(), 0);
 }
 
 // How-to-play reflows to any readable width; the pay table is as wide as its board picture.
@@ -341,7 +342,7 @@ TEST_F(HelpViewerWindow, EachPageReadsWithoutSidewaysScrollingAtItsReadableWidth
         for (int width = readable.width(); width <= 900; ++width) {
             viewer_.resize(width, readable.height());
             QCoreApplication::processEvents();
-            const HelpBrowser& pane = viewer_.browser();
+            const HelpBrowser& pane = shownPage(viewer_);
             ASSERT_EQ(pane.horizontalScrollBar()->maximum(), 0) << "at a width of " << width;
             // Reflowed to the pane.
             ASSERT_LE(pane.lineWrapColumnOrWidth(), pane.viewport()->width());
@@ -450,7 +451,7 @@ protected:
     // Red pixels in the document pane as it is painted now.
     static int redPixels(HelpViewer& viewer)
     {
-        const QImage shot = viewer.browser().viewport()->grab().toImage();
+        const QImage shot = shownPage(viewer).viewport()->grab().toImage();
         int red = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
@@ -510,7 +511,7 @@ TEST_F(HelpViewerResources, PicturesTakeTheSizeTheirDocumentGivesThem)
             test::writeFile(docs_ + QLatin1Char('/') + name,
                             QByteArray("<p>before</p><p>") + c.picture + "</p><p>after</p>"));
         ASSERT_TRUE(viewer.showContents(name));
-        QTextDocument* document = viewer.browser().document();
+        QTextDocument* document = shownPage(viewer).document();
         QAbstractTextDocumentLayout* layout = document->documentLayout();
         QTextObjectInterface* pictures = layout->handlerForObject(QTextFormat::ImageObject);
         ASSERT_NE(pictures, nullptr);

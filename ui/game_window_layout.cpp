@@ -36,6 +36,7 @@
 #include "ui/widgets/number_cell.h"
 #include "ui/widgets/opaque_label.h"
 #include "ui/widgets/panel.h"
+#include "ui/widgets/widget_accessibility.h"
 
 namespace zelvora {
 
@@ -46,10 +47,11 @@ using namespace Colour;
 constexpr char ChosenAtStart[] = "Chosen Numbers:";
 constexpr char SpeedCaption[] = "Fast              Slow";
 constexpr char SpeedHint[] = "Sound will turn off to speed game";
-// For a screen reader, which cannot see where "Fast" and "Slow" stand.
+// For a screen reader, which cannot see where "Fast" and "Slow" stand. Full stops and commas
+// only: a screen reader at its usual punctuation level reads a colon out as a word.
 constexpr char SpeedName[] = "Speed";
 constexpr char SpeedDescription[] =
-    "Fast at the left end, slow at the right end: the value sets the pause between two "
+    "Fast at the left end, slow at the right end. The value sets the pause between two "
     "numbers, in milliseconds. Below %1, towards the fast end, the sound turns off.";
 
 struct LabelLook {
@@ -218,6 +220,8 @@ GameWindow::GameWindow(WindowServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services),
       commentary_([this](const QString& text) { announce(text); })
 {
+    // Before the window's first accessibility event (its title), which fixes its interface.
+    WidgetAccessibility::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Zelvora"));
     // Fixed border: system menu, minimise and close, no maximise.

@@ -6,7 +6,8 @@ Usage: orca_e2e.py BIN_DIR CASE [ARTIFACT_DIR]
 CASE is one of: bet (the bet box on focus and its changes), speech (the draw as heard at
 three paces, with keys, the status bar and Exit in a draw), mid-draw-slow and
 mid-draw-default (Where Am I answered within a second in a draw, at the slider's slow end
-and at the starting pace), board (F6, arrows and Space on the board), help (the help viewer
+and at the starting pace), where-am-i (the window, as Where Am I reads it, is described by the
+stake and the cards), board (F6, arrows and Space on the board), help (the help viewer
 read with the arrows and Tab).
 Runs Debian's Orca on a private display, session bus, accessibility bus, speech-dispatcher
 and sound server (orca_session.py), drives the game with the keyboard as a blind player
@@ -674,7 +675,36 @@ def case_speech(p):
         raise E2EError("; ".join(failures))
 
 
+def window_heard_after_refusal(p, number):
+    """Picks the number again from the board, so the game refuses it in a message box, and
+    closes the box: Orca presents the window as it takes the focus back, its name and then its
+    description, before the cell. Returns the description heard."""
+    p.focus_on(rf"^{number}$", p.key("F6"))
+    since = time.time()
+    p.x.key("space")
+    p.orca.wait_heard(r"^Number Already Selected", since)
+    since = time.time()
+    p.x.key("Return")
+    p.orca.wait_heard(r"^Zelvora frame", since)
+    heard = p.orca.wait_heard(r"^Stake ", since, timeout=20)
+    print(f"orca: the window after the box: {[u.text for u in p.orca.heard(since)]!r}")
+    p.focus_on(r"\D", p.key("Escape"))
+    return heard.text
+
+
+def case_where_am_i(p):
+    """The window, which Where Am I reads while it holds Orca's focus, is described by the
+    stake and the cards as they are now, not as Orca read them first."""
+    p.pick_by_keys([5])
+    heard = window_heard_after_refusal(p, 5)
+    check(heard == "Stake 1000. Playing 1 on card A.", f"the window was told as {heard!r}")
+    p.pick_by_keys([6])
+    heard = window_heard_after_refusal(p, 6)
+    check(heard == "Stake 1000. Playing 2 on card A.", f"after a pick it was told as {heard!r}")
+
+
 CASES = {
+    "where-am-i": case_where_am_i,
     "bet": case_bet,
     "mid-draw-slow": case_mid_draw_slow,
     "mid-draw-default": case_mid_draw_default,

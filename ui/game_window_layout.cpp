@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/frame_extents.h"
+#include "ui/alt_chord_guard.h"
 #include "ui/board_keys.h"
 #include "ui/button_keys.h"
 #include "ui/cell_names.h"
@@ -403,6 +404,8 @@ void GameWindow::connectControls()
     connect(speedSlider, &QSlider::valueChanged, this, &GameWindow::onSpeedChanged);
     connect(payoutAction, &QAction::triggered, this, &GameWindow::onPayoutClicked);
     connect(helpAction, &QAction::triggered, this, &GameWindow::onHelpClicked);
+    // A mnemonic typed with Alt leaves the menu bar dark.
+    new AltChordGuard(mainMenu);
     // F6 onto the board and back; the arrows, Space and Enter there.
     new BoardKeys(this, cells, tabOrder());
     auto* keys = new ButtonKeys(this);

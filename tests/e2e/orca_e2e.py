@@ -7,7 +7,8 @@ CASE is one of: bet (the bet box on focus and its changes), speech (the draw as 
 three paces, with keys, the status bar and Exit in a draw), mid-draw-slow and
 mid-draw-default (Where Am I answered within a second in a draw, at the slider's slow end
 and at the starting pace), where-am-i (the window, as Where Am I reads it, is described by the
-stake and the cards), board (F6, arrows and Space on the board), help (the help viewer
+stake and the cards), menu-dark (Alt used for a mnemonic
+as a draw starts or runs leaves the menu bar dark), board (F6, arrows and Space on the board), help (the help viewer
 read with the arrows and Tab).
 Runs Debian's Orca on a private display, session bus, accessibility bus, speech-dispatcher
 and sound server (orca_session.py), drives the game with the keyboard as a blind player
@@ -27,6 +28,7 @@ import traceback
 
 from accessibility_bus import AccessibilityBus
 from orca_session import OrcaSession, start_game_heard
+from game_window import CLIENT_W
 from xsession import E2EError, XSession, wait_for
 
 TIMEOUT = 60  # generous: a loaded machine is slow, but it gets there
@@ -703,8 +705,69 @@ def case_where_am_i(p):
     check(heard == "Stake 1000. Playing 2 on card A.", f"after a pick it was told as {heard!r}")
 
 
+def watch_menu_bar(p, since, seconds):
+    """Screenshots of the menu bar for a while after the time: how many showed it lit (any
+    pixel unlike the dark bar before), and what was heard of its items."""
+    x0, y0 = p.game.on_window(0, -p.game.menu_height)
+    lit, shots = 0, 0
+    end = since + seconds
+    while time.time() < end and p.game.alive():
+        shot = p.x.screenshot()
+        if shot.region(x0, y0, CLIENT_W, p.game.menu_height) != p.dark_bar:
+            if not p.game.shown():
+                break  # the game closing, as Exit in a draw makes it at the draw's end
+            lit += 1
+        shots += 1
+    heard = [u.text for u in p.orca.heard(since) if re.search(r"(?i)payout|help", u.text)]
+    return lit, shots, heard
+
+
+def case_menu_dark(p):
+    """Alt used for a mnemonic as a draw starts or runs leaves the menu bar dark and silent:
+    Alt+P from the board starts a draw, Alt+X in a draw ends the game after it. Alt alone
+    still lights the bar and says its first item."""
+    x0, y0 = p.game.on_window(0, -p.game.menu_height)
+    p.pick_by_keys([5])
+    p.focus_on(r"^5$", p.key("F6"))
+    p.orca.wait_silent(0.5)
+    p.dark_bar = p.x.screenshot().region(x0, y0, CLIENT_W, p.game.menu_height)
+    failures = []
+    since = time.time()
+    p.x.key("alt+p")
+    lit, shots, heard = watch_menu_bar(p, since, 8.0)
+    print(f"orca: Alt+P from the board: the bar lit in {lit} of {shots} screenshots; heard {heard}")
+    if lit or heard:
+        failures.append(f"Alt+P from the board lit the bar in {lit} of {shots} shots, said {heard}")
+    p.focus_on(r"^Play$", p.orca.mark())
+    p.orca.wait_silent(1.0)
+
+    since = time.time()
+    p.x.key("alt")
+    try:
+        p.orca.wait_heard(r"^Payout", since, timeout=15)
+        lit_alone = p.x.screenshot().region(x0, y0, CLIENT_W, p.game.menu_height) != p.dark_bar
+    except E2EError:
+        lit_alone = False
+    print(f"orca: Alt alone lit the bar: {lit_alone}")
+    if not lit_alone:
+        failures.append("Alt alone did not light the bar and say Payout")
+    p.focus_on(r"^Play$", p.key("Escape"))
+    p.orca.wait_silent(1.0)
+
+    since = time.time()
+    p.x.key("space", "alt+x")
+    lit, shots, heard = watch_menu_bar(p, since, 60.0)
+    print(f"orca: Alt+X in a draw: the bar lit in {lit} of {shots} screenshots; heard {heard}")
+    if lit or heard:
+        failures.append(f"Alt+X in a draw lit the bar in {lit} of {shots} shots, said {heard}")
+    p.game.wait_closed(TIMEOUT)
+    if failures:
+        raise E2EError("; ".join(failures))
+
+
 CASES = {
     "where-am-i": case_where_am_i,
+    "menu-dark": case_menu_dark,
     "bet": case_bet,
     "mid-draw-slow": case_mid_draw_slow,
     "mid-draw-default": case_mid_draw_default,

@@ -6,10 +6,10 @@ Usage: orca_e2e.py BIN_DIR CASE [ARTIFACT_DIR]
 CASE is one of: bet (the bet box on focus and its changes), speech (the draw as heard at
 three paces, with keys, the status bar and Exit in a draw), mid-draw-slow and
 mid-draw-default (Where Am I answered within a second in a draw, at the slider's slow end
-and at the starting pace), where-am-i (the window, as Where Am I reads it, is described by the
-stake and the cards), menu-dark (Alt used for a mnemonic
-as a draw starts or runs leaves the menu bar dark), board (F6, arrows and Space on the board), help (the help viewer
-read with the arrows and Tab).
+and at the starting pace), where-am-i (the window, as Where Am I reads it, is described by
+the stake and the cards), menu-dark (Alt used for a mnemonic as a draw starts or runs leaves
+the menu bar dark), board (F6, arrows and Space on the board), help (the help viewer read
+with the arrows and Tab).
 Runs Debian's Orca on a private display, session bus, accessibility bus, speech-dispatcher
 and sound server (orca_session.py), drives the game with the keyboard as a blind player
 does (xdotool), and asserts on the utterances in Orca's debug log, or, for what is heard and

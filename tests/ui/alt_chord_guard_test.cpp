@@ -67,35 +67,34 @@ constexpr Qt::KeyboardModifiers AltMod = Qt::AltModifier;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, AltChordTest,
-    ::testing::Values(
-        AltCase{"AltAlone",
-                [](QWidget* w) {
-                    typed(w, QEvent::KeyPress, Qt::Key_Alt, NoMod);
-                    typed(w, QEvent::KeyRelease, Qt::Key_Alt, AltMod);
-                },
-                true},
-        // Exit by its mnemonic, Alt let go before X.
-        AltCase{"ExitByAltXReleasingAltFirst",
-                [](QWidget* w) {
-                    typed(w, QEvent::KeyPress, Qt::Key_Alt, NoMod);
-                    typed(w, QEvent::KeyPress, Qt::Key_X, AltMod);
-                    typed(w, QEvent::KeyRelease, Qt::Key_Alt, AltMod);
-                    typed(w, QEvent::KeyRelease, Qt::Key_X, NoMod);
-                },
-                false},
-        // As heard with Orca: the bridge sends Alt's press on before its release comes, and
-        // the press of X, taken as Exit's mnemonic, never.
-        AltCase{"ExitByAltXWithTheBridge",
-                [](QWidget* w) {
-                    typed(w, QEvent::KeyPress, Qt::Key_Alt, NoMod);
-                    typed(w, QEvent::KeyPress, Qt::Key_X, AltMod);
-                    sentOn(w, QEvent::KeyPress, Qt::Key_Alt, AltMod);
-                    typed(w, QEvent::KeyRelease, Qt::Key_Alt, AltMod);
-                    sentOn(w, QEvent::KeyRelease, Qt::Key_Alt, NoMod);
-                    typed(w, QEvent::KeyRelease, Qt::Key_X, NoMod);
-                    sentOn(w, QEvent::KeyRelease, Qt::Key_X, NoMod);
-                },
-                false}),
+    ::testing::Values(AltCase{"AltAlone",
+                              [](QWidget* w) {
+                                  typed(w, QEvent::KeyPress, Qt::Key_Alt, NoMod);
+                                  typed(w, QEvent::KeyRelease, Qt::Key_Alt, AltMod);
+                              },
+                              true},
+                      // Exit by its mnemonic, Alt let go before X.
+                      AltCase{"ExitByAltXReleasingAltFirst",
+                              [](QWidget* w) {
+                                  typed(w, QEvent::KeyPress, Qt::Key_Alt, NoMod);
+                                  typed(w, QEvent::KeyPress, Qt::Key_X, AltMod);
+                                  typed(w, QEvent::KeyRelease, Qt::Key_Alt, AltMod);
+                                  typed(w, QEvent::KeyRelease, Qt::Key_X, NoMod);
+                              },
+                              false},
+                      // As heard with Orca: the bridge sends Alt's press on before its release
+                      // comes, and the press of X, taken as Exit's mnemonic, never.
+                      AltCase{"ExitByAltXWithTheBridge",
+                              [](QWidget* w) {
+                                  typed(w, QEvent::KeyPress, Qt::Key_Alt, NoMod);
+                                  typed(w, QEvent::KeyPress, Qt::Key_X, AltMod);
+                                  sentOn(w, QEvent::KeyPress, Qt::Key_Alt, AltMod);
+                                  typed(w, QEvent::KeyRelease, Qt::Key_Alt, AltMod);
+                                  sentOn(w, QEvent::KeyRelease, Qt::Key_Alt, NoMod);
+                                  typed(w, QEvent::KeyRelease, Qt::Key_X, NoMod);
+                                  sentOn(w, QEvent::KeyRelease, Qt::Key_X, NoMod);
+                              },
+                              false}),
     [](const ::testing::TestParamInfo<AltCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -689,7 +689,10 @@ def window_heard_after_refusal(p, number):
     p.x.key("Return")
     p.orca.wait_heard(r"^Zelvora frame", since)
     heard = p.orca.wait_heard(r"^Stake ", since, timeout=20)
-    print(f"orca: the window after the box: {[u.text for u in p.orca.heard(since)]!r}")
+    print(
+        f"orca: the window after the box: {[u.text for u in p.orca.heard(since)]!r}, its "
+        f"description heard for {heard.end - heard.begin:.2f} s"
+    )
     p.focus_on(r"\D", p.key("Escape"))
     return heard.text
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/frame_extents.h"
+#include "ui/alt_chord_guard.h"
 #include "ui/board_keys.h"
 #include "ui/button_keys.h"
 #include "ui/cell_names.h"
@@ -36,6 +37,7 @@
 #include "ui/widgets/number_cell.h"
 #include "ui/widgets/opaque_label.h"
 #include "ui/widgets/panel.h"
+#include "ui/widgets/widget_accessibility.h"
 
 namespace zelvora {
 
@@ -46,10 +48,11 @@ using namespace Colour;
 constexpr char ChosenAtStart[] = "Chosen Numbers:";
 constexpr char SpeedCaption[] = "Fast              Slow";
 constexpr char SpeedHint[] = "Sound will turn off to speed game";
-// For a screen reader, which cannot see where "Fast" and "Slow" stand.
+// For a screen reader, which cannot see where "Fast" and "Slow" stand. Full stops and commas
+// only: a screen reader at its usual punctuation level reads a colon out as a word.
 constexpr char SpeedName[] = "Speed";
 constexpr char SpeedDescription[] =
-    "Fast at the left end, slow at the right end: the value sets the pause between two "
+    "Fast at the left end, slow at the right end. The value sets the pause between two "
     "numbers, in milliseconds. Below %1, towards the fast end, the sound turns off.";
 
 struct LabelLook {
@@ -218,6 +221,8 @@ GameWindow::GameWindow(GameState& game, WindowServices& services, QWidget* paren
     : QMainWindow(parent), game_(game), services_(services),
       commentary_([this](const QString& text) { announce(text); })
 {
+    // Before the window's first accessibility event (its title), which fixes its interface.
+    WidgetAccessibility::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Zelvora"));
     // Fixed border: system menu, minimise and close, no maximise.
@@ -399,6 +404,8 @@ void GameWindow::connectControls()
     connect(speedSlider, &QSlider::valueChanged, this, &GameWindow::onSpeedChanged);
     connect(payoutAction, &QAction::triggered, this, &GameWindow::onPayoutClicked);
     connect(helpAction, &QAction::triggered, this, &GameWindow::onHelpClicked);
+    // A mnemonic typed with Alt leaves the menu bar dark.
+    new AltChordGuard(mainMenu);
     // F6 onto the board and back; the arrows, Space and Enter there.
     new BoardKeys(this, cells, tabOrder());
     auto* keys = new ButtonKeys(this);

@@ -6,8 +6,10 @@ Usage: orca_e2e.py BIN_DIR CASE [ARTIFACT_DIR]
 CASE is one of: bet (the bet box on focus and its changes), speech (the draw as heard at
 three paces, with keys, the status bar and Exit in a draw), mid-draw-slow and
 mid-draw-default (Where Am I answered within a second in a draw, at the slider's slow end
-and at the starting pace), board (F6, arrows and Space on the board), help (the help viewer
-read with the arrows and Tab).
+and at the starting pace), where-am-i (the window, as Where Am I reads it, is described by
+the stake and the cards), menu-dark (Alt used for a mnemonic as a draw starts or runs leaves
+the menu bar dark), board (F6, arrows and Space on the board), help (the help viewer read
+with the arrows and Tab).
 Runs Debian's Orca on a private display, session bus, accessibility bus, speech-dispatcher
 and sound server (orca_session.py), drives the game with the keyboard as a blind player
 does (xdotool), and asserts on the utterances in Orca's debug log, or, for what is heard and
@@ -27,6 +29,7 @@ import traceback
 
 from accessibility_bus import AccessibilityBus
 from orca_session import OrcaSession, start_game_heard
+from game_window import CLIENT_W
 from xsession import E2EError, XSession, wait_for
 
 TIMEOUT = 60  # generous: a loaded machine is slow, but it gets there
@@ -679,7 +682,100 @@ def case_speech(p):
         raise E2EError("; ".join(failures))
 
 
+def window_heard_after_refusal(p, number):
+    """Picks the number again from the board, so the game refuses it in a message box, and
+    closes the box: Orca presents the window as it takes the focus back, its name and then its
+    description, before the cell. Returns the description heard."""
+    p.focus_on(rf"^{number}$", p.key("F6"))
+    since = time.time()
+    p.x.key("space")
+    p.orca.wait_heard(r"^Number Already Selected", since)
+    since = time.time()
+    p.x.key("Return")
+    p.orca.wait_heard(r"^Zelvora frame", since)
+    heard = p.orca.wait_heard(r"^Stake ", since, timeout=20)
+    print(
+        f"orca: the window after the box: {[u.text for u in p.orca.heard(since)]!r}, its "
+        f"description heard for {heard.end - heard.begin:.2f} s"
+    )
+    p.focus_on(r"\D", p.key("Escape"))
+    return heard.text
+
+
+def case_where_am_i(p):
+    """The window, which Where Am I reads while it holds Orca's focus, is described by the
+    stake and the cards as they are now, not as Orca read them first."""
+    p.pick_by_keys([5])
+    heard = window_heard_after_refusal(p, 5)
+    check(heard == "Stake 1000. Playing 1 on card A.", f"the window was told as {heard!r}")
+    p.pick_by_keys([6])
+    heard = window_heard_after_refusal(p, 6)
+    check(heard == "Stake 1000. Playing 2 on card A.", f"after a pick it was told as {heard!r}")
+
+
+def watch_menu_bar(p, since, seconds):
+    """Screenshots of the menu bar for a while after the time: how many showed it lit (any
+    pixel unlike the dark bar before), and what was heard of its items."""
+    x0, y0 = p.game.on_window(0, -p.game.menu_height)
+    lit, shots = 0, 0
+    end = since + seconds
+    while time.time() < end and p.game.alive():
+        shot = p.x.screenshot()
+        if shot.region(x0, y0, CLIENT_W, p.game.menu_height) != p.dark_bar:
+            if not p.game.shown():
+                break  # the game closing, as Exit in a draw makes it at the draw's end
+            lit += 1
+        shots += 1
+    heard = [u.text for u in p.orca.heard(since) if re.search(r"(?i)payout|help", u.text)]
+    return lit, shots, heard
+
+
+def case_menu_dark(p):
+    """Alt used for a mnemonic as a draw starts or runs leaves the menu bar dark and silent:
+    Alt+P from the board starts a draw, Alt+X in a draw ends the game after it. Alt alone
+    still lights the bar and says its first item."""
+    x0, y0 = p.game.on_window(0, -p.game.menu_height)
+    p.pick_by_keys([5])
+    p.focus_on(r"^5$", p.key("F6"))
+    p.orca.wait_silent(0.5)
+    p.dark_bar = p.x.screenshot().region(x0, y0, CLIENT_W, p.game.menu_height)
+    failures = []
+    since = time.time()
+    p.x.key("alt+p")
+    lit, shots, heard = watch_menu_bar(p, since, 8.0)
+    print(f"orca: Alt+P from the board: the bar lit in {lit} of {shots} screenshots; heard {heard}")
+    if lit or heard:
+        failures.append(f"Alt+P from the board lit the bar in {lit} of {shots} shots, said {heard}")
+    p.focus_on(r"^Play$", p.orca.mark())
+    p.orca.wait_silent(1.0)
+
+    since = time.time()
+    p.x.key("alt")
+    try:
+        p.orca.wait_heard(r"^Payout", since, timeout=15)
+        lit_alone = p.x.screenshot().region(x0, y0, CLIENT_W, p.game.menu_height) != p.dark_bar
+    except E2EError:
+        lit_alone = False
+    print(f"orca: Alt alone lit the bar: {lit_alone}")
+    if not lit_alone:
+        failures.append("Alt alone did not light the bar and say Payout")
+    p.focus_on(r"^Play$", p.key("Escape"))
+    p.orca.wait_silent(1.0)
+
+    since = time.time()
+    p.x.key("space", "alt+x")
+    lit, shots, heard = watch_menu_bar(p, since, 60.0)
+    print(f"orca: Alt+X in a draw: the bar lit in {lit} of {shots} screenshots; heard {heard}")
+    if lit or heard:
+        failures.append(f"Alt+X in a draw lit the bar in {lit} of {shots} shots, said {heard}")
+    p.game.wait_closed(TIMEOUT)
+    if failures:
+        raise E2EError("; ".join(failures))
+
+
 CASES = {
+    "where-am-i": case_where_am_i,
+    "menu-dark": case_menu_dark,
     "bet": case_bet,
     "mid-draw-slow": case_mid_draw_slow,
     "mid-draw-default": case_mid_draw_default,

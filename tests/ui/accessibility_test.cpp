@@ -143,6 +143,93 @@ TEST_F(AccessibilityTest, TheSliderSaysWhichEndIsFastAndWhereTheSoundTurnsOff)
     EXPECT_EQ(slider()->toolTip(), "Sound will turn off to speed game");
 }
 
+// ---- what a screen reader speaks of the controls ----
+
+// What a speech engine at a screen reader's usual punctuation level reads out as a word (Orca's
+// default level names these; "$" is said as "dollar", which fits the bet), and the double blank
+// some engines pause on. Each entry is (text, what is wrong with it).
+std::vector<std::string> spokenFaults(const QString& text)
+{
+    std::vector<std::string> faults;
+    for (const QChar c : QStringLiteral(";:/-()[]{}<>\"_\\|`~#*+=@^"))
+        if (text.contains(c))
+            faults.push_back(std::string("reads out '") + c.toLatin1() + "'");
+    if (text.contains(QLatin1String("  ")))
+        faults.emplace_back("has a double blank");
+    return faults;
+}
+
+// Every name and description of the window's controls, the window itself and its menu, in
+// every phase of a game, says nothing a speech engine reads out as punctuation. The labels
+// are left out: their names are the window's own texts as shown ("  STAKE: $ 1000"), which
+// the status bar and the window's description give in words.
+TEST_F(AccessibilityTest, NoSpokenNameOrDescriptionHasPunctuationReadOutInAnyPhase)
+{
+    const auto expectSpeakable = [&](const char* phase) {
+        SCOPED_TRACE(phase);
+        const AccessibleTree tree(accessible(form.get()));
+        int controls = 0;
+        for (QAccessibleInterface* iface : tree.objects()) {
+            if (iface->role() == QAccessible::StaticText)
+                continue;
+            ++controls;
+            for (const QAccessible::Text t : {QAccessible::Name, QAccessible::Description}) {
+                const QString text = iface->text(t);
+                for (const std::string& fault : spokenFaults(text))
+                    ADD_FAILURE() << AccessibleTree::describe(iface)
+                                  << (t == QAccessible::Name ? " name " : " description ") << '"'
+                                  << text.toStdString() << "\" " << fault;
+            }
+        }
+        // The window, its panels, its 80 cells, the ten tab stops and the menu at least.
+        EXPECT_GT(controls, 80 + 10);
+    };
+    expectSpeakable("at start");
+    pick({3, 14});
+    expectSpeakable("after a pick");
+    form->onSelectGame2Clicked();
+    pick({25});
+    expectSpeakable("on card B");
+    services.atPump(5, [&] { expectSpeakable("during a draw"); });
+    form->onPlayClicked();
+    expectSpeakable("after a draw");
+    form->onNewGameClicked();
+    expectSpeakable("after New Game");
+}
+
+// The check itself, on texts the window once had.
+TEST_F(AccessibilityTest, ThePunctuationCheckFindsWhatASpeechEngineReadsOut)
+{
+    EXPECT_EQ(spokenFaults("Fast at the left end, slow at the right end: the value"),
+              std::vector<std::string>{"reads out ':'"});
+    EXPECT_EQ(spokenFaults("Playing 1/1  1/2").size(), 2U);
+    EXPECT_TRUE(spokenFaults("Bet $").empty());
+    EXPECT_TRUE(spokenFaults("Stake 1000. Playing 2 on card A, 1 on card B.").empty());
+}
+
+// Where Am I on the window, which has the focus during a draw, says the stake and the cards:
+// the window is described by the status the announcer holds, as it changes.
+TEST_F(AccessibilityTest, TheWindowIsDescribedByTheStakeAndTheCards)
+{
+    QAccessibleInterface* window = accessible(form.get());
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Zelvora");
+    EXPECT_EQ(window->text(QAccessible::Description), "Stake 1000. No numbers picked.");
+    pick({3, 14});
+    form->onSelectGame2Clicked();
+    pick({25});
+    EXPECT_EQ(window->text(QAccessible::Description),
+              "Stake 1000. Playing 2 on card A, 1 on card B, 3 on game 3.");
+    QString inDraw;
+    services.atPump(5, [&] { inDraw = window->text(QAccessible::Description); });
+    form->onPlayClicked();
+    // Three games at a bet of 1 are charged as the draw starts.
+    EXPECT_EQ(inDraw, "Stake 997. Playing 2 on card A, 1 on card B, 3 on game 3.");
+    EXPECT_TRUE(window->text(QAccessible::Description)
+                    .startsWith(QStringLiteral("Stake %1. Playing 2").arg(form->game().stake())))
+        << window->text(QAccessible::Description).toStdString();
+}
+
 // ---- the tree a screen reader walks ----
 
 // Every object links to its parent and back, in every phase of a game, and every control of the

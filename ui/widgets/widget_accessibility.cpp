@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QMainWindow>
 
 #include "ui/widgets/announcement.h"
 #include "ui/widgets/announcement_accessible.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/opaque_label_accessible.h"
 #include "ui/widgets/panel.h"
 #include "ui/widgets/panel_accessible.h"
+#include "ui/widgets/status_window_accessible.h"
 
 namespace zelvora {
 
@@ -50,6 +52,8 @@ QAccessibleInterface* WidgetAccessibility::create(const QString&, QObject* objec
         return new AnnouncementAccessible(note);
     if (auto* announcer = qobject_cast<Announcer*>(object))
         return new AnnouncerAccessible(announcer);
+    if (auto* window = qobject_cast<QMainWindow*>(object))
+        return new StatusWindowAccessible(window);
     return nullptr;
 }
 

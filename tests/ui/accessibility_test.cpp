@@ -226,7 +226,7 @@ TEST_F(AccessibilityTest, TheWindowIsDescribedByTheStakeAndTheCards)
     // Three games at a bet of 1 are charged as the draw starts.
     EXPECT_EQ(inDraw, "Stake 997. Playing 2 on card A, 1 on card B, 3 on game 3.");
     EXPECT_TRUE(window->text(QAccessible::Description)
-                    .startsWith(QStringLiteral("Stake %1. Playing 2").arg(form->game().stake())))
+                    .startsWith(QStringLiteral("Stake %1. Playing 2").arg(game.stake())))
         << window->text(QAccessible::Description).toStdString();
 }
 

@@ -6,6 +6,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -72,7 +75,14 @@ public:
     }
     void SetUp() override
     {
+        // A cell under the pointer tells every change at once: the display's pointer starts in
+        // the middle of the screen, where the board opens, so it is put in a corner first.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCursor::setPos(screen.bottomRight());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == screen.bottomRight(); }, 5000))
+            << "the pointer stays at " << QCursor::pos().x() << "," << QCursor::pos().y();
         FormTest::SetUp();
+        ASSERT_FALSE(form->frameGeometry().contains(screen.bottomRight()));
         previous_ = QAccessible::installUpdateHandler(&record);
         recorded.clear();
     }

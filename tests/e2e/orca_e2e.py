@@ -554,8 +554,8 @@ STATUS_BAR = ["Insert+KP_Enter", "Insert+KP_Enter"]  # Orca's desktop layout: tw
 # What the telling keeps to at the starting pace, as heard. espeak-ng at Orca's default rate
 # takes 0.7 to 1.2 s for a lone number and about 4 s for the summary (bench/speech_timing.py),
 # about as long as the board's 0.8 s a number: numbers are gathered, and a few wait one step
-# more (heard: at most 1.6 to 2.1 s); the last of them and the summary take 5 to 6 s (heard:
-# ended 5.7 to 7.2 s after the last number showed). The bounds leave room for a loaded
+# more (heard: at most 1.1 to 2.0 s); the last of them and the summary take 5 to 6 s (heard:
+# ended 5.1 to 6.7 s after the last number showed). The bounds leave room for a loaded
 # machine. Before the telling was paced by what was heard, the 19th number came 8 to 10 s late
 # and the summary ended 23 s after the last.
 MOST_LAG_S = 3.5

@@ -14,18 +14,13 @@ fitted to these times by least squares: a start and end, a word, a figure's gap,
 full stop inside a text.
 """
 
-import os
 import pathlib
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "e2e"))
-from orca_session import SpeechServer  # noqa: E402
-from process_guard import spawn  # noqa: E402
+from orca_session import private_speech  # noqa: E402
+from xsession import E2EError  # noqa: E402
 
 # The kinds of text the game tells, as it words them.
 TEXTS = [
@@ -97,52 +92,32 @@ def least_squares(rows):
 def main(argv):
     rounds = int(argv[1]) if len(argv) > 1 else 3
     try:
-        import speechd
-    except ImportError:
-        print("needs Debian's python3-speechd (run with /usr/bin/python3)", file=sys.stderr)
+        with private_speech("speech-timing") as (server, _, client):
+            log = server.log
+
+            def say(text):
+                count = len(log.read())
+                client.speak(text)
+                deadline = time.monotonic() + 30
+                while time.monotonic() < deadline:
+                    spoken = log.read()
+                    if len(spoken) > count and spoken[-1].end is not None:
+                        if spoken[-1].how != "heard":
+                            raise RuntimeError(
+                                f"{text!r} was not heard whole: {spoken[-1].describe()}"
+                            )
+                        return spoken[-1].end - spoken[-1].begin
+                    time.sleep(0.02)
+                raise RuntimeError(f"{text!r} was never heard to its end")
+
+            say("warm up")  # the first message starts the synthesiser
+            measured = {text: [] for _, text in TEXTS}
+            for _ in range(rounds):
+                for _, text in TEXTS:
+                    measured[text].append(say(text))
+    except E2EError as exc:
+        print(exc, file=sys.stderr)
         return 2
-    tmp = pathlib.Path(tempfile.mkdtemp(prefix="zelvora-speech-"))
-    procs = []
-
-    def start(argv, env):
-        with open(tmp / (pathlib.Path(argv[0]).name + ".log"), "ab") as log:
-            procs.append(spawn(argv, env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
-        return procs[-1]
-
-    try:
-        env = dict(os.environ, HOME=str(tmp), XDG_RUNTIME_DIR=str(tmp))
-        env.pop("SPEECHD_ADDRESS", None)
-        server = SpeechServer(tmp, start).start(env)
-        client = speechd.SSIPClient("speech-timing", address=server.address)
-        client.set_priority(speechd.Priority.MESSAGE)
-        client.set_punctuation(speechd.PunctuationMode.MOST)
-        client.set_rate(2)  # Orca's 50
-        log = server.log
-
-        def say(text):
-            count = len(log.read())
-            client.speak(text)
-            deadline = time.monotonic() + 30
-            while time.monotonic() < deadline:
-                spoken = log.read()
-                if len(spoken) > count and spoken[-1].end is not None:
-                    if spoken[-1].how != "heard":
-                        raise RuntimeError(f"{text!r} was not heard whole: {spoken[-1].describe()}")
-                    return spoken[-1].end - spoken[-1].begin
-                time.sleep(0.02)
-            raise RuntimeError(f"{text!r} was never heard to its end")
-
-        say("warm up")  # the first message starts the synthesiser
-        measured = {text: [] for _, text in TEXTS}
-        for _ in range(rounds):
-            for _, text in TEXTS:
-                measured[text].append(say(text))
-        client.close()
-    finally:
-        for proc in reversed(procs):
-            os.killpg(proc.pid, signal.SIGTERM)
-            proc.wait()
-        shutil.rmtree(tmp, ignore_errors=True)
 
     rows = []
     print(f"{'kind':34} {'text':40} heard (s)")

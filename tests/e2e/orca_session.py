@@ -27,14 +27,19 @@ check; it is the same /usr/bin/orca otherwise.
         print(orca.speech_since(mark))
 """
 
+import contextlib
 import html
 import os
 import pathlib
 import re
 import shutil
+import signal
+import subprocess
+import tempfile
 import time
 from dataclasses import dataclass
 
+from process_guard import spawn
 from xsession import PULSEAUDIO, E2EError, wait_for
 
 ORCA = "/usr/bin/orca"
@@ -397,6 +402,46 @@ class SpeechServer:
         )
         wait_for("speech-dispatcher's socket", self.socket.exists, timeout, interval=0.1)
         return self
+
+
+@contextlib.contextmanager
+def private_speech(name):
+    """A SpeechServer in a folder of its own, for a program with no session of ours (the speech
+    benchmark, the audio check), and a client that speaks as Orca does at its defaults: message
+    priority, punctuation "most", rate 50 (speech-dispatcher's 2). Yields the server, its
+    environment and the client; then ends what it started and removes the folder.
+
+        with private_speech("speech-timing") as (server, env, client):
+            client.speak("23")"""
+    try:
+        import speechd
+    except ImportError:
+        raise E2EError("needs Debian's python3-speechd (run with /usr/bin/python3)") from None
+    folder = pathlib.Path(tempfile.mkdtemp(prefix=f"zelvora-{name}-"))
+    procs = []
+
+    def start(argv, env):
+        with open(folder / (pathlib.Path(argv[0]).name + ".log"), "ab") as log:
+            procs.append(spawn(argv, env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
+        return procs[-1]
+
+    try:
+        env = dict(os.environ, HOME=str(folder), XDG_RUNTIME_DIR=str(folder))
+        env.pop("SPEECHD_ADDRESS", None)
+        server = SpeechServer(folder, start).start(env)
+        client = speechd.SSIPClient(name, address=server.address)
+        try:
+            client.set_priority(speechd.Priority.MESSAGE)
+            client.set_punctuation(speechd.PunctuationMode.MOST)
+            client.set_rate(2)
+            yield server, env, client
+        finally:
+            client.close()
+    finally:
+        for proc in reversed(procs):
+            os.killpg(proc.pid, signal.SIGTERM)
+            proc.wait()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 @dataclass

@@ -21,11 +21,10 @@ import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-from orca_session import SpeechServer, _clock_time
+from orca_session import _clock_time, private_speech
 from process_guard import spawn
 from xsession import E2EError, wait_for
 
@@ -100,42 +99,24 @@ class Recording:
 
 
 def run(artifacts):
-    try:
-        import speechd
-    except ImportError:
-        raise E2EError("needs Debian's python3-speechd (run with /usr/bin/python3)")
-    tmp = pathlib.Path(tempfile.mkdtemp(prefix="zelvora-speech-audio-"))
-    procs = []
-
-    def start(argv, env):
-        with open(tmp / (pathlib.Path(argv[0]).name + ".log"), "ab") as log:
-            procs.append(spawn(argv, env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
-        return procs[-1]
-
-    recording = None
-    try:
-        env = dict(os.environ, HOME=str(tmp), XDG_RUNTIME_DIR=str(tmp))
-        server = SpeechServer(tmp, start).start(env)
+    with private_speech("speech-audio") as (server, env, client):
         recording = Recording(server, env)
-        wait_for("the recording to start", lambda: recording.reads, 30)
-        client = speechd.SSIPClient("speech-audio", address=server.address)
-        client.set_priority(speechd.Priority.MESSAGE)
-        client.set_punctuation(speechd.PunctuationMode.MOST)
-        client.set_rate(2)  # Orca's 50
-        for round in range(4):
-            time.sleep(2.0 if round % 2 else 0.3)  # a silence, or next to none
-            for text in TEXTS:
-                count = len(server.log.read())
-                client.speak(text)
-                wait_for(
-                    f"{text!r} to be heard",
-                    lambda: len(server.log.read()) > count and server.log.spoken[-1].end,
-                    30,
-                    interval=0.01,
-                )
-        time.sleep(0.5)
-        client.close()
-        recording.stop()
+        try:
+            wait_for("the recording to start", lambda: recording.reads, 30)
+            for round in range(4):
+                time.sleep(2.0 if round % 2 else 0.3)  # a silence, or next to none
+                for text in TEXTS:
+                    count = len(server.log.read())
+                    client.speak(text)
+                    wait_for(
+                        f"{text!r} to be heard",
+                        lambda: len(server.log.read()) > count and server.log.spoken[-1].end,
+                        30,
+                        interval=0.01,
+                    )
+            time.sleep(0.5)
+        finally:
+            recording.stop()
         spoken = server.log.read()
         spans = recording.spans()
         if artifacts:
@@ -145,13 +126,6 @@ def run(artifacts):
                 "".join(u.describe() + "\n" for u in spoken)
                 + "".join(f"sound {_clock_time(a)} to {_clock_time(b)}\n" for a, b in spans)
             )
-    finally:
-        if recording and recording.proc.poll() is None:
-            recording.stop()
-        for proc in reversed(procs):
-            os.killpg(proc.pid, signal.SIGTERM)
-            proc.wait()
-        shutil.rmtree(tmp, ignore_errors=True)
 
     faults = []
     played = [u for u in spoken if u.begin is not None]
